@@ -1,0 +1,108 @@
+#pragma once
+// The two whole-text conversions between the Unicode pane and the 6-dot pane,
+// as pure functions over a pane's rows and the character tables.
+//
+//   Unicode -> 6-dot:  SixDotByUnicode(table, rows)
+//   6-dot -> Unicode:  UnicodeBySixDot(tables, rows, mode), built on MatchSixDotAt
+//
+// Rows are the pane's rows (lines as the pane wraps them, without line
+// breaks). The result has one row per input row; the pane shows each result row
+// followed by a line break. The single-row steps (SixDotRow, UnicodeRow) carry
+// the state that runs over from one row to the next, so a caller can rebuild a
+// part of a pane row by row.
+//
+// Plain C++ (no Qt). Positions in this header count from 1, as in the rules.
+
+#include "Nfc.h"
+#include "tables/CharTables.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TRows = std::vector<std::u16string>;
+
+// ---------------------------------------------------------------- Unicode -> 6-dot
+
+// Codes above this count as Greek.
+inline constexpr char16_t kGreekThreshold = 0x0384;
+
+// Below the threshold but never open a passage (U+02BC, the elision
+// apostrophe of digital editions, counts here like the apostrophe).
+bool IsNeutral(char16_t c);
+// Above the threshold but never close a passage: ’ “ ” …
+bool IsPassageKeeping(char16_t c);
+
+// Passage markers put around runs of non-Greek characters.
+inline constexpr std::u16string_view kOpeningMarker = u" \\\\";  // space, \, backslash
+inline constexpr std::u16string_view kClosingMarker = u"\\\\ ";  // \, \, space
+
+// One character to its 6-dot form: space ' , . ; unchanged; else the first row
+// with that unicode gives its sixDot (a single space when sixDotCodes is
+// "null"); no row -> the character itself.
+std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c);
+
+// State that runs from one row to the next.
+struct TSixDotState {
+    bool inLatinPassage = false;
+};
+
+// Converts one row (already NFC) and returns it trimmed. `nextRow` is the
+// following row, std::nullopt for the last one: it decides whether a passage
+// open at the end of this row is closed here.
+std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
+                         std::optional<std::u16string_view> nextRow, TSixDotState& state);
+
+// The whole conversion. Each row is normalised to NFC first. Returns
+// std::nullopt when `rows` is empty (an empty Unicode pane leaves the 6-dot
+// pane as it is); otherwise exactly one output row per input row.
+std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& rows);
+
+// ---------------------------------------------------------------- 6-dot -> Unicode
+
+// Word-initial smooth breathing: α -> ἀ, Α -> Ἀ, ... (13 vowels); 0 when `c`
+// is not one of them.
+char16_t WordInitialSmoothBreathing(char16_t c);
+
+// Characters that end a word in a 6-dot text: LF CR space ' , . ;
+bool IsSixDotDelimiter(char16_t c);
+
+enum class TMatchKind { Delimiter, Diphthong, Character, None };
+
+struct TSixDotMatch {
+    TMatchKind kind = TMatchKind::None;
+    std::u16string text;  // the character found (1 unit) or the diphthong's pair (2 units)
+    int advance = 0;      // characters of s covered
+};
+
+// Examines s at `pos` (1-based) for a sequence of exactly `tryLength`
+// characters (the diphthongs have their own lengths). Uses the indexes.
+TSixDotMatch MatchSixDotAt(const TCharacterTables& tables, std::u16string_view s, int pos,
+                           int tryLength, bool inLatinPassage);
+
+// State that runs from one row to the next.
+struct TUnicodeState {
+    bool inLatinPassage = false;
+    char16_t previous = 0;  // last character appended (diphthong pairs excluded)
+};
+
+// Converts one 6-dot row (Greek language) and returns it trimmed.
+std::u16string UnicodeRow(const TCharacterTables& tables, std::u16string_view row,
+                          TUnicodeState& state);
+
+// Greek: the conversion; ItalianCopy: the rows copied unchanged (the Italian
+// language mode).
+enum class TUnicodeMode { Greek, ItalianCopy };
+
+// The whole conversion: exactly one output row per input row (none for none).
+TRows UnicodeBySixDot(const TCharacterTables& tables, const TRows& rows,
+                      TUnicodeMode mode = TUnicodeMode::Greek);
+
+// ---------------------------------------------------------------- rows and texts
+
+// Splits a text at its line breaks (CR LF, LF or a lone CR). A final line
+// break does not start another row; "" gives no rows.
+TRows SplitLines(std::u16string_view text);
+// Joins rows, each followed by `lineBreak` (so the text ends with one).
+std::u16string JoinLines(const TRows& rows, std::u16string_view lineBreak = u"\r\n");

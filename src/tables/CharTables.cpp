@@ -1,0 +1,354 @@
+#include "tables/CharTables.h"
+
+#include "tables/CodePage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// A table line longer than this (in bytes) is cut: its rest is never a field
+// anyway (fields after the first are cut to 100 characters), and an enormous
+// file without line breaks must not be read into memory whole.
+constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::size_t kRestLimit = 100;
+
+// Reads a file line by line (LF ends a line, a CR before it is dropped), each
+// line cut to kMaxLineBytes; stops after `maxLines` lines.
+class TLineReader {
+public:
+    explicit TLineReader(std::ifstream& in) : in_(in) {}
+    bool Next(std::string& line) {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (pos_ == len_) {
+                in_.read(buf_, sizeof buf_);
+                len_ = static_cast<std::size_t>(in_.gcount());
+                pos_ = 0;
+                if (len_ == 0) break;
+            }
+            any = true;
+            const char* start = buf_ + pos_;
+            const char* nl = static_cast<const char*>(memchr(start, '\n', len_ - pos_));
+            std::size_t n = nl ? static_cast<std::size_t>(nl - start) : len_ - pos_;
+            if (line.size() < kMaxLineBytes)
+                line.append(start, std::min(n, kMaxLineBytes - line.size()));
+            pos_ += n;
+            if (nl) {
+                ++pos_;
+                if (!line.empty() && line.back() == '\r' && line.size() < kMaxLineBytes) line.pop_back();
+                return true;
+            }
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return any;
+    }
+
+private:
+    std::ifstream& in_;
+    char buf_[65536];
+    std::size_t pos_ = 0, len_ = 0;
+};
+
+std::u16string MessageText(const char16_t* head, const std::filesystem::path& path, const char16_t* tail) {
+    std::u16string m = head;
+    // Paths are shown as the file system spells them (UTF-8 on this platform).
+    m += DecodeUtf8(path.string());
+    m += tail;
+    return m;
+}
+
+// Carry-over store of the last values of the 11 fields (across files).
+using TFieldStore = std::array<std::u16string, kMaxFieldsPerLine>;
+
+void ApplyFields(TFieldStore& store, const std::vector<std::u16string>& fields) {
+    for (std::size_t i = 0; i < fields.size() && i < store.size(); ++i) store[i] = fields[i];
+}
+
+enum class TLoadResult { Missing, Ok, Malformed };
+
+TLoadResult LoadGreek(const std::filesystem::path& path, TGreekCharTable& table, TFieldStore& store) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return TLoadResult::Missing;
+    TLineReader reader(in);
+    std::string bytes;
+    int r = 0;
+    table.longestSixDot = 0;
+    while (r < kGreekCapacity && reader.Next(bytes)) {
+        std::u16string line = DecodeWindows1252(bytes);
+        line += u'\t';
+        if (TrimView(line).empty()) continue;
+        std::size_t amp = line.find(u'&');
+        if (amp == std::u16string::npos) {
+            table.lastGreekRow = r - 1;
+            return TLoadResult::Malformed;
+        }
+        TGreekCharRow row;
+        row.name = Trim(std::u16string_view(line).substr(0, amp));
+        ApplyFields(store, SplitTableFields(std::u16string_view(line).substr(amp + 1), true));
+        row.betaCode = store[0];
+        row.extra1 = store[1];
+        row.extra2 = store[2];
+        row.extra3 = store[3];
+        row.chordCodeText = store[4];
+        row.chordCode = ReadTableNumber(store[4]);
+        row.spareCodeText = store[5];
+        row.spareCode = ReadTableNumber(store[5]);
+        row.unicodeText = store[6];
+        row.unicode = ReadTableNumber(store[6]);
+        row.extra4 = store[7];
+        row.sixDotCodes = store[8];
+        row.sixDot = DecodeSixDotCodes(row.sixDotCodes);
+        table.longestSixDot = std::max<int>(table.longestSixDot, static_cast<int>(row.sixDot.size()));
+        table.rows.push_back(std::move(row));
+        ++r;
+    }
+    table.lastGreekRow = r - 1;
+    return TLoadResult::Ok;
+}
+
+bool LoadBraille(const std::filesystem::path& path, TBrailleTable& table, TFieldStore& store) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    TLineReader reader(in);
+    std::string bytes;
+    int r = 0;
+    while (r < table.capacity && reader.Next(bytes)) {
+        ApplyFields(store, SplitTableFields(DecodeWindows1252(bytes)));
+        TBrailleRow& row = table.rows[r];
+        row.extra1 = store[0];
+        row.dots = store[1];
+        row.extra2 = store[2];
+        row.charCode = store[3];
+        ++r;
+    }
+    table.loadedRows = r;
+    return true;
+}
+
+bool LoadDiphthongs(const std::filesystem::path& path, TDiphthongTable& table, TFieldStore& store) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    TLineReader reader(in);
+    std::string bytes;
+    int r = 0;
+    while (r < kDiphthongCapacity && reader.Next(bytes)) {
+        ApplyFields(store, SplitTableFields(DecodeWindows1252(bytes)));
+        TDiphthongRow& row = table.rows[r];
+        row.sixDot = store[0];
+        row.firstCode = ReadTableNumber(store[1]);
+        row.secondCode = ReadTableNumber(store[2]);
+        row.pair = std::u16string{row.firstCode, row.secondCode};
+        ++r;
+    }
+    table.loadedRows = r;
+    return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ trie
+
+void TSequenceTrie::Clear() {
+    nodes.assign(1, Node{});
+    rootChild.assign(65536, -1);
+}
+
+void TSequenceTrie::Insert(std::u16string_view sequence, int row) {
+    if (nodes.empty()) Clear();
+    int node = 0;
+    for (char16_t c : sequence) {
+        int next = Child(node, c);
+        if (next < 0) {
+            next = static_cast<int>(nodes.size());
+            nodes.push_back(Node{});
+            if (node == 0) {
+                rootChild[c] = next;
+            } else {
+                auto& ch = nodes[node].children;
+                auto it = std::lower_bound(ch.begin(), ch.end(), c,
+                                           [](const std::pair<char16_t, int>& p, char16_t k) { return p.first < k; });
+                ch.insert(it, {c, next});
+            }
+        }
+        node = next;
+    }
+    if (nodes[node].firstRow < 0) nodes[node].firstRow = row;
+}
+
+int TSequenceTrie::Child(int node, char16_t c) const {
+    if (node == 0) return rootChild.empty() ? -1 : rootChild[c];
+    const auto& ch = nodes[node].children;
+    for (const auto& p : ch) {
+        if (p.first == c) return p.second;
+        if (p.first > c) break;
+    }
+    return -1;
+}
+
+// ------------------------------------------------------------------ tables
+
+void TGreekCharTable::BuildIndexes() {
+    rowByUnicode.assign(65536, -1);
+    rowByBetaCode.clear();
+    sixDotTrie.Clear();
+    const int last = std::min<int>(lastGreekRow, static_cast<int>(rows.size()) - 1);
+    for (int r = 0; r <= last; ++r) {
+        const TGreekCharRow& row = rows[r];
+        if (rowByUnicode[row.unicode] < 0) rowByUnicode[row.unicode] = static_cast<int16_t>(r);
+        rowByBetaCode.try_emplace(Trim(row.betaCode), r);
+        if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
+    }
+}
+
+TBrailleTable::TBrailleTable(int capacity_) : rows(capacity_), capacity(capacity_) {}
+
+void TBrailleTable::BuildIndexes() {
+    rowByDots.clear();
+    const int last = std::min<int>(kLastExaminedBraille6Row, static_cast<int>(rows.size()) - 1);
+    for (int r = 0; r <= last; ++r) rowByDots.try_emplace(rows[r].dots, r);
+}
+
+TDiphthongTable::TDiphthongTable() : rows(kDiphthongCapacity) {}
+
+void TDiphthongTable::BuildIndexes() {
+    sixDotTrie.Clear();
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        if (!rows[r].sixDot.empty()) sixDotTrie.Insert(rows[r].sixDot, r);
+}
+
+void TCharacterTables::BuildIndexes() {
+    greek.BuildIndexes();
+    braille6.BuildIndexes();
+    diphthongs.BuildIndexes();
+    braille8.BuildIndexes();
+}
+
+// ------------------------------------------------------------------ format pieces
+
+std::u16string_view TrimView(std::u16string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] <= u' ') ++b;
+    while (e > b && text[e - 1] <= u' ') --e;
+    return text.substr(b, e - b);
+}
+
+std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
+
+std::vector<std::u16string> SplitTableFields(std::u16string_view line, bool tabAlreadyAppended) {
+    std::u16string withTab;
+    std::u16string_view rest = line;
+    if (!tabAlreadyAppended) {
+        withTab.reserve(line.size() + 1);
+        withTab.assign(line);
+        withTab += u'\t';
+        rest = withTab;
+    }
+    std::vector<std::u16string> fields;
+    while (fields.size() < static_cast<std::size_t>(kMaxFieldsPerLine)) {
+        std::size_t tab = rest.find(u'\t');
+        if (tab == std::u16string_view::npos) break;
+        fields.push_back(Trim(rest.substr(0, tab)));
+        rest = rest.substr(tab + 1);
+        if (rest.size() > kRestLimit) rest = rest.substr(0, kRestLimit);
+    }
+    return fields;
+}
+
+char16_t ReadTableNumber(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    std::uint32_t value = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - u'0');
+        ++i;
+    }
+    if (negative) value = 0u - value;
+    return static_cast<char16_t>(value & 0xFFFFu);
+}
+
+std::u16string DecodeSixDotCodes(std::u16string_view field9) {
+    std::u16string s(field9);
+    s += u'#';
+    std::u16string out;
+    std::size_t p = 1;  // 0-based index of position 2
+    for (;;) {
+        if (p >= s.size()) break;
+        std::u16string_view window = std::u16string_view(s).substr(p, 6);
+        std::size_t hash = window.find(u'#');
+        if (hash == std::u16string_view::npos) break;
+        out += ReadTableNumber(window.substr(0, hash));
+        p += hash + 1;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ loader
+
+bool LoadCharacterTables(const std::filesystem::path& folder, TCharacterTables& tables,
+                         ITableMessages& messages) {
+    tables = TCharacterTables{};
+    TFieldStore store;
+
+    const auto greekPath = folder / "grecunic.tab";
+    switch (LoadGreek(greekPath, tables.greek, store)) {
+    case TLoadResult::Missing:
+        messages.Report(MessageText(u"Tabella ", greekPath, u" non trovata "));
+        // The lookups then see one empty row whose codes are 0.
+        tables.greek.rows.assign(1, TGreekCharRow{});
+        tables.greek.lastGreekRow = 0;
+        tables.greek.longestSixDot = 0;
+        break;
+    case TLoadResult::Malformed:
+        messages.Report(MessageText(u"Tabella ", greekPath, u" errata "));
+        tables.BuildIndexes();
+        return false;
+    case TLoadResult::Ok:
+        break;
+    }
+
+    const auto b6Path = folder / "braille6.tab";
+    if (!LoadBraille(b6Path, tables.braille6, store))
+        messages.Report(MessageText(u"Tabella ", b6Path, u" non trovata "));
+    const auto dPath = folder / "dittonghi.tab";
+    if (!LoadDiphthongs(dPath, tables.diphthongs, store))
+        messages.Report(MessageText(u"Tabella ", dPath, u" non trovata "));
+    const auto b8Path = folder / "braille8.tab";
+    if (!LoadBraille(b8Path, tables.braille8, store))
+        messages.Report(MessageText(u"Tabella ", b8Path, u" non trovata "));
+
+    tables.BuildIndexes();
+    return true;
+}
+
+// ------------------------------------------------------------------ lookups
+
+TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_view text) {
+    if (text.empty()) return {};
+    const char16_t ch = text[0];
+    if (ch == u' ') return {u" ", std::nullopt};
+    if (table.lastGreekRow < 0) return {};
+    int r = table.rowByUnicode.empty() ? -1 : table.rowByUnicode[ch];
+    if (r < 0 || r > table.lastGreekRow) return {u" ", std::nullopt};
+    return {table.rows[r].betaCode, table.rows[r].name};
+}
+
+TUnicodeResult UnicodeByBetaCode(const TGreekCharTable& table, std::u16string_view composeKey) {
+    auto it = table.rowByBetaCode.find(TrimView(composeKey));
+    if (it == table.rowByBetaCode.end()) return {};
+    const TGreekCharRow& row = table.rows[it->second];
+    return {std::u16string(1, row.unicode), row.name};
+}
+
+int CharCodeByDots(const TBrailleTable& braille6, std::u16string_view pattern) {
+    auto it = braille6.rowByDots.find(pattern);
+    if (it == braille6.rowByDots.end()) return 0;
+    return ReadTableNumber(braille6.rows[it->second].charCode);
+}

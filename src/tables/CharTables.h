@@ -1,0 +1,195 @@
+#pragma once
+// The four character tables (grecunic.tab, braille6.tab, dittonghi.tab,
+// braille8.tab): in-memory rows, the loader and the shared lookups.
+//
+// Plain C++ (no Qt). Texts are UTF-16 (std::u16string); a "code" is one
+// UTF-16 code unit. Table rows count from 0. The tables are read-only after
+// loading; the indexes behind the lookups are built once by the loader (or by
+// BuildIndexes() for tables filled by hand, e.g. in tests).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Capacities of the four tables.
+inline constexpr int kGreekCapacity = 351;       // grecunic.tab
+inline constexpr int kBraille6Capacity = 117;    // braille6.tab
+inline constexpr int kBraille8Capacity = 257;    // braille8.tab
+inline constexpr int kDiphthongCapacity = 201;   // dittonghi.tab
+inline constexpr int kMaxFieldsPerLine = 11;
+// CharCodeByDots examines the 6-dot table up to this row (the last slot, 116,
+// is never examined).
+inline constexpr int kLastExaminedBraille6Row = 115;
+
+struct TGreekCharRow {
+    std::u16string name;          // spoken Italian name (text before "&")
+    std::u16string betaCode;      // field 1: Beta Code key
+    std::u16string extra1;        // field 2
+    std::u16string extra2;        // field 3
+    std::u16string extra3;        // field 4
+    std::u16string chordCodeText; // field 5, as written
+    char16_t chordCode = 0;       //   and as a number
+    std::u16string spareCodeText; // field 6
+    char16_t spareCode = 0;
+    std::u16string unicodeText;   // field 7
+    char16_t unicode = 0;         // the character's code in the Unicode pane
+    std::u16string extra4;        // field 8
+    std::u16string sixDotCodes;   // field 9 as written: "#945#769" or "null"
+    std::u16string sixDot;        // field 9 decoded: one character per code
+};
+
+// Transparent hashing so that the indexes can be searched with string views.
+struct TU16Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const noexcept {
+        return std::hash<std::u16string_view>{}(s);
+    }
+};
+struct TU16Equal {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept { return a == b; }
+};
+using TU16Index = std::unordered_map<std::u16string, int, TU16Hash, TU16Equal>;
+
+// A prefix tree over 6-dot sequences: walking it from a position of a text
+// finds, for every length, the first row whose sequence equals the text of
+// that length. Nodes are numbered from 0 (the root).
+struct TSequenceTrie {
+    struct Node {
+        std::vector<std::pair<char16_t, int>> children;  // sorted by character
+        int firstRow = -1;  // first row (in row order) whose sequence ends here
+    };
+    std::vector<Node> nodes;
+    std::vector<int> rootChild;  // 65536 slots: child of the root per character, -1 none
+
+    void Clear();
+    void Insert(std::u16string_view sequence, int row);  // keeps the earlier row
+    int Child(int node, char16_t c) const;               // -1 when none
+};
+
+struct TGreekCharTable {
+    std::vector<TGreekCharRow> rows;  // rows 0 .. lastGreekRow (size == lastGreekRow + 1)
+    int lastGreekRow = -1;            // index of the last loaded row; -1 = no rows
+    int longestSixDot = 0;            // greatest length of sixDot over the rows; 0 when none
+
+    // Indexes (built by BuildIndexes; first row wins everywhere).
+    std::vector<int16_t> rowByUnicode;  // 65536 slots: first row with that unicode, -1 none
+    TU16Index rowByBetaCode;            // trimmed betaCode -> first row
+    TSequenceTrie sixDotTrie;           // sixDot sequences -> first row per sequence
+
+    void BuildIndexes();
+};
+
+struct TBrailleRow {
+    std::u16string extra1;    // field 1
+    std::u16string dots;      // field 2: "0"/"1" per key (6 or 8 characters)
+    std::u16string extra2;    // field 3
+    std::u16string charCode;  // field 4: decimal number as text
+};
+
+struct TBrailleTable {
+    // Always `capacity` slots; slots not filled by the file stay empty.
+    std::vector<TBrailleRow> rows;
+    int capacity = 0;
+    int loadedRows = 0;  // rows filled by the file
+
+    TU16Index rowByDots;  // dots -> first row among rows 0..kLastExaminedBraille6Row
+
+    explicit TBrailleTable(int capacity_ = kBraille6Capacity);
+    void BuildIndexes();
+};
+
+struct TDiphthongRow {
+    std::u16string sixDot;  // field 1; empty = unused row
+    char16_t firstCode = 0;  // field 2
+    char16_t secondCode = 0; // field 3
+    std::u16string pair;     // firstCode followed by secondCode (2 code units)
+};
+
+struct TDiphthongTable {
+    std::vector<TDiphthongRow> rows;  // exactly kDiphthongCapacity slots
+    int loadedRows = 0;
+    TSequenceTrie sixDotTrie;  // non-empty sixDot -> first row
+
+    TDiphthongTable();
+    void BuildIndexes();
+};
+
+// The four tables of the program, loaded once at start.
+struct TCharacterTables {
+    TGreekCharTable greek;                           // grecunic.tab
+    TBrailleTable braille6{kBraille6Capacity};       // braille6.tab
+    TDiphthongTable diphthongs;                      // dittonghi.tab
+    TBrailleTable braille8{kBraille8Capacity};       // braille8.tab
+
+    void BuildIndexes();  // all four
+};
+
+// Receives the load messages ("Tabella <path> non trovata ", "Tabella <path> errata ").
+class ITableMessages {
+public:
+    virtual ~ITableMessages() = default;
+    virtual void Report(const std::u16string& message) = 0;
+};
+
+// Keeps the messages, for tests and for callers that show them later.
+class TCollectedTableMessages : public ITableMessages {
+public:
+    std::vector<std::u16string> messages;
+    void Report(const std::u16string& message) override { messages.push_back(message); }
+};
+
+// Loads grecunic.tab, braille6.tab, dittonghi.tab, braille8.tab from `folder`
+// (in that order) into `tables` (which are reset first) and builds the indexes.
+// Returns false only when grecunic.tab has a non-blank line without "&"
+// (the rows read so far stay; the other three tables stay empty).
+// A missing file is reported and leaves its table empty (a missing
+// grecunic.tab leaves one empty row, lastGreekRow = 0).
+bool LoadCharacterTables(const std::filesystem::path& folder, TCharacterTables& tables,
+                         ITableMessages& messages);
+
+// --- Pieces of the file format, exposed for tests and for other readers ---
+
+// Removes every code <= U+0020 from both ends.
+std::u16string_view TrimView(std::u16string_view text);
+std::u16string Trim(std::u16string_view text);
+
+// Splits one line (already without its line break) into at most 11 fields;
+// a tab is appended first unless `tabAlreadyAppended`. See the file format.
+std::vector<std::u16string> SplitTableFields(std::u16string_view line, bool tabAlreadyAppended = false);
+
+// Decimal number reading of the table files: leading blanks and a sign,
+// digits up to the first other character, no digits = 0; low 16 bits kept.
+char16_t ReadTableNumber(std::u16string_view text);
+
+// Decodes field 9 ("#945#769" -> two characters; "null" -> one U+0000; "" -> "").
+std::u16string DecodeSixDotCodes(std::u16string_view field9);
+
+// --- Lookups (first matching row wins) ---
+
+// Result of BetaCodeByUnicode. `name` is what the lookup puts into
+// currentCharName; std::nullopt = leave currentCharName unchanged.
+struct TBetaCodeResult {
+    std::u16string betaCode;
+    std::optional<std::u16string> name;
+};
+// Only the first code unit of `text` counts. " " -> " " (table not looked at).
+// No match -> " "; a table without rows -> "" . Empty `text` -> "" (no name).
+TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_view text);
+
+// Result of UnicodeByBetaCode: `composedChars` empty = no such character.
+struct TUnicodeResult {
+    std::u16string composedChars;
+    std::optional<std::u16string> name;  // new currentCharName; nullopt = unchanged
+};
+// Compares the trimmed `composeKey` with the trimmed betaCode of each row.
+TUnicodeResult UnicodeByBetaCode(const TGreekCharTable& table, std::u16string_view composeKey);
+
+// Code of the character for a 6-dot chord pattern ("101100"), 0 = none.
+// Rows 0..115 of the 6-dot table only.
+int CharCodeByDots(const TBrailleTable& braille6, std::u16string_view pattern);

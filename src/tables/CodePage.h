@@ -1,0 +1,34 @@
+#pragma once
+// Text encodings used by the program's files.
+//
+// Windows-1252 (the system ANSI code page) through glibc iconv, UTF-8, and
+// UTF-16 LE. Plain C++ (no Qt).
+
+#include <string>
+#include <string_view>
+
+// Windows-1252 bytes -> UTF-16. The five bytes that Windows-1252 leaves
+// undefined (0x81 0x8D 0x8F 0x90 0x9D) become the C1 control of the same value,
+// as Windows itself does; nothing is lost.
+std::u16string DecodeWindows1252(std::string_view bytes);
+
+// UTF-16 -> Windows-1252 bytes. A character that Windows-1252 cannot hold
+// becomes "?" (one "?" per character, a surrogate pair included); the five C1
+// controls above go back to their bytes.
+std::string EncodeWindows1252(std::u16string_view text);
+
+// True when every character of `text` survives EncodeWindows1252 unchanged.
+bool IsWindows1252Representable(std::u16string_view text);
+
+// UTF-8 -> UTF-16. Malformed sequences become U+FFFD. A leading byte-order
+// mark is NOT removed (see StripUtf8Bom).
+std::u16string DecodeUtf8(std::string_view bytes);
+std::string EncodeUtf8(std::u16string_view text);  // lone surrogates -> U+FFFD
+
+// UTF-16 LE bytes (without or with "FF FE", which is dropped) -> UTF-16; an odd
+// final byte is ignored.
+std::u16string DecodeUtf16Le(std::string_view bytes);
+std::string EncodeUtf16Le(std::u16string_view text, bool withBom);
+
+// Removes "EF BB BF" from the start of `bytes` when present; returns whether it did.
+bool StripUtf8Bom(std::string_view& bytes);
