@@ -1,0 +1,53 @@
+#pragma once
+// The two document forms, the HTML page file and the braille print file, as
+// bytes and as files on disk.
+//
+// Unicode document: FF FE, then the text as UTF-16 little-endian, each line
+// break written as CR LF, nothing added at the end.
+// 6-dot document: no byte-order mark, every row in Windows-1252 followed by
+// CR LF (the last row too).
+//
+// Texts handed back by the readers use CR LF for every line break; the
+// writers accept CR LF, a lone CR, a lone LF or U+2028/U+2029 as a line break.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AtomicFile.h"
+
+namespace punctilla::docs {
+
+struct TDocumentText {
+    std::u16string text;            // NFC, line breaks as CR LF
+    bool isUnicodeDocument = false; // the file starts with FF FE or FE FF
+};
+
+// Decodes the bytes of a document file. The first two bytes decide the form
+// (FF FE or FE FF: Unicode document). A rich-text file gives its plain text;
+// any other file is decoded by its byte-order mark (FF FE UTF-16LE, FE FF
+// UTF-16BE, EF BB BF UTF-8, none Windows-1252), the mark left out. The text
+// is normalised to NFC.
+TDocumentText DecodeDocumentBytes(std::string_view bytes);
+
+// Reads the file at `path` and decodes it as DecodeDocumentBytes does. On
+// failure `document` is left as it was.
+TFileResult ReadDocumentFile(const std::string& path, TDocumentText& document);
+
+std::string UnicodeDocumentBytes(std::u16string_view text);
+std::string SixDotDocumentBytes(const std::vector<std::u16string>& rows);
+
+TFileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text);
+TFileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows);
+
+// The HTML page file: FF FE, then the page text (from BuildHtmlExport) as
+// UTF-16 little-endian, copied as it stands.
+std::string HtmlPageBytes(std::u16string_view pageText);
+TFileResult WriteHtmlPage(const std::string& path, std::u16string_view pageText);
+
+// The braille print file: every line (from BuildBraillePrintLines) in
+// Windows-1252 followed by CR LF.
+std::string BraillePrintBytes(const std::vector<std::u16string>& lines);
+TFileResult WriteBraillePrintFile(const std::string& path, const std::vector<std::u16string>& lines);
+
+}  // namespace punctilla::docs

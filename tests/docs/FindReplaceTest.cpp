@@ -1,0 +1,103 @@
+#include "docs/FindReplace.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using punctilla::docs::FindInPane;
+using punctilla::docs::ReplaceAllInPane;
+using punctilla::docs::TSearchOptions;
+
+namespace {
+
+struct FindCase {
+    const char* what;
+    std::u16string text;
+    std::u16string search;
+    std::size_t start;
+    TSearchOptions options;
+    std::optional<std::size_t> expected;
+};
+
+TEST(FindInPane, CasesOverGreekAndLatinText)
+{
+    const TSearchOptions plain{};
+    const TSearchOptions exact{true, false};
+    const TSearchOptions word{false, true};
+    const FindCase cases[] = {
+        {"first match from the start", u"abc abc", u"abc", 0, plain, 0},
+        {"start inside the first match finds the second", u"abc abc", u"abc", 1, plain, 4},
+        {"start at a match finds it", u"abc abc", u"abc", 4, plain, 4},
+        {"never wraps to the beginning", u"abc abc", u"abc", 5, plain, std::nullopt},
+        {"a match must lie wholly in the text", u"abcab", u"abc", 2, plain, std::nullopt},
+        {"start beyond the end", u"abc", u"a", 10, plain, std::nullopt},
+        {"empty search text finds nothing", u"abc", u"", 0, plain, std::nullopt},
+        {"search longer than the text", u"ab", u"abc", 0, plain, std::nullopt},
+        {"line break counts as one position", u"α\nβ", u"β", 0, plain, 2},
+        {"case ignored: capital tonos omicron", u"ὁ ΛΌΓΟΣ", u"λόγος", 0, plain, 2},
+        {"case ignored: final and medial sigma agree", u"λόγοσ", u"λόγος", 0, plain, 0},
+        {"case ignored: polytonic capitals", u"Ἀχιλλεύς", u"ἀχιλλεύς", 0, plain, 0},
+        {"case ignored: iota subscript capital", u"ᾼ ᾳ", u"ᾳ", 0, plain, 0},
+        {"case kept: capital does not match", u"Λόγος λόγος", u"λόγος", 0, exact, 6},
+        {"case kept: accents still differ", u"λογος λόγος", u"λόγος", 0, plain, 6},
+        {"whole word skips a longer word", u"ὁ λόγοςδε λόγος", u"λόγος", 0, word, 10},
+        {"whole word: prefix of a word is no match", u"ἀνθρώπων", u"ἀνθρώ", 0, word, std::nullopt},
+        {"whole word: suffix of a word is no match", u"ἀνθρώπων", u"ώπων", 0, word, std::nullopt},
+        {"whole word: punctuation is a boundary", u"λόγος, λόγος.", u"λόγος", 1, word, 7},
+        {"whole word: start and end of text", u"μῆνιν", u"μῆνιν", 0, word, 0},
+        {"whole word: combining mark belongs to the word", u"λογο\u0301ς λογο", u"λογο", 0, word, 7},
+        {"whole word: Latin inside Greek-free text", u"cat concat cat", u"cat", 1, word, 11},
+        {"whole word: digits are word characters", u"a1 a", u"a", 0, word, 3},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(FindInPane(c.text, c.search, c.start, c.options), c.expected) << c.what;
+    }
+}
+
+TEST(FindInPane, RepeatedFindNextWalksForwardThenReportsNothing)
+{
+    // The pane's selection is the only memory between presses: each search
+    // starts at the end of the previous match.
+    const std::u16string text = u"τὸν δ᾽ ἀπαμειβόμενος· τὸν δ᾽";
+    const std::u16string search = u"τὸν";
+    std::size_t start = 0;
+    std::vector<std::size_t> found;
+    while (auto p = FindInPane(text, search, start, {})) {
+        found.push_back(*p);
+        start = *p + search.size();
+    }
+    EXPECT_EQ(found, (std::vector<std::size_t>{0, 22}));
+    EXPECT_FALSE(FindInPane(text, search, start, {}));
+}
+
+struct ReplaceCase {
+    const char* what;
+    std::u16string text, search, replace;
+    TSearchOptions options;
+    std::u16string expected;
+    int count;
+    std::size_t caret;
+};
+
+TEST(ReplaceAllInPane, Cases)
+{
+    const ReplaceCase cases[] = {
+        {"inserted text is not searched again", u"aaa", u"a", u"aa", {}, u"aaaaaa", 3, 6},
+        {"no occurrence leaves the text", u"λόγος", u"μῦθος", u"x", {}, u"λόγος", 0, 0},
+        {"replace by nothing", u"abab", u"ab", u"", {}, u"", 2, 0},
+        {"case ignored", u"Ab ab AB", u"ab", u"x", {}, u"x x x", 3, 5},
+        {"case kept", u"Ab ab AB", u"ab", u"x", {true, false}, u"Ab x AB", 1, 4},
+        {"whole Greek words only", u"καὶ καίω καὶ", u"καὶ", u"τε", {false, true}, u"τε καίω τε", 2, 10},
+        {"replace text holding the search text", u"ab ab", u"ab", u"xaby", {}, u"xaby xaby", 2, 9},
+        {"shorter replacement keeps walking", u"λλλλ", u"λλ", u"μ", {}, u"μμ", 2, 2},
+    };
+    for (const ReplaceCase& c : cases) {
+        auto r = ReplaceAllInPane(c.text, c.search, c.replace, c.options);
+        EXPECT_EQ(r.text, c.expected) << c.what;
+        EXPECT_EQ(r.count, c.count) << c.what;
+        EXPECT_EQ(r.caret, c.caret) << c.what;
+    }
+}
+
+}  // namespace
