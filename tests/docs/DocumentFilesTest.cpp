@@ -1,0 +1,117 @@
+#include "docs/DocumentFiles.h"
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+
+using namespace punctilla::docs;
+
+namespace {
+
+TEST(UnicodeDocument, BytesAreBomThenUtf16LeWithCrLf)
+{
+    EXPECT_EQ(UnicodeDocumentBytes(u"αβ\r\nγ"), Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"));
+    // The pane's own line break forms are all written as CR LF.
+    EXPECT_EQ(UnicodeDocumentBytes(u"αβ\nγ"), Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"));
+    EXPECT_EQ(UnicodeDocumentBytes(u"αβ\u2029γ"), Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"));
+    // A trailing line break only when the text has one; nothing else added.
+    EXPECT_EQ(UnicodeDocumentBytes(u"α\n"), Hex("FF FE B1 03 0D 00 0A 00"));
+    EXPECT_EQ(UnicodeDocumentBytes(u""), Hex("FF FE"));
+    // Characters beyond the BMP stay as their surrogate pair.
+    EXPECT_EQ(UnicodeDocumentBytes(u"\U0001D6FC"), Hex("FF FE 35 D8 FC DE"));
+}
+
+TEST(SixDotDocument, EveryRowInWindows1252EndsWithCrLf)
+{
+    EXPECT_EQ(SixDotDocumentBytes({u"abc", u"de ", u"f"}), "abc\r\nde \r\nf\r\n");
+    EXPECT_EQ(SixDotDocumentBytes({}), "");
+    EXPECT_EQ(SixDotDocumentBytes({u""}), "\r\n");
+    // Windows-1252 characters, including those of the 0x80-0x9F range, and a
+    // character the code page cannot hold.
+    EXPECT_EQ(SixDotDocumentBytes({u"é´’˜", u"α"}), Hex("E9 B4 92 98 0D 0A 3F 0D 0A"));
+}
+
+struct DecodeCase {
+    const char* what;
+    std::string bytes;
+    std::u16string text;
+    bool isUnicode;
+};
+
+TEST(DecodeDocumentBytes, FormDecidedByTheFirstTwoBytes)
+{
+    const DecodeCase cases[] = {
+        {"UTF-16 LE", Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"), u"αβ\r\nγ", true},
+        {"UTF-16 BE", Hex("FE FF 03 B1 03 B2 00 0D 00 0A 03 B3"), u"αβ\r\nγ", true},
+        {"byte-order mark alone", Hex("FF FE"), u"", true},
+        {"odd final byte ignored", Hex("FF FE B1 03 B2"), u"α", true},
+        {"empty file", "", u"", false},
+        {"one byte", "a", u"a", false},
+        {"one byte 0xFF is not a mark", Hex("FF"), u"ÿ", false},
+        {"UTF-8 with its mark", Hex("EF BB BF CE B1 0D 0A CE B2"), u"α\r\nβ", false},
+        {"no mark: Windows-1252", Hex("E8 20 80 20 92"), u"è € ’", false},
+        {"UTF-8 without a mark is read as Windows-1252", Hex("CE B1"), u"Î±", false},
+        {"LF alone is a line break", "a\nb", u"a\r\nb", false},
+        {"CR alone is a line break", "a\rb\r\n", u"a\r\nb\r\n", false},
+        {"empty lines kept", "a\r\n\r\nb", u"a\r\n\r\nb", false},
+        {"decomposed text is composed (UTF-16)", Hex("FF FE B1 03 13 03 01 03"), u"ἄ", true},
+        {"decomposed text is composed (UTF-8)", Hex("EF BB BF CE B1 CC 94 CD 82"), u"ἇ", false},
+        {"decomposed Latin (Windows-1252 has no combining marks, stays)", "e\xb4", u"e´", false},
+        {"RTF gives its plain text", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ab\\'e8\\par c}", u"abè\r\nc",
+         false},
+    };
+    for (const DecodeCase& c : cases) {
+        TDocumentText doc = DecodeDocumentBytes(c.bytes);
+        EXPECT_EQ(doc.text, c.text) << c.what;
+        EXPECT_EQ(doc.isUnicodeDocument, c.isUnicode) << c.what;
+    }
+}
+
+TEST(DocumentFiles, WrittenFilesReadBackTheSameText)
+{
+    TTempDir dir;
+    const std::u16string text = u"μῆνιν ἄειδε θεὰ\r\nΠηληϊάδεω Ἀχιλῆος\r\n";
+    ASSERT_TRUE(WriteUnicodeDocument(dir.file("iliade.8xt"), text).ok);
+    TDocumentText doc;
+    ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.8xt"), doc).ok);
+    EXPECT_TRUE(doc.isUnicodeDocument);
+    EXPECT_EQ(doc.text, text);
+
+    ASSERT_TRUE(WriteSixDotDocument(dir.file("iliade.6xt"), {u"$m^=nin", u"a/eide"}).ok);
+    ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.6xt"), doc).ok);
+    EXPECT_FALSE(doc.isUnicodeDocument);
+    EXPECT_EQ(doc.text, u"$m^=nin\r\na/eide\r\n");
+}
+
+TEST(DocumentFiles, ReadFailureGivesTheSystemMessageAndKeepsTheDocument)
+{
+    TTempDir dir;
+    TDocumentText doc{u"keep", true};
+    TFileResult r = ReadDocumentFile(dir.file("missing.8xt"), doc);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "No such file or directory");
+    EXPECT_EQ(doc.text, u"keep");
+    EXPECT_TRUE(doc.isUnicodeDocument);
+
+    r = ReadDocumentFile(dir.path().string(), doc);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Is a directory");
+}
+
+TEST(BraillePrintFile, LinesInWindows1252WithCrLfAndFormFeeds)
+{
+    EXPECT_EQ(BraillePrintBytes({u"abc ", u"de\f", u"f"}), Hex("61 62 63 20 0D 0A 64 65 0C 0D 0A 66 0D 0A"));
+    TTempDir dir;
+    ASSERT_TRUE(WriteBraillePrintFile(dir.file("a.prt"), {u"ab", u"c\f"}).ok);
+    EXPECT_EQ(ReadBytes(dir.file("a.prt")), "ab\r\nc\f\r\n");
+}
+
+TEST(HtmlPageFile, BomThenUtf16Le)
+{
+    EXPECT_EQ(HtmlPageBytes(u"<α>\r\n"), Hex("FF FE 3C 00 B1 03 3E 00 0D 00 0A 00"));
+    TTempDir dir;
+    ASSERT_TRUE(WriteHtmlPage(dir.file("x.html"), u"a").ok);
+    EXPECT_EQ(ReadBytes(dir.file("x.html")), Hex("FF FE 61 00"));
+}
+
+}  // namespace
