@@ -1,16 +1,576 @@
 // Document commands of the main window: new, open, save, save as, HTML
 // export, printing, the braille print file, find and replace.
+//
+// The file forms, the page text, the print lines and the searching are the
+// plain operations of src/docs; the handlers here only ask the questions,
+// move texts between the panes and those operations, and keep the document
+// state (documentPath, documentName, caption, changed flags).
 
 #include "app/MainForm.h"
 
-void TForm1::Nuovo1Click() {}
-void TForm1::ApriUnicode1Click() {}
-bool TForm1::Salva1Click() { return false; }
-bool TForm1::Salvacolnome1Click() { return false; }
-TDialogs::Answer TForm1::ChangedTextPrompt() { return TDialogs::No; }
-void TForm1::Salvacomehtml1click() {}
-void TForm1::Impostapagina1Click() {}
-void TForm1::Stampa1Click() {}
-void TForm1::Stampasufile1Click() {}
-void TForm1::trova1Click() {}
-void TForm1::Sostituisci1Click() {}
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "docs/BraillePrint.h"
+#include "docs/DocumentFiles.h"
+#include "docs/FindReplace.h"
+#include "docs/HtmlExport.h"
+#include "docs/gui/FindReplaceDialogs.h"
+
+namespace docs = punctilla::docs;
+
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+
+// Outcome of a save: written, not written because the user said so (a
+// cancelled dialog, a No), or not written because the file could not be.
+enum class SaveOutcome { Written, Declined, Failed };
+
+std::string LocalPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+std::vector<std::u16string> ToRows(const QStringList &rows)
+{
+    std::vector<std::u16string> out;
+    out.reserve(rows.size());
+    for (const QString &r : rows)
+        out.push_back(r.toStdU16String());
+    return out;
+}
+
+// The pane's text as a string with the document's own positions: a line break
+// is one position (U+2029), nothing else is changed.
+QString RawText(QTextDocument *doc) { return doc->toRawText(); }
+
+QTextDocument *PaneDocument(TForm1 &f, int window)
+{
+    return window == 1 ? f.RichEdit1->document() : f.RichEdit2->document();
+}
+
+QWidget *PaneWidget(TForm1 &f, int window)
+{
+    return window == 1 ? static_cast<QWidget *>(f.RichEdit1) : static_cast<QWidget *>(f.RichEdit2);
+}
+
+QString PaneText(TForm1 &f, int window)
+{
+    return window == 1 ? f.RichEdit1->toPlainText() : f.RichEdit2->toPlainText();
+}
+
+QTextCursor PaneCursor(TForm1 &f, int window)
+{
+    return window == 1 ? f.RichEdit1->textCursor() : f.RichEdit2->textCursor();
+}
+
+void SetPaneCursor(TForm1 &f, int window, const QTextCursor &c)
+{
+    if (window == 1)
+        f.RichEdit1->setTextCursor(c);
+    else
+        f.RichEdit2->setTextCursor(c);
+}
+
+void EmptyPane(TForm1 &f, int window)
+{
+    if (window == 1)
+        f.RichEdit1->clear();
+    else
+        f.RichEdit2->clear();
+}
+
+// Puts a text read from a file (CR LF line breaks) into a pane.
+void PutText(TForm1 &f, int window, const std::u16string &text)
+{
+    QString t = QString::fromStdU16String(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (window == 1)
+        f.RichEdit1->setPlainText(t);
+    else
+        f.RichEdit2->setPlainText(t);
+}
+
+void SetUnchanged(TForm1 &f, int window) { PaneDocument(f, window)->setModified(false); }
+
+QString DocumentFilter(int window)
+{
+    return window == 1 ? QStringLiteral("Files di testo (*.txt,*.8xt)  (*.txt *.8xt)")
+                       : QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)");
+}
+
+// Shows the system's message for a failed file operation.
+void ReportFileError(TForm1 &f, const docs::TFileResult &r)
+{
+    f.dialogs().message(&f, QString::fromLocal8Bit(r.error.c_str()));
+}
+
+bool AskOverwrite(TForm1 &f, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return f.dialogs().question(&f, path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? "), true) ==
+           TDialogs::Yes;
+}
+
+// The wait cursor for the rest of a command, the previous one put back
+// however the command ends.
+class WaitCursor {
+public:
+    explicit WaitCursor(TAppState &st)
+    {
+        st.savedCursor = QApplication::overrideCursor() ? *QApplication::overrideCursor() : QCursor();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+SaveOutcome WriteActivePane(TForm1 &f, const QString &path)
+{
+    TAppState &st = f.state();
+    docs::TFileResult r =
+        st.activeWindow == 1
+            ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.RichEdit1->document()).toStdU16String())
+            : docs::WriteSixDotDocument(LocalPath(path), ToRows(f.sixDotRows()));
+    if (!r.ok) {
+        ReportFileError(f, r);
+        return SaveOutcome::Failed;
+    }
+    SetUnchanged(f, st.activeWindow);
+    return SaveOutcome::Written;
+}
+
+SaveOutcome SaveAs(TForm1 &f)
+{
+    TAppState &st = f.state();
+    const int w = st.activeWindow;
+    if (PaneText(f, w).isEmpty())
+        return SaveOutcome::Declined;
+    const QString path = f.dialogs().saveFileName(&f, st.dataDirectory, DocumentFilter(w),
+                                                  w == 1 ? QStringLiteral("8xt") : QStringLiteral("6xt"));
+    if (path.isEmpty() || !AskOverwrite(f, path))
+        return SaveOutcome::Declined;
+    // The existing file is replaced only once the new one is complete.
+    SaveOutcome outcome = WriteActivePane(f, path);
+    if (outcome != SaveOutcome::Written)
+        return outcome;
+    st.documentPath = path;
+    st.documentName = QFileInfo(path).fileName();
+    f.setWindowTitle(st.documentName + QStringLiteral(" - ") + st.versionTitle);
+    return outcome;
+}
+
+SaveOutcome Save(TForm1 &f)
+{
+    TAppState &st = f.state();
+    const int w = st.activeWindow;
+    if (w == 1 && PaneText(f, 1).isEmpty())
+        return SaveOutcome::Declined;
+    if (st.documentPath.isEmpty())
+        return SaveAs(f);
+    const QString expected = w == 1 ? QStringLiteral(".8xt") : QStringLiteral(".6xt");
+    const QString extension = st.documentPath.right(4);
+    if (extension != expected &&
+        f.dialogs().question(&f,
+                             QStringLiteral("L'estensione ") + extension +
+                                 QStringLiteral(" non corrisponde al tipo di file da salvare") + kCR +
+                                 QStringLiteral("Continuo ?"),
+                             false) != TDialogs::Yes)
+        return SaveOutcome::Declined;
+    return WriteActivePane(f, st.documentPath);
+}
+
+// The question before the active pane's text is replaced. `twoBlanks` gives
+// the form New uses in the 6-dot window. A Yes whose save failed ends the
+// command like Cancel: the text that could not be saved is not thrown away.
+TDialogs::Answer AskChangedText(TForm1 &f, bool twoBlanks)
+{
+    TAppState &st = f.state();
+    const int w = st.activeWindow;
+    if (!PaneDocument(f, w)->isModified() || PaneText(f, w).isEmpty())
+        return TDialogs::No;
+    const QString name = st.documentPath.isEmpty() ? QStringLiteral("senza nome") : st.documentPath;
+    const QString text = (twoBlanks ? QStringLiteral("Il testo  ") : QStringLiteral("Il testo ")) + name +
+                         QStringLiteral(" è cambiato.") + kCR + QStringLiteral(" Salvare ? ");
+    TDialogs::Answer a = f.dialogs().question(&f, text, true);
+    if (a == TDialogs::Yes && Save(f) == SaveOutcome::Failed)
+        return TDialogs::Cancel;
+    return a;
+}
+
+// Load into a pane: empty it, take the file as the document, put the text.
+void LoadInto(TForm1 &f, int window, const QString &path, const std::u16string &text)
+{
+    TAppState &st = f.state();
+    EmptyPane(f, window);
+    st.documentPath = path;
+    st.documentName = QFileInfo(path).fileName();
+    PutText(f, window, text);
+    f.setWindowTitle(st.documentName + QStringLiteral("  -  ") + st.versionTitle);
+}
+
+// ------------------------------------------------------------------ printing
+
+// The printer settings of the window: what the page set-up and the print
+// dialog chose, kept for the next use.
+class TPrinterSettings : public QObject {
+public:
+    explicit TPrinterSettings(QObject *parent) : QObject(parent), printer(QPrinter::HighResolution)
+    {
+        setObjectName(QStringLiteral("PrinterSettings"));
+        // Paper 297.1 x 210 mm, 25 mm margins, as the page set-up first shows.
+        QPageLayout layout(QPageSize(QSizeF(297.1, 210.0), QPageSize::Millimeter, QString(),
+                                     QPageSize::ExactMatch),
+                           QPageLayout::Portrait, QMarginsF(25, 25, 25, 25), QPageLayout::Millimeter,
+                           QMarginsF(0, 0, 0, 0));
+        printer.setPageLayout(layout);
+    }
+    QPrinter printer;
+};
+
+TPrinterSettings &PrinterSettings(TForm1 &f)
+{
+    auto *s = f.findChild<TPrinterSettings *>(QStringLiteral("PrinterSettings"), Qt::FindDirectChildrenOnly);
+    if (!s)
+        s = new TPrinterSettings(&f);
+    return *s;
+}
+
+// The pane's font in points, so that it keeps its size on the printer.
+QFont PrintFont(QWidget *pane)
+{
+    QFont font = pane->font();
+    if (font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / pane->logicalDpiY());
+    return font;
+}
+
+// Lays `text` out over the whole printable area of the printer's page, as
+// many pages as it needs. Returns false when the printer could not start.
+bool PrintText(QPrinter &printer, const QString &title, const QString &text, const QFont &font,
+               const QColor &colour)
+{
+    printer.setDocName(title);
+    printer.setFullPage(false);
+    // The page set-up's margins are kept for the dialog, not used on paper.
+    const QPageLayout chosen = printer.pageLayout();
+    QPageLayout whole = chosen;
+    whole.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+    whole.setMargins(QMarginsF(0, 0, 0, 0));
+    printer.setPageLayout(whole);
+
+    QPainter painter;
+    bool ok = painter.begin(&printer);
+    if (ok) {
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&printer);
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(font);
+        QTextCharFormat format;
+        format.setFont(font);
+        format.setForeground(colour);
+        QTextCursor(&doc).insertText(text, format);
+        const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+        const QSizeF page(area.width(), area.height());
+        doc.setPageSize(page);
+        const int pages = doc.pageCount();
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                printer.newPage();
+            painter.save();
+            painter.translate(0, -i * page.height());
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.clip = QRectF(0, i * page.height(), page.width(), page.height());
+            ctx.palette.setColor(QPalette::Text, colour);
+            painter.setClipRect(ctx.clip);
+            doc.documentLayout()->draw(&painter, ctx);
+            painter.restore();
+        }
+        ok = painter.end();
+    }
+    printer.setPageLayout(chosen);
+    return ok;
+}
+
+// The reason a print job could not start: for a print file the system's
+// message for it, otherwise the printer's state.
+QString PrintFailure(QPrinter &printer)
+{
+    if (!printer.outputFileName().isEmpty()) {
+        QFile file(printer.outputFileName());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return file.errorString();
+    }
+    return QStringLiteral("Errore di stampa");
+}
+
+// ------------------------------------------------------------------ find and replace
+
+TFindDialog *FindDialog1(TForm1 &f) { return f.findChild<TFindDialog *>(QStringLiteral("FindDialog1")); }
+TReplaceDialog *ReplaceDialog1(TForm1 &f)
+{
+    return f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+}
+
+void ShowBeside(TForm1 &f, QDialog *dialog)
+{
+    dialog->move(f.frameGeometry().topLeft() + QPoint(50, 50));
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+// Find next in the active pane: from the end of its selection, or from the
+// beginning when nothing is selected. `closingQuote` ends the not-found
+// message with a second quotation mark.
+void FindNext(TForm1 &f, const QString &search, const docs::TSearchOptions &options, bool closingQuote)
+{
+    const int w = f.state().activeWindow;
+    QTextCursor c = PaneCursor(f, w);
+    const int start = c.hasSelection() ? c.selectionEnd() : 0;
+    auto p = docs::FindInPane(RawText(PaneDocument(f, w)).toStdU16String(), search.toStdU16String(),
+                              std::size_t(start), options);
+    if (!p) {
+        f.dialogs().message(&f, QStringLiteral("Testo non trovato \"") + search +
+                                    (closingQuote ? QStringLiteral("\"") : QString()));
+        return;
+    }
+    PaneWidget(f, w)->setFocus();
+    c.setPosition(int(*p));
+    c.setPosition(int(*p) + int(search.size()), QTextCursor::KeepAnchor);
+    SetPaneCursor(f, w, c);
+}
+
+void FindDialog1Find(TForm1 &f)
+{
+    TFindDialog *d = FindDialog1(f);
+    // The direction the dialog offers is not used: every search runs forward.
+    FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, false);
+}
+
+void ReplaceDialog1Find(TForm1 &f)
+{
+    TReplaceDialog *d = ReplaceDialog1(f);
+    FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, f.state().activeWindow == 2);
+}
+
+// Replace and replace all alike: a selection is replaced by the replace text;
+// without one every occurrence is, and the count is reported.
+void ReplaceDialog1Replace(TForm1 &f)
+{
+    TReplaceDialog *d = ReplaceDialog1(f);
+    const int w = f.state().activeWindow;
+    const QString replacement = d->replaceText();
+    QTextCursor c = PaneCursor(f, w);
+    if (c.hasSelection()) {
+        c.insertText(replacement);
+        SetPaneCursor(f, w, c);
+        return;
+    }
+    const docs::TSearchOptions options{d->matchCase(), d->wholeWord()};
+    const std::u16string search = d->findText().toStdU16String();
+    std::u16string text = RawText(PaneDocument(f, w)).toStdU16String();
+    int count = 0;
+    std::size_t pos = 0;
+    QTextCursor edit(PaneDocument(f, w));
+    edit.beginEditBlock();
+    while (auto p = docs::FindInPane(text, search, pos, options)) {
+        edit.setPosition(int(*p));
+        edit.setPosition(int(*p + search.size()), QTextCursor::KeepAnchor);
+        edit.insertText(replacement);
+        text.replace(*p, search.size(), replacement.toStdU16String());
+        pos = *p + std::size_t(replacement.size());
+        ++count;
+    }
+    edit.endEditBlock();
+    if (count > 0) {
+        PaneWidget(f, w)->setFocus();
+        QTextCursor caret = PaneCursor(f, w);
+        caret.setPosition(int(pos));
+        SetPaneCursor(f, w, caret);
+    }
+    f.dialogs().message(&f, QStringLiteral("Sostituite n.") + QString::number(count) +
+                                QStringLiteral(" ricorrenze"));
+}
+
+}  // namespace
+
+// ====================================================================== files
+
+TDialogs::Answer TForm1::ChangedTextPrompt() { return AskChangedText(*this, false); }
+
+void TForm1::Nuovo1Click()
+{
+    if (AskChangedText(*this, st.activeWindow == 2) == TDialogs::Cancel)
+        return;
+    EmptyPane(*this, st.activeWindow);
+    SetUnchanged(*this, st.activeWindow);
+    st.documentPath.clear();
+    st.documentName.clear();
+    setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
+}
+
+void TForm1::ApriUnicode1Click()
+{
+    if (ChangedTextPrompt() == TDialogs::Cancel)
+        return;
+    const QString path = dialogs_.openFileName(this, st.dataDirectory, DocumentFilter(st.activeWindow));
+    if (path.isEmpty())
+        return;
+    docs::TDocumentText doc;
+    docs::TFileResult r = docs::ReadDocumentFile(LocalPath(path), doc);
+    if (!r.ok) {
+        ReportFileError(*this, r);
+        return;
+    }
+
+    if (doc.isUnicodeDocument && st.activeWindow == 1) {
+        LoadInto(*this, 1, path, doc.text);
+    } else if (!doc.isUnicodeDocument && st.activeWindow == 2) {
+        LoadInto(*this, 2, path, doc.text);
+    } else if (doc.isUnicodeDocument) {
+        const QString a = QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti") + kCR +
+                          QStringLiteral("mentre la finestra attiva è Braille 6 punti") + kCR +
+                          QStringLiteral(" Attivo finestra Braille 8 punti ? ");
+        if (dialogs_.question(this, a, true) == TDialogs::Yes) {
+            Unicode1Click();
+            if (st.language == 0)
+                Greco1Click();
+            LoadInto(*this, 1, path, doc.text);
+        }
+    } else {
+        const QString b = QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti") + kCR +
+                          QStringLiteral("mentre la finestra attiva è Braille 8 punti") + kCR +
+                          QStringLiteral(" Attivo finestra Braille 6 punti ? ");
+        switch (dialogs_.question(this, b, true)) {
+        case TDialogs::Yes:
+            TestoBraille6punti1Click();
+            LoadInto(*this, 2, path, doc.text);
+            break;
+        case TDialogs::No:
+            Italiano1Click();
+            EmptyPane(*this, 1);
+            EmptyPane(*this, 2);
+            LoadInto(*this, 1, path, doc.text);
+            break;
+        case TDialogs::Cancel:
+            break;
+        }
+    }
+    SetUnchanged(*this, 1);
+    SetUnchanged(*this, 2);
+}
+
+bool TForm1::Salva1Click() { return Save(*this) == SaveOutcome::Written; }
+
+bool TForm1::Salvacolnome1Click() { return SaveAs(*this) == SaveOutcome::Written; }
+
+// ====================================================================== HTML page
+
+void TForm1::Salvacomehtml1click()
+{
+    if (st.activeWindow == 2)
+        return;
+    const QString path = dialogs_.saveFileName(this, st.dataDirectory,
+                                               QStringLiteral("Files html (*.htm) (*.html)"),
+                                               QStringLiteral("html"));
+    if (path.isEmpty())
+        return;
+    WaitCursor wait(st);
+    if (!AskOverwrite(*this, path))
+        return;
+    const std::u16string page =
+        docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(unicodeRows()));
+    docs::TFileResult r = docs::WriteHtmlPage(LocalPath(path), page);
+    if (!r.ok)
+        ReportFileError(*this, r);
+}
+
+// ====================================================================== printing
+
+void TForm1::Impostapagina1Click()
+{
+    dialogs_.pageSetupDialog(this, PrinterSettings(*this).printer);
+}
+
+void TForm1::Stampa1Click()
+{
+    int w = 0;
+    if (st.activeWindow == 1 && !RichEdit1->toPlainText().isEmpty())
+        w = 1;
+    else if (!RichEdit2->toPlainText().isEmpty())
+        w = 2;
+    if (w == 0)
+        return;
+    const QString question = QStringLiteral("Confermi stampa ") + st.documentName + kCR +
+                             (w == 1 ? QStringLiteral(" da finestra Braille 8 punti?")
+                                     : QStringLiteral(" da finestra Braille 6 punti?"));
+    if (dialogs_.question(this, question, false) != TDialogs::Yes)
+        return;
+    QPrinter &printer = PrinterSettings(*this).printer;
+    if (!dialogs_.printDialog(this, printer))
+        return;
+    QWidget *pane = PaneWidget(*this, w);
+    const QString text = st.documentName + QStringLiteral("\n\n") + PaneText(*this, w);
+    if (!PrintText(printer, st.documentName, text, PrintFont(pane), pane->palette().color(QPalette::Text)))
+        dialogs_.message(this, PrintFailure(printer));
+}
+
+void TForm1::Stampasufile1Click()
+{
+    const QString path = dialogs_.saveFileName(this, st.dataDirectory,
+                                               QStringLiteral("Files stampa (*.prt)  (*.prt)"),
+                                               QStringLiteral("prt"));
+    if (path.isEmpty() || !AskOverwrite(*this, path))
+        return;
+    // A count below 1 cannot cut a line: it is refused like a text that is no
+    // number, and nothing is written.
+    const auto chars = docs::ParseWholeNumber(st.charsPerLine.toStdU16String());
+    if (!chars || *chars < 1) {
+        dialogs_.message(this, QStringLiteral("N. caratteri per riga - valore non valido"));
+        return;
+    }
+    const auto lines = docs::ParseWholeNumber(st.linesPerPage.toStdU16String());
+    if (!lines) {
+        dialogs_.message(this, QStringLiteral("N. righe per pagina - valore non valido"));
+        return;
+    }
+    docs::TFileResult r = docs::WriteBraillePrintFile(
+        LocalPath(path), docs::BuildBraillePrintLines(ToRows(sixDotRows()), *chars, *lines));
+    if (!r.ok)
+        ReportFileError(*this, r);
+}
+
+// ====================================================================== find and replace
+
+void TForm1::trova1Click()
+{
+    TFindDialog *d = FindDialog1(*this);
+    if (!d) {
+        d = new TFindDialog(this);
+        connect(d, &TFindDialog::findNext, this, [this] { FindDialog1Find(*this); });
+    }
+    ShowBeside(*this, d);
+}
+
+void TForm1::Sostituisci1Click()
+{
+    TReplaceDialog *d = ReplaceDialog1(*this);
+    if (!d) {
+        d = new TReplaceDialog(this);
+        connect(d, &TReplaceDialog::findNext, this, [this] { ReplaceDialog1Find(*this); });
+        connect(d, &TReplaceDialog::replace, this, [this] { ReplaceDialog1Replace(*this); });
+    }
+    ShowBeside(*this, d);
+}
