@@ -105,22 +105,19 @@ LETTERS = {
     "\u03c9": ("w", "2456", "omega"),
 }
 
-# Archaic letters and variant forms (small, capital or None, Beta base of the
-# small one, cell, name).  The Beta Code numeral letters are #1 #2 #3 #5 and
-# *#n for their capitals.  Variants reuse the key of the letter they stand
-# for, and come back from braille as that letter (their rows come later).
+# Archaic letters (small, capital, Beta key of the small one, cell, name).  The
+# Beta Code numeral letters are #1 #2 #3 #5 and *#n for their capitals.
+# Stigma and archaic koppa share the cells of digamma and koppa and come back
+# from braille as those (their rows come later).
 ARCHAIC = [
     ("\u03dd", "\u03dc", "v", "1236", "digamma"),
     ("\u03df", "\u03de", "#1", "12345", "coppa"),
     ("\u03e1", "\u03e0", "#5", "2346", "sampi"),
     ("\u03db", "\u03da", "#2", "1236", "stigma"),
     ("\u03d9", "\u03d8", "#3", "12345", "coppa arcaica"),
-    ("\u03f2", "\u03f9", "s", "234", "sigma lunata"),
-    ("\u03d0", None, "b", "12", "beta variante"),
-    ("\u03d1", None, "q", "1456", "theta variante"),
-    ("\u03d5", None, "f", "124", "phi variante"),
-    ("\u03d6", None, "p", "1234", "pi variante"),
 ]
+# The variant forms ϲ Ϲ ϐ ϑ ϕ ϖ have no rows: the table is full (351 rows at
+# most), and rows for the punctuation below matter more.
 
 # The smooth breathing is left unwritten exactly on these characters: the
 # conversion back to Unicode puts it on a word-initial bare vowel by itself.
@@ -166,11 +163,20 @@ class Row:
         self.cells = cells    # dot numbers of the text, "356-4-1"
 
 
+# Cells of the punctuation rows as the display shows them (the Italian table
+# for « » and ", whose cells follow the position: 236 before a word, 356 after
+# it; the supplement for the others).
+PUNCTUATION_CELLS = {"\u00ab": "236", "\u00bb": "356", "\u0022": "236",
+                     "\u201c": "236", "\u201d": "356", "\u2026": "256-256-256",
+                     "\u2014": "36-36"}
+
+
 def cells_of(text):
     inverse = {c: d for d, c in CELL_CHAR.items()}
     inverse[FINAL_SIGMA] = "234"
     inverse[ELISION] = "3"
     inverse[QUESTION] = "26"
+    inverse.update(PUNCTUATION_CELLS)
     out = []
     for ch in text:
         if ch in inverse:
@@ -274,6 +280,15 @@ STANDALONE = [
     ("\u2019", "'", ELISION, "apostrofo"),
     ("\u1fbd", "'", ELISION, "coronide"),
     ("\u00af", "%26", LONG, "segno di lunga"),
+    # Punctuation of Greek texts that the conversion back to Unicode would
+    # drop without a row (it keeps only what a row or a delimiter gives).
+    ("\u00ab", "\u00ab", "\u00ab", "virgolette basse aperte"),
+    ("\u00bb", "\u00bb", "\u00bb", "virgolette basse chiuse"),
+    ("\u0022", "\u0022", "\u0022", "virgolette"),
+    ("\u201c", "\u201c", "\u201c", "virgolette alte aperte"),
+    ("\u201d", "\u201d", "\u201d", "virgolette alte chiuse"),
+    ("\u2026", "\u2026", "\u2026", "puntini di sospensione"),
+    ("\u2014", "_", "\u2014", "lineetta"),
 ]
 
 KEY_MARK = {")": M_SMOOTH, "(": M_ROUGH, "+": M_DIAER,
@@ -441,6 +456,10 @@ SUPPLEMENT_AFTER = [
     ("punctuation", "\u00b7", "23", "ano teleia"),
     ("punctuation", "\u2019", "3", "elision apostrophe, koronis"),
     ("punctuation", "-", "36", "hyphen"),
+    ("punctuation", "\u201c", "236", "left double quotation mark, as \u00ab"),
+    ("punctuation", "\u201d", "356", "right double quotation mark, as \u00bb"),
+    ("punctuation", "\u2026", "256-256-256", "ellipsis: three full stops"),
+    ("punctuation", "\u2014", "36-36", "dash"),
 ]
 
 # Cells of the Italian 6-dot computer table for the characters it shows as a
@@ -470,7 +489,8 @@ def screenreader_cells():
     cells = dict(ITALIAN_SINGLE)
     cells.update(ITALIAN_LETTERS)
     for kind, ch, cell, _ in SUPPLEMENT_BEFORE + SUPPLEMENT_AFTER:
-        cells[ch] = cell
+        if "-" not in cell:      # one cell a character in a BRLTTY table
+            cells[ch] = cell
     for ch, cell in ITALIAN_LETTERS.items():
         cells[ch.upper()] = cell + "7"
     cells.update(DIGITS_8DOT)
