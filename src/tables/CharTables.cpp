@@ -11,7 +11,7 @@ namespace {
 // A table line longer than this (in bytes) is cut: its rest is never a field
 // anyway (fields after the first are cut to 100 characters), and an enormous
 // file without line breaks must not be read into memory whole.
-constexpr std::size_t kMaxLineBytes = 4096;
+constexpr std::size_t kMaxLineBytes = 65536;
 constexpr std::size_t kRestLimit = 100;
 
 // Reads a file line by line (LF ends a line, a CR before it is dropped), each

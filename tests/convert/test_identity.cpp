@@ -1,0 +1,135 @@
+// The indexed conversions give exactly what the linear-scan reference gives:
+// on real Greek text, and on random texts made to hit the corners (markers,
+// lone h, prefixes, delimiters, word starts).
+
+#include "Fixture.h"
+#include "ReferenceConvert.h"
+#include "tables/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+std::u16string ReadUtf8File(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string_view v = bytes;
+    StripUtf8Bom(v);
+    return DecodeUtf8(v);
+}
+
+// The program's own tables when they are there, else the fixture.
+struct TTableSet {
+    std::string name;
+    TCharacterTables tables;
+};
+
+std::vector<std::unique_ptr<TTableSet>> AllTables() {
+    std::vector<std::unique_ptr<TTableSet>> sets;
+    auto fixture = std::make_unique<TTableSet>();
+    fixture->name = "fixture";
+    fixture->tables = SmallTables();
+    sets.push_back(std::move(fixture));
+    const auto data = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data";
+    if (std::filesystem::exists(data / "grecunic.tab")) {
+        auto real = std::make_unique<TTableSet>();
+        real->name = "data";
+        TCollectedTableMessages m;
+        LoadCharacterTables(data, real->tables, m);
+        sets.push_back(std::move(real));
+    }
+    return sets;
+}
+
+void ExpectSameBothWays(const TCharacterTables& t, const TRows& unicodeRows, const std::string& what) {
+    TRows nfc;
+    for (const auto& r : unicodeRows) nfc.push_back(NormalizeNfc(r));
+    const std::optional<TRows> sixDot = SixDotByUnicode(t.greek, unicodeRows);
+    const std::optional<TRows> sixDotRef = reference::SixDotRows(t.greek, nfc);
+    ASSERT_EQ(sixDot.has_value(), sixDotRef.has_value()) << what;
+    if (!sixDot) return;
+    ASSERT_EQ(*sixDot, *sixDotRef) << what;
+    ASSERT_EQ(UnicodeBySixDot(t, *sixDot), reference::UnicodeRows(t, *sixDot)) << what;
+}
+
+}  // namespace
+
+TEST(ConversionIdentity, IliadBookOneBothWays) {
+    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad1.txt";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    const TRows rows = SplitLines(ReadUtf8File(path));
+    ASSERT_GT(rows.size(), 600u);
+    for (const auto& set : AllTables()) ExpectSameBothWays(set->tables, rows, set->name);
+}
+
+TEST(ConversionIdentity, WholeIliadToSixDot) {
+    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad-all.txt";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    const TRows rows = SplitLines(ReadUtf8File(path));
+    for (const auto& set : AllTables()) {
+        const auto a = SixDotByUnicode(set->tables.greek, rows);
+        const auto b = reference::SixDotRows(set->tables.greek, rows);  // the corpus is NFC already
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(*a, *b) << set->name;
+    }
+}
+
+TEST(ConversionIdentity, RandomSixDotTexts) {
+    for (const auto& set : AllTables()) {
+        const TCharacterTables& t = set->tables;
+        // Alphabet: every character of every sequence, plus markers, delimiters and strangers.
+        std::u16string alphabet = u"\\\\\\  ,.;'h?x\u03c3";
+        for (const auto& r : t.greek.rows) alphabet += r.sixDot;
+        for (const auto& d : t.diphthongs.rows) alphabet += d.sixDot;
+        std::vector<std::u16string> pieces;  // whole sequences, to hit long matches often
+        for (const auto& r : t.greek.rows) if (!r.sixDot.empty()) pieces.push_back(r.sixDot);
+        for (const auto& d : t.diphthongs.rows) if (!d.sixDot.empty()) pieces.push_back(d.sixDot);
+        pieces.push_back(u"\\\\");
+        pieces.push_back(u" ");
+        std::mt19937 rng(20261215);
+        for (int text = 0; text < 3000; ++text) {
+            TRows rows(1 + rng() % 4);
+            for (auto& row : rows) {
+                const int len = static_cast<int>(rng() % 24);
+                for (int k = 0; k < len; ++k) {
+                    if (rng() % 3 == 0)
+                        row += pieces[rng() % pieces.size()];
+                    else
+                        row += alphabet[rng() % alphabet.size()];
+                }
+            }
+            ASSERT_EQ(UnicodeBySixDot(t, rows), reference::UnicodeRows(t, rows)) << set->name << " text " << text;
+            // Every single match agrees too.
+            const std::u16string s = rows[0] + u" ";
+            for (int pos = 1; pos <= static_cast<int>(s.size()); ++pos)
+                for (int len = 1; len <= t.greek.longestSixDot; ++len)
+                    for (bool inLatin : {false, true}) {
+                        const auto a = MatchSixDotAt(t, s, pos, len, inLatin);
+                        const auto b = reference::MatchSixDotAt(t, s, pos, len, inLatin);
+                        ASSERT_EQ(a.kind, b.kind);
+                        ASSERT_EQ(a.text, b.text);
+                        ASSERT_EQ(a.advance, b.advance);
+                    }
+        }
+    }
+}
+
+TEST(ConversionIdentity, RandomUnicodeTexts) {
+    for (const auto& set : AllTables()) {
+        const TCharacterTables& t = set->tables;
+        std::u16string alphabet = u"  ,.;'\"a1?\u00ab\u00bb\u00b7\u02bc\u0301\u0384\u2019\u201c\u201d\u2026\u03c6\t";
+        for (const auto& r : t.greek.rows) alphabet += r.unicode;
+        std::mt19937 rng(1215);
+        for (int text = 0; text < 3000; ++text) {
+            TRows rows(1 + rng() % 4);
+            for (auto& row : rows) {
+                const int len = static_cast<int>(rng() % 16);
+                for (int k = 0; k < len; ++k) row += alphabet[rng() % alphabet.size()];
+            }
+            ExpectSameBothWays(t, rows, set->name + " text " + std::to_string(text));
+        }
+    }
+}

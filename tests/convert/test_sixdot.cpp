@@ -1,0 +1,130 @@
+// Unicode Greek -> 6-dot conversion.
+
+#include "Fixture.h"
+#include "ReferenceConvert.h"
+#include "TableBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCase {
+    const char* what;
+    TRows in;
+    TRows out;
+};
+
+void Check(const TGreekCharTable& table, const TCase& c) {
+    const std::optional<TRows> got = SixDotByUnicode(table, c.in);
+    ASSERT_TRUE(got.has_value()) << c.what;
+    EXPECT_EQ(*got, c.out) << c.what;
+    // The linear-scan reference gives the same (input already NFC here).
+    TRows nfc;
+    for (const auto& r : c.in) nfc.push_back(NormalizeNfc(r));
+    EXPECT_EQ(*reference::SixDotRows(table, nfc), c.out) << c.what << " (reference)";
+}
+
+}  // namespace
+
+TEST(SixDotByUnicode, OneCharacter) {
+    const TGreekCharTable& g = SmallTables().greek;
+    struct Case {
+        char16_t c;
+        std::u16string out;
+    } cases[] = {
+        {u'\u03b1', u"A"},         // first of the two α rows
+        {u'\u1f66', u")\u02dcW"},  // several characters
+        {u'\u03f3', u" "},         // sixDotCodes "null"
+        {u'\u03c6', u"\u03c6"},    // no row: unchanged
+        {u'1', u"1"},
+        {u' ', u" "}, {u'\'', u"'"}, {u',', u","}, {u'.', u"."}, {u';', u";"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SixDotByUnicode(g, c.c), c.out) << int(c.c);
+
+    // The fixed characters stay as they are even when a row lists them.
+    const TGreekCharTable t = MakeGreekTable({{u',', u"#88"}, {u' ', u"#88"}, {u';', u"#88"}, {u'"', u"#88"}});
+    EXPECT_EQ(SixDotByUnicode(t, u','), u",");
+    EXPECT_EQ(SixDotByUnicode(t, u' '), u" ");
+    EXPECT_EQ(SixDotByUnicode(t, u';'), u";");
+    EXPECT_EQ(SixDotByUnicode(t, u'"'), u"X");  // neutral, but not fixed: converted
+}
+
+TEST(SixDotByUnicode, WorkedExampleAndPassages) {
+    const TGreekCharTable& g = SmallTables().greek;
+    const TCase cases[] = {
+        {"worked example: two spaces before the opening marker, one before the closing one",
+         {u"\u03b1\u03b2 12 \u03b3"}, {u"AB  \\\\12 \\\\ G"}},
+        {"passage at the end of the text is closed; the closing space is trimmed",
+         {u"\u03b1 abc"}, {u"A  \\\\abc\\\\"}},
+        {"passage running into a line that starts with a Latin letter",
+         {u"\u03b1 a", u"b \u03b3"}, {u"A  \\\\a", u"b \\\\ G"}},
+        {"passage closed before a line that starts with a Greek letter",
+         {u"\u03b1 a", u"\u03b3"}, {u"A  \\\\a\\\\", u"G"}},
+        {"passage closed before an empty line, reopened after it",
+         {u"a", u"", u"b"}, {u"\\\\a\\\\", u"", u"\\\\b\\\\"}},
+        {"a line that starts above U+0384 closes the passage even when it is a passage-keeping character",
+         {u"a", u"\u2019b"}, {u"\\\\a\\\\", u"\u2019 \\\\b\\\\"}},
+        {"passage-keeping characters inside a passage leave it open",
+         {u"a\u2019b\u201cc\u201dd\u2026e \u03b3"}, {u"\\\\a\u2019b\u201cc\u201dd\u2026e \\\\ G"}},
+        {"passage-keeping characters outside a passage open nothing",
+         {u"\u03b1\u2019\u201c\u03b2\u201d\u2026"}, {u"A\u2019\u201cB\u201d\u2026"}},
+        {"U+0384 neither opens nor closes",
+         {u"\u03b1\u0384\u03b2", u"a\u0384b"}, {u"A\u0384B", u"\\\\a\u0384b\\\\"}},
+        {"a combining accent opens a passage", {u"\u03b2\u0301"}, {u"B \\\\\u0301\\\\"}},
+        {"U+0100 opens a passage", {u"\u0100"}, {u"\\\\\u0100\\\\"}},
+        {"U+0383 opens a passage", {u"\u0383\u03b2"}, {u"\\\\\u0383\\\\ B"}},
+        {"leading and trailing spaces do not reach the 6-dot pane",
+         {u"   \u03b1\u03b2  ", u"\t\u03b3"}, {u"AB", u"\\\\\t\\\\ G"}},
+        {"three lines give three lines", {u"\u03b1", u"\u03b2", u"\u03b3"}, {u"A", u"B", u"G"}},
+        {"an empty row stays an empty row", {u""}, {u""}},
+        {"elision apostrophe U+02BC is neutral and converted through the table",
+         {u"\u03bb\u02bc \u03b2\u02bc"}, {u"L\u2019 B\u2019"}},
+        {"a null row gives a space", {u"\u03b1\u03f3\u03b2"}, {u"A B"}},
+    };
+    for (const auto& c : cases) Check(g, c);
+}
+
+TEST(SixDotByUnicode, WhichCharactersOpenAPassage) {
+    const TGreekCharTable& g = SmallTables().greek;
+    for (char16_t c : std::u16string(u"0123456789azAZ?!:()-[]/*&\u00e8\u00b4\u02dc")) {
+        const std::u16string out = (*SixDotByUnicode(g, TRows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
+        EXPECT_EQ(out, (std::u16string{u'A', u' ', u'\\', u'\\', c, u'\\', u'\\', u' ', u'B'})) << int(c);
+    }
+    // Neutral: no passage (the quotation mark and the guillemets have no row, so they are copied).
+    for (char16_t c : std::u16string(u",.;'\" \u00ab\u00bb\u00b7\u00ae\u00af\u02bc")) {
+        const std::u16string out = (*SixDotByUnicode(g, TRows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
+        EXPECT_EQ(out.find(u'\\'), std::u16string::npos) << int(c);
+    }
+}
+
+TEST(SixDotByUnicode, EmptyPaneAndEmptyTable) {
+    EXPECT_FALSE(SixDotByUnicode(SmallTables().greek, TRows{}).has_value());
+    // Without rows every character is copied; the markers still go in.
+    const TGreekCharTable empty = MakeGreekTable({});
+    EXPECT_EQ(*SixDotByUnicode(empty, TRows{u"\u03b1 1", u"\u03b2"}), (TRows{u"\u03b1  \\\\1\\\\", u"\u03b2"}));
+}
+
+TEST(SixDotByUnicode, InputIsNormalisedToNfc) {
+    const TGreekCharTable& g = SmallTables().greek;
+    // α + combining acute is ά, which has a row; ε + combining comma above is ἐ (no row: copied, no passage).
+    EXPECT_EQ(*SixDotByUnicode(g, TRows{u"\u03b1\u0301\u03b2", u"\u03b5\u0313"}), (TRows{u"\u00b4AB", u"\u1f10"}));
+    // A combining mark that composes with nothing still opens a passage.
+    EXPECT_EQ(*SixDotByUnicode(g, TRows{u"\u03b2\u0301"}), (TRows{u"B \\\\\u0301\\\\"}));
+}
+
+TEST(SixDotByUnicode, RowByRowStepsMatchTheWholeConversion) {
+    const TGreekCharTable& g = SmallTables().greek;
+    const TRows rows{u"\u03b1 a", u"b", u"c \u03b3", u"", u"x"};
+    TSixDotState state;
+    TRows out;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        std::optional<std::u16string_view> next;
+        if (j + 1 < rows.size()) next = rows[j + 1];
+        out.push_back(SixDotRow(g, rows[j], next, state));
+        if (j == 0) {
+            EXPECT_TRUE(state.inLatinPassage);
+        }
+    }
+    EXPECT_FALSE(state.inLatinPassage);
+    EXPECT_EQ(out, *SixDotByUnicode(g, rows));
+}

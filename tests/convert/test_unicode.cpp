@@ -1,0 +1,135 @@
+// 6-dot -> Unicode Greek conversion.
+
+#include "Fixture.h"
+#include "ReferenceConvert.h"
+#include "TableBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCase {
+    const char* what;
+    TRows in;
+    TRows out;
+};
+
+void Check(const TCharacterTables& tables, const TCase& c) {
+    EXPECT_EQ(UnicodeBySixDot(tables, c.in), c.out) << c.what;
+    EXPECT_EQ(reference::UnicodeRows(tables, c.in), c.out) << c.what << " (reference)";
+}
+
+}  // namespace
+
+TEST(UnicodeBySixDot, WorkedExamples) {
+    const TCase cases[] = {
+        {"word-initial α takes the smooth breathing, final σ becomes ς", {u"ALS"}, {u"\u1f00\u03bb\u03c2"}},
+        {"the worked example of the other direction comes back with its spaces",
+         {u"AB  \\\\12 \\\\ G"}, {u"\u1f00\u03b2  12  \u03b3"}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, FinalSigma) {
+    const TCase cases[] = {
+        {"at the end of a line", {u"BAS"}, {u"\u03b2\u03b1\u03c2"}},
+        {"before a comma", {u"BAS,B"}, {u"\u03b2\u03b1\u03c2,\u03b2"}},
+        {"before a full stop", {u"BAS.B"}, {u"\u03b2\u03b1\u03c2.\u03b2"}},
+        {"before a semicolon", {u"BAS;"}, {u"\u03b2\u03b1\u03c2;"}},
+        {"before an apostrophe", {u"BAS'B"}, {u"\u03b2\u03b1\u03c2'\u03b2"}},
+        {"before a space", {u"BAS B"}, {u"\u03b2\u03b1\u03c2 \u03b2"}},
+        {"before a letter it stays", {u"BASB"}, {u"\u03b2\u03b1\u03c3\u03b2"}},
+        {"directly before a passage marker", {u"BAS\\\\x\\\\ B"}, {u"\u03b2\u03b1\u03c2x \u03b2"}},
+        {"a dropped character does not end the word", {u"BS?B"}, {u"\u03b2\u03c3\u03b2"}},
+        {"the first of two rows with the same sequence wins (σ, not ς)", {u"SB"}, {u"\u03c3\u03b2"}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, WordStarts) {
+    const TCase cases[] = {
+        {"smooth breathing on every word-initial vowel of the table",
+         {u"A E I O W \u00fb U $A"}, {u"\u1f00 \u1f10 \u1f30 \u1f40 \u1f60 \u1f20 \u1f50 \u1f08"}},
+        {"capital Υ takes none", {u"$U"}, {u"\u03a5"}},
+        {"inside a word or after a hyphen α stays α", {u"BA -A"}, {u"\u03b2\u03b1 \u03b1"}},
+        {"only after a space: not after a comma", {u"B,A"}, {u"\u03b2,\u03b1"}},
+        {"a diphthong at the start of a word", {u"AIS EU B OU"}, {u"\u03b1\u1f30\u03c2 \u03b5\u1f50 \u03b2 \u03bf\u1f50"}},
+        {"a diphthong inside a word goes through the character table", {u"BAI"}, {u"\u03b2\u03b1\u03b9"}},
+        {"the first matching diphthong row wins, not the longest", {u"OUS"}, {u"\u03bf\u1f50\u03c2"}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, MatchingAndDropping) {
+    const TCase cases[] = {
+        {"a lone h is the rough breathing U+1FFE whatever its row says", {u"h", u"BhB"}, {u"\u1ffe", u"\u03b2\u1ffe\u03b2"}},
+        {"a longer sequence starting with h wins", {u"hAB"}, {u"\u1f01\u03b2"}},
+        {"three characters before one", {u")\u02dcW"}, {u"\u1f66"}},
+        {"a single backslash is not a marker", {u"\\A B\\A"}, {u"\u1f70 \u03b2\u1f70"}},
+        {"an unknown character disappears and the word goes on", {u"BxAL"}, {u"\u03b2\u03b1\u03bb"}},
+        {"a prefix of a longer sequence that is no sequence itself is dropped", {u")B"}, {u"\u03b2"}},
+        {"the second row of a sequence gives its character", {u"BZ"}, {u"\u03b2\u03b1"}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, PassagesAndLines) {
+    const TCase cases[] = {
+        {"a passage is copied unchanged and can run over lines",
+         {u"\\\\a b.", u"cd\\\\ G"}, {u"a b.", u"cd \u03b3"}},
+        {"Latin text inside a passage is not converted", {u"\\\\ALS\\\\"}, {u"ALS"}},
+        {"three lines give three lines, empty ones included", {u"A", u"", u"B"}, {u"\u1f00", u"", u"\u03b2"}},
+        {"lines are trimmed", {u"   B  "}, {u"\u03b2"}},
+        {"no lines give no lines", {}, {}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, ItalianCopyAndEmptyTable) {
+    const TRows rows{u"  AB  ", u"", u"\\\\x"};
+    EXPECT_EQ(UnicodeBySixDot(SmallTables(), rows, TUnicodeMode::ItalianCopy), rows);
+    // Without Greek rows longestSixDot is 0: every line comes out empty.
+    TCharacterTables empty;
+    empty.BuildIndexes();
+    EXPECT_EQ(UnicodeBySixDot(empty, TRows{u"AB", u"", u", "}), (TRows{u"", u"", u""}));
+}
+
+TEST(UnicodeBySixDot, MatchSixDotAt) {
+    const TCharacterTables& t = SmallTables();
+    struct Case {
+        std::u16string s;
+        int pos, tryLength;
+        bool inLatin;
+        TMatchKind kind;
+        std::u16string text;
+        int advance;
+    } cases[] = {
+        {u"AB ", 1, 1, false, TMatchKind::Character, u"\u03b1", 1},
+        {u"AB ", 1, 2, false, TMatchKind::None, u"", 0},                  // exactly tryLength characters
+        {u"AI ", 1, 3, false, TMatchKind::Diphthong, u"\u03b1\u1f30", 2}, // at the start: before any length
+        {u"BAI ", 2, 2, false, TMatchKind::None, u"", 0},                 // not at a word start
+        {u"B AI ", 3, 1, false, TMatchKind::Diphthong, u"\u03b1\u1f30", 2},
+        {u"h ", 1, 1, false, TMatchKind::Character, u"\u1ffe", 1},
+        {u"hA ", 1, 2, false, TMatchKind::Character, u"\u1f01", 2},
+        {u"A", 1, 2, false, TMatchKind::None, u"", 0},                    // past the end never matches
+        {u"xA", 1, 1, true, TMatchKind::Delimiter, u"x", 1},              // anything inside a passage
+        {u"A,", 2, 3, false, TMatchKind::Delimiter, u",", 1},
+        {u"\u00fb ", 1, 1, false, TMatchKind::Character, u"\u03b7", 1},
+    };
+    for (const auto& c : cases) {
+        for (int impl = 0; impl < 2; ++impl) {
+            const TSixDotMatch m = impl == 0 ? MatchSixDotAt(t, c.s, c.pos, c.tryLength, c.inLatin)
+                                             : reference::MatchSixDotAt(t, c.s, c.pos, c.tryLength, c.inLatin);
+            EXPECT_EQ(m.kind, c.kind) << impl;
+            EXPECT_EQ(m.text, c.text) << impl;
+            EXPECT_EQ(m.advance, c.advance) << impl;
+        }
+    }
+}
+
+TEST(UnicodeBySixDot, RoundTripOfTheWorkedExample) {
+    const TRows unicode{u"\u03b1\u03b2 12 \u03b3"};
+    const TRows sixDot = *SixDotByUnicode(SmallTables().greek, unicode);
+    // Each Latin passage gains a space on both sides.
+    EXPECT_EQ(UnicodeBySixDot(SmallTables(), sixDot), (TRows{u"\u1f00\u03b2  12  \u03b3"}));
+}

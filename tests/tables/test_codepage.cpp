@@ -1,0 +1,66 @@
+// Windows-1252, UTF-8 and UTF-16 LE codecs.
+
+#include "tables/CodePage.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodePage, Windows1252AllBytesRoundTrip) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::u16string text = DecodeWindows1252(all);
+    ASSERT_EQ(text.size(), 256u);
+    EXPECT_EQ(EncodeWindows1252(text), all);
+    EXPECT_TRUE(IsWindows1252Representable(text));
+}
+
+TEST(CodePage, Windows1252Characters) {
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"abc", u"abc"},
+        {"\x80", u"\u20ac"},   // euro sign
+        {"\x92", u"\u2019"},   // right single quotation mark
+        {"\x98", u"\u02dc"},   // small tilde
+        {"\xb4\xfb\xf4\xdf\xb7", u"\u00b4\u00fb\u00f4\u00df\u00b7"},
+        {"\x81\x8d\x8f\x90\x9d", u"\u0081\u008d\u008f\u0090\u009d"},  // undefined bytes keep their value
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeWindows1252(c.bytes), c.text);
+        EXPECT_EQ(EncodeWindows1252(c.text), c.bytes);
+    }
+}
+
+TEST(CodePage, CharactersOutsideWindows1252BecomeQuestionMarks) {
+    EXPECT_EQ(EncodeWindows1252(u"a\u03b1b"), "a?b");
+    EXPECT_EQ(EncodeWindows1252(u"\U0001D11E."), "?.");   // a surrogate pair is one character
+    EXPECT_EQ(EncodeWindows1252(u"\xd800x"), "?x");        // lone surrogate
+    EXPECT_EQ(EncodeWindows1252(u"\u0080"), "?");          // C1 control that 0x80 does not mean
+    EXPECT_FALSE(IsWindows1252Representable(u"\u1f00"));
+    EXPECT_TRUE(IsWindows1252Representable(u"\u2019\u02dc?"));
+}
+
+TEST(CodePage, Utf8) {
+    const std::u16string text = u"a\u00e8\u1f00\U0001D11E";
+    const std::string bytes = "a\xc3\xa8\xe1\xbc\x80\xf0\x9d\x84\x9e";
+    EXPECT_EQ(EncodeUtf8(text), bytes);
+    EXPECT_EQ(DecodeUtf8(bytes), text);
+    // Malformed input: each bad byte becomes U+FFFD, good text around it survives.
+    EXPECT_EQ(DecodeUtf8("x\xc3(\xff\xed\xa0\x80y"), u"x\ufffd(\ufffd\ufffd\ufffd\ufffdy");
+    EXPECT_EQ(DecodeUtf8("\xe1\xbc"), u"\ufffd\ufffd");  // truncated at the end
+    EXPECT_EQ(EncodeUtf8(u"\xdc00"), "\xef\xbf\xbd");
+
+    std::string_view withBom = "\xef\xbb\xbf\xce\xb1";
+    EXPECT_TRUE(StripUtf8Bom(withBom));
+    EXPECT_EQ(DecodeUtf8(withBom), u"\u03b1");
+    EXPECT_FALSE(StripUtf8Bom(withBom));
+}
+
+TEST(CodePage, Utf16Le) {
+    const std::u16string text = u"\u03b1\r\nb";
+    const std::string bytes = EncodeUtf16Le(text, true);
+    EXPECT_EQ(bytes, std::string("\xff\xfe\xb1\x03\r\0\n\0b\0", 10));
+    EXPECT_EQ(DecodeUtf16Le(bytes), text);
+    EXPECT_EQ(DecodeUtf16Le(bytes.substr(2)), text);
+    EXPECT_EQ(DecodeUtf16Le(bytes + "x"), text);  // odd final byte ignored
+}
