@@ -1,18 +1,351 @@
 #include "EciEngine.h"
 
-int espeakRateForSpeed(int speed) { return 175 + (speed - 50) * 5 / 2; }
-int dispatcherRateForSpeed(int speed) { return (speed - 50) * 2; }
+#include <libspeechd.h>
 
-struct EciEngine::Instance {};
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CodePage.h"
+#include "EspeakGuard.h"
+
+int espeakRateForSpeed(int speed) {
+    long long wpm = 175 + (static_cast<long long>(speed) - 50) * 5 / 2;
+    return static_cast<int>(std::clamp<long long>(wpm, 80, 450));
+}
+
+int dispatcherRateForSpeed(int speed) {
+    long long rate = (static_cast<long long>(speed) - 50) * 2;
+    return static_cast<int>(std::clamp<long long>(rate, -100, 100));
+}
+
+namespace {
+
+constexpr std::size_t maxPieceBytes = 400;   // text synthesized in one go
+constexpr std::size_t playBlock = 1024;      // samples written between stop checks
+
+// Splits UTF-8 text into pieces of at most about maxPieceBytes, preferring
+// to cut after sentence marks, then after blanks, never inside a character.
+std::vector<std::string> splitText(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        if (text.size() - start <= maxPieceBytes) {
+            pieces.push_back(text.substr(start));
+            break;
+        }
+        std::size_t limit = start + maxPieceBytes;
+        std::size_t cut = std::string::npos;
+        for (std::size_t i = limit; i > start + maxPieceBytes / 2; --i) {
+            char c = text[i - 1];
+            if (c == '.' || c == '!' || c == '?' || c == ';' || c == '\n') {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == std::string::npos)
+            for (std::size_t i = limit; i > start; --i)
+                if (text[i - 1] == ' ' || text[i - 1] == '\t') {
+                    cut = i;
+                    break;
+                }
+        if (cut == std::string::npos) {
+            cut = limit;
+            while (cut > start + 1 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        }
+        pieces.push_back(text.substr(start, cut - start));
+        start = cut;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+struct EciEngine::Instance {
+    EciRoute route = EciRoute::Direct;
+    std::map<int, int> params{{eciLanguageDialect, eciStandardItalian}};
+    std::map<int, int> voiceParams{{eciSpeed, 50}};
+    std::string pending;  // Windows-1252 text added since the last synthesis
+
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    // Direct route: a worker thread synthesizes and plays queued texts.
+    struct Job {
+        std::string utf8;
+        int wordsPerMinute;
+        uint64_t generation;
+    };
+    std::shared_ptr<IAudioOutput> output;
+    std::thread worker;
+    std::deque<Job> jobs;
+    bool busy = false;
+    bool quit = false;
+    std::atomic<uint64_t> generation{0};
+
+    // Speech-dispatcher route.
+    SPDConnection* connection = nullptr;
+    std::size_t clientId = 0;
+    std::set<std::size_t> queued, finished;
+
+    bool speaking() const { return busy || !jobs.empty() || queued.size() > finished.size(); }
+
+    void workerLoop();
+    void run(const Job& job);
+    void dispatcherEvent(std::size_t msgId, SPDNotificationType type);
+};
+
+namespace {
+
+// speech-dispatcher's callbacks carry no user data, only the client id.
+struct DispatcherClients {
+    std::mutex mutex;
+    std::map<std::size_t, EciEngine::Instance*> byId;
+};
+DispatcherClients& dispatcherClients() {
+    static DispatcherClients clients;
+    return clients;
+}
+
+void onDispatcherEvent(std::size_t msgId, std::size_t clientId, SPDNotificationType type) {
+    DispatcherClients& clients = dispatcherClients();
+    std::lock_guard lock(clients.mutex);
+    auto it = clients.byId.find(clientId);
+    if (it != clients.byId.end()) it->second->dispatcherEvent(msgId, type);
+}
+
+}  // namespace
+
+void EciEngine::Instance::dispatcherEvent(std::size_t msgId, SPDNotificationType type) {
+    if (type != SPD_EVENT_END && type != SPD_EVENT_CANCEL) return;
+    std::lock_guard lock(mutex);
+    finished.insert(msgId);
+    changed.notify_all();
+}
+
+void EciEngine::Instance::workerLoop() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        changed.wait(lock, [&] { return quit || !jobs.empty(); });
+        if (quit) return;
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
+        busy = true;
+        lock.unlock();
+        run(job);
+        lock.lock();
+        busy = false;
+        changed.notify_all();
+    }
+}
+
+void EciEngine::Instance::run(const Job& job) {
+    auto stale = [&] { return generation.load() != job.generation; };
+    bool wrote = false;
+    for (const std::string& piece : splitText(job.utf8)) {
+        if (stale()) break;
+        std::vector<int16_t> samples;
+        int rate = 0;
+        EspeakRequest request{piece, "it", job.wordsPerMinute, stale};
+        espeakSynthesize(request, samples, &rate);
+        if (rate <= 0) break;
+        const AudioFormat format{rate, 1};
+        for (std::size_t done = 0; done < samples.size() && !stale();) {
+            std::size_t n = std::min(playBlock, samples.size() - done);
+            if (!output->write(format, samples.data() + done, n)) break;
+            wrote = true;
+            done += n;
+        }
+    }
+    if (!wrote) return;
+    if (stale())
+        output->discard();
+    else
+        output->drain();
+}
+
 EciEngine::EciEngine(EciOptions options) : options_(std::move(options)) {}
-EciEngine::~EciEngine() = default;
-ECIHand EciEngine::eciNew() { return nullptr; }
-bool EciEngine::eciSpeaking(ECIHand) { return false; }
-bool EciEngine::eciStop(ECIHand) { return false; }
-int EciEngine::eciSetParam(ECIHand, int, int) { return -1; }
-int EciEngine::eciSetVoiceParam(ECIHand, int, int, int) { return -1; }
-bool EciEngine::eciAddText(ECIHand, const char*) { return false; }
-bool EciEngine::eciSynthesize(ECIHand) { return false; }
-bool EciEngine::eciSynchronize(ECIHand) { return false; }
-EciRoute EciEngine::route(ECIHand) const { return EciRoute::Direct; }
-std::unique_ptr<IEciEngine> makeEciEngine(EciOptions options) { return std::make_unique<EciEngine>(std::move(options)); }
+
+EciEngine::~EciEngine() {
+    for (auto& owned : instances_) {
+        Instance* in = owned.get();
+        if (in->worker.joinable()) {
+            {
+                std::lock_guard lock(in->mutex);
+                in->quit = true;
+                in->jobs.clear();
+                ++in->generation;
+            }
+            in->changed.notify_all();
+            in->worker.join();
+        }
+        if (in->connection) {
+            {
+                std::lock_guard lock(dispatcherClients().mutex);
+                dispatcherClients().byId.erase(in->clientId);
+            }
+            spd_cancel(in->connection);
+            spd_close(in->connection);
+        }
+    }
+}
+
+namespace {
+
+SPDConnection* openDispatcher() {
+    char* error = nullptr;
+    SPDConnection* c = spd_open2("punctilla", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &error);
+    std::free(error);
+    return c;
+}
+
+}  // namespace
+
+ECIHand EciEngine::eciNew() {
+    auto in = std::make_unique<Instance>();
+    if (options_.route != EciRoute::Direct) {
+        if (SPDConnection* c = openDispatcher()) {
+            in->route = EciRoute::SpeechDispatcher;
+            in->connection = c;
+            in->clientId = static_cast<std::size_t>(spd_get_client_id(c));
+            {
+                std::lock_guard lock(dispatcherClients().mutex);
+                dispatcherClients().byId[in->clientId] = in.get();
+            }
+            c->callback_end = onDispatcherEvent;
+            c->callback_cancel = onDispatcherEvent;
+            spd_set_notification_on(c, SPD_END);
+            spd_set_notification_on(c, SPD_CANCEL);
+            spd_set_language(c, "it");
+        } else if (options_.route == EciRoute::SpeechDispatcher) {
+            return nullptr;
+        }
+    }
+    if (!in->connection) {
+        // espeak-ng must be there with its Italian voice.
+        std::vector<int16_t> none;
+        int rate = 0;
+        if (!espeakSynthesize({"", "it", espeakRateForSpeed(50), {}}, none, &rate)) return nullptr;
+        in->route = EciRoute::Direct;
+        in->output = options_.output ? options_.output
+                                     : std::shared_ptr<IAudioOutput>(makeSystemAudioOutput("Punctilla"));
+        Instance* raw = in.get();
+        in->worker = std::thread([raw] { raw->workerLoop(); });
+    }
+    instances_.push_back(std::move(in));
+    return instances_.back().get();
+}
+
+EciEngine::Instance* EciEngine::find(ECIHand h) const {
+    for (const auto& in : instances_)
+        if (in.get() == h) return in.get();
+    return nullptr;
+}
+
+bool EciEngine::eciSpeaking(ECIHand h) {
+    Instance* in = find(h);
+    if (!in) return false;
+    std::lock_guard lock(in->mutex);
+    return in->speaking();
+}
+
+bool EciEngine::eciStop(ECIHand h) {
+    Instance* in = find(h);
+    if (!in) return false;
+    if (in->connection) {
+        spd_cancel(in->connection);
+        std::lock_guard lock(in->mutex);
+        in->finished.insert(in->queued.begin(), in->queued.end());
+        in->pending.clear();
+        return true;
+    }
+    std::unique_lock lock(in->mutex);
+    ++in->generation;
+    in->jobs.clear();
+    in->pending.clear();
+    in->changed.notify_all();
+    // The worker notices within one block of sound; wait for it, so that
+    // what comes next is not talked over.
+    in->changed.wait_for(lock, std::chrono::seconds(2), [&] { return !in->busy; });
+    return true;
+}
+
+int EciEngine::eciSetParam(ECIHand h, int param, int value) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    std::lock_guard lock(in->mutex);
+    auto [it, inserted] = in->params.try_emplace(param, 0);
+    int previous = it->second;
+    it->second = value;
+    return previous;
+}
+
+int EciEngine::eciSetVoiceParam(ECIHand h, int voice, int param, int value) {
+    Instance* in = find(h);
+    if (!in || voice != eciActiveVoice) return -1;
+    std::lock_guard lock(in->mutex);
+    auto [it, inserted] = in->voiceParams.try_emplace(param, 0);
+    int previous = it->second;
+    it->second = value;
+    return previous;
+}
+
+bool EciEngine::eciAddText(ECIHand h, const char* text) {
+    Instance* in = find(h);
+    if (!in || !text) return false;
+    std::lock_guard lock(in->mutex);
+    in->pending += text;
+    return true;
+}
+
+bool EciEngine::eciSynthesize(ECIHand h) {
+    Instance* in = find(h);
+    if (!in) return false;
+    std::unique_lock lock(in->mutex);
+    const std::string utf8 = codepage::ansiToUtf8(in->pending);
+    in->pending.clear();
+    const int speed = in->voiceParams[eciSpeed];
+    if (in->connection) {
+        lock.unlock();
+        spd_set_language(in->connection, "it");
+        spd_set_voice_rate(in->connection, dispatcherRateForSpeed(speed));
+        int id = spd_say(in->connection, SPD_TEXT, utf8.c_str());
+        if (id <= 0) return false;
+        lock.lock();
+        in->queued.insert(static_cast<std::size_t>(id));
+        return true;
+    }
+    in->jobs.push_back({utf8, espeakRateForSpeed(speed), in->generation.load()});
+    in->changed.notify_all();
+    return true;
+}
+
+bool EciEngine::eciSynchronize(ECIHand h) {
+    Instance* in = find(h);
+    if (!in) return false;
+    std::unique_lock lock(in->mutex);
+    if (in->connection) {
+        // A server that stops answering must not hang the program for good.
+        return in->changed.wait_for(lock, std::chrono::seconds(60), [&] { return !in->speaking(); });
+    }
+    in->changed.wait(lock, [&] { return !in->speaking(); });
+    return true;
+}
+
+EciRoute EciEngine::route(ECIHand h) const {
+    Instance* in = find(h);
+    return in ? in->route : EciRoute::Automatic;
+}
+
+std::unique_ptr<IEciEngine> makeEciEngine(EciOptions options) {
+    return std::make_unique<EciEngine>(std::move(options));
+}

@@ -6,6 +6,7 @@
 // tests.
 
 #include <memory>
+#include <vector>
 
 #include "AudioOutput.h"
 
@@ -76,7 +77,9 @@ public:
     struct Instance;
 
 private:
+    Instance* find(ECIHand h) const;
     EciOptions options_;
+    std::vector<std::unique_ptr<Instance>> instances_;
 };
 
 std::unique_ptr<IEciEngine> makeEciEngine(EciOptions options = {});

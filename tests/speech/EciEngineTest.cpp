@@ -1,0 +1,222 @@
+// The real engine's direct route: espeak-ng into a capturing output.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <thread>
+
+#include "EciEngine.h"
+#include "Wave.h"
+
+namespace {
+
+struct Loudness {
+    double seconds = 0;
+    double rms = 0;
+    int peak = 0;
+};
+
+Loudness measure(const std::vector<int16_t>& samples, int rate) {
+    Loudness l;
+    if (samples.empty() || rate <= 0) return l;
+    double sum = 0;
+    for (int16_t s : samples) {
+        sum += double(s) * s;
+        l.peak = std::max(l.peak, std::abs(int(s)));
+    }
+    l.rms = std::sqrt(sum / samples.size());
+    l.seconds = double(samples.size()) / rate;
+    return l;
+}
+
+// Says text at the given speed on a fresh engine and returns what came out.
+std::shared_ptr<CaptureAudioOutput> say(const char* text, int speed) {
+    auto out = std::make_shared<CaptureAudioOutput>();
+    EciEngine engine({EciRoute::Direct, out});
+    ECIHand h = engine.eciNew();
+    EXPECT_NE(h, nullptr);
+    if (!h) return out;
+    EXPECT_EQ(engine.route(h), EciRoute::Direct);
+    engine.eciSetParam(h, eciLanguageDialect, eciStandardItalian);
+    engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, speed);
+    engine.eciAddText(h, text);
+    engine.eciSynthesize(h);
+    engine.eciSynchronize(h);
+    EXPECT_FALSE(engine.eciSpeaking(h));
+    return out;
+}
+
+// An output whose first write waits until the test opens it.
+class GateOutput final : public IAudioOutput {
+public:
+    bool write(const AudioFormat& f, const int16_t* s, std::size_t n) override {
+        std::unique_lock lock(mutex_);
+        ++writes_;
+        entered_.notify_all();
+        opened_.wait(lock, [&] { return open_; });
+        lock.unlock();
+        return capture_.write(f, s, n);
+    }
+    void drain() override { capture_.drain(); }
+    void discard() override { capture_.discard(); }
+    void waitForFirstWrite() {
+        std::unique_lock lock(mutex_);
+        entered_.wait(lock, [&] { return writes_ > 0; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    CaptureAudioOutput capture_;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable entered_, opened_;
+    int writes_ = 0;
+    bool open_ = false;
+};
+
+const char* sentence = "Buongiorno a tutti, oggi leggiamo insieme il primo canto dell'Iliade.";
+
+}  // namespace
+
+TEST(EciEngine, SpeaksItalianAudioAndFasterIsShorter) {
+    auto slow = say(sentence, 40);
+    auto normal = say(sentence, 50);
+    auto fast = say(sentence, 80);
+    const int rate = slow->format().sampleRate;
+    EXPECT_EQ(rate, 22050);
+    Loudness ls = measure(slow->samples(), rate), ln = measure(normal->samples(), rate),
+             lf = measure(fast->samples(), rate);
+    // Real speech: seconds of sound, loud enough to be heard.
+    EXPECT_GT(ln.seconds, 2.0);
+    EXPECT_LT(ln.seconds, 15.0);
+    EXPECT_GT(ln.rms, 500);
+    EXPECT_GT(ln.peak, 5000);
+    // Higher numbers speak faster.
+    EXPECT_LT(lf.seconds, ln.seconds * 0.85);
+    EXPECT_LT(ln.seconds, ls.seconds);
+    EXPECT_GE(normal->drainCount(), 1);
+    // And the capture is a valid sound file image.
+    auto image = normal->wavImage();
+    auto view = parseWavImage(image.data(), image.size());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->sampleCount, normal->samples().size());
+}
+
+TEST(EciEngine, RateMapping) {
+    EXPECT_EQ(espeakRateForSpeed(50), 175);
+    EXPECT_LT(espeakRateForSpeed(40), espeakRateForSpeed(50));
+    EXPECT_LT(espeakRateForSpeed(50), espeakRateForSpeed(80));
+    // Out-of-range settings stay within what espeak-ng can say.
+    EXPECT_EQ(espeakRateForSpeed(-1000000), 80);
+    EXPECT_EQ(espeakRateForSpeed(2147483647), 450);
+    EXPECT_EQ(dispatcherRateForSpeed(50), 0);
+    EXPECT_EQ(dispatcherRateForSpeed(-2147483647 - 1), -100);
+    EXPECT_EQ(dispatcherRateForSpeed(2147483647), 100);
+    EXPECT_LT(dispatcherRateForSpeed(40), 0);
+    EXPECT_GT(dispatcherRateForSpeed(80), 0);
+}
+
+TEST(EciEngine, Windows1252TextIsSpokenAndParametersAnswerPreviousValues) {
+    auto out = say("perch\xE9 \xE8 gi\xE0 cos\xEC, 10 \x80", 50);
+    EXPECT_GT(measure(out->samples(), 22050).seconds, 1.0);
+
+    EciEngine engine({EciRoute::Direct, std::make_shared<SilentAudioOutput>()});
+    ECIHand h = engine.eciNew();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(engine.eciSetParam(h, eciLanguageDialect, eciStandardItalian), eciStandardItalian);
+    EXPECT_EQ(engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, 70), 50);
+    EXPECT_EQ(engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, 40), 70);
+    // Unknown handles are refused, not followed.
+    int local = 0;
+    ECIHand bogus = &local;
+    EXPECT_FALSE(engine.eciSpeaking(bogus));
+    EXPECT_FALSE(engine.eciAddText(bogus, "x"));
+    EXPECT_FALSE(engine.eciSynthesize(bogus));
+    EXPECT_EQ(engine.eciSetParam(nullptr, 9, 0), -1);
+}
+
+TEST(EciEngine, SynthesizeReturnsAtOnceAndStopCutsTheSpeech) {
+    auto gate = std::make_shared<GateOutput>();
+    EciEngine engine({EciRoute::Direct, gate});
+    ECIHand h = engine.eciNew();
+    ASSERT_NE(h, nullptr);
+    engine.eciAddText(h, sentence);
+    engine.eciAddText(h, " E poi ancora un'altra frase, piuttosto lunga, da dire tutta.");
+    EXPECT_TRUE(engine.eciSynthesize(h));  // returns while the output is held shut
+    gate->waitForFirstWrite();
+    EXPECT_TRUE(engine.eciSpeaking(h));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate->open();
+    });
+    engine.eciStop(h);
+    opener.join();
+    EXPECT_FALSE(engine.eciSpeaking(h));
+    EXPECT_EQ(gate->capture_.discardCount(), 1);
+    EXPECT_LT(gate->capture_.samples().size(), 22050u);  // far less than the text's seconds
+
+    // Text added before a stop is forgotten; the next text is spoken whole.
+    engine.eciAddText(h, "dimenticato");
+    engine.eciStop(h);
+    gate->capture_.clear();
+    engine.eciAddText(h, "ciao");
+    engine.eciSynthesize(h);
+    engine.eciSynchronize(h);
+    Loudness l = measure(gate->capture_.samples(), 22050);
+    EXPECT_GT(l.seconds, 0.2);
+    EXPECT_LT(l.seconds, 1.5);  // "ciao" alone, not "dimenticato ciao"
+}
+
+TEST(EciEngine, BadTextsDoNotBreakTheEngine) {
+    auto out = std::make_shared<CaptureAudioOutput>();
+    EciEngine engine({EciRoute::Direct, out});
+    ECIHand h = engine.eciNew();
+    ASSERT_NE(h, nullptr);
+    // Control characters, undefined code page bytes, markup-like text.
+    std::string odd;
+    for (int c = 1; c < 256; ++c) odd += static_cast<char>(c);
+    odd += " <speak> </voice> &amp; [[a]] ";
+    engine.eciAddText(h, odd.c_str());
+    engine.eciSynthesize(h);
+    engine.eciSynchronize(h);
+    EXPECT_FALSE(engine.eciSpeaking(h));
+    // Megabytes of text: queued at once, stopped at once.
+    std::string huge;
+    while (huge.size() < 3'000'000) huge += "parola lunghissimaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa, ";
+    huge += std::string(100000, 'x');
+    engine.eciAddText(h, huge.c_str());
+    EXPECT_TRUE(engine.eciSynthesize(h));
+    engine.eciStop(h);
+    EXPECT_FALSE(engine.eciSpeaking(h));
+    // A null text is refused; an empty text says nothing.
+    EXPECT_FALSE(engine.eciAddText(h, nullptr));
+    out->clear();
+    engine.eciAddText(h, "");
+    engine.eciSynthesize(h);
+    engine.eciSynchronize(h);
+    EXPECT_EQ(out->samples().size(), 0u);
+}
+
+TEST(EciEngine, WithoutSpeechDispatcherServerTheDirectRouteIsTaken) {
+    // Point speech-dispatcher's client at a socket that does not exist.
+    ::setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/punctilla-test/speechd.sock", 1);
+    {
+        EciEngine onlyServer({EciRoute::SpeechDispatcher, std::make_shared<SilentAudioOutput>()});
+        EXPECT_EQ(onlyServer.eciNew(), nullptr);
+    }
+    auto out = std::make_shared<CaptureAudioOutput>();
+    EciEngine automatic({EciRoute::Automatic, out});
+    ECIHand h = automatic.eciNew();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(automatic.route(h), EciRoute::Direct);
+    automatic.eciAddText(h, "si");
+    automatic.eciSynthesize(h);
+    automatic.eciSynchronize(h);
+    EXPECT_GT(out->samples().size(), 0u);
+    ::unsetenv("SPEECHD_ADDRESS");
+}

@@ -1,0 +1,6 @@
+#include <QtTest>
+class SpeechWindowTest : public QObject {
+    Q_OBJECT
+};
+QTEST_MAIN(SpeechWindowTest)
+#include "SpeechWindowTest.moc"
