@@ -1,0 +1,50 @@
+#pragma once
+// The rules of the typing handlers that are operations on texts and tables:
+// chord decoding, the Latin passage test of the 6-dot pane and the names of
+// 6-dot codes. Plain C++ (no Qt).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tables/CharTables.h"
+
+// Chord keys: F D S J K L stand for dots 1 to 6. `c` is a typed character;
+// ASCII letters count in either case.
+char16_t ChordKeyUpper(char16_t c);
+bool IsChordKey(char16_t c);
+
+// The dot pattern of the chord keys typed: six "0"/"1", position i set when
+// the key of dot i is among them (order and repetition do not matter).
+std::u16string ChordPattern(std::u16string_view chordKeys);
+
+// Code 19 of the 6-dot table is the capital sign.
+inline constexpr int kCapitalSignCode = 19;
+
+// Result of decoding one chord.
+struct TChordResult {
+    bool capitalSign = false;   // the chord was the capital sign: nothing produced
+    std::u16string chordChar;   // produced character, empty when the pattern has no row
+    bool capitalNext = false;   // capital pending after this chord
+};
+// Decodes `chordKeys` through the 6-dot braille table; `capitalNext` is the
+// pending capital before the chord.
+TChordResult DecodeChord(const TBrailleTable& braille6, std::u16string_view chordKeys, bool capitalNext);
+
+// Whether the caret (after `textBeforeCaret`) lies inside a Latin passage of
+// the 6-dot text: after an odd number of marker pairs (two backslashes).
+bool InLatinPassage(std::u16string_view textBeforeCaret);
+
+// Name of the first row whose 6-dot code is exactly the one character `c`;
+// nullopt when no row has it.
+std::optional<std::u16string> OneCharCodeName(const TGreekCharTable& table, char16_t c);
+
+// The longest 6-dot code that begins the text at the caret. `atCaret` is the
+// text from the caret on (only its first four characters are looked at,
+// trimmed of blanks and control characters at both ends).
+struct TCodeAtCaret {
+    int length = 0;        // 0 = nothing found
+    std::u16string name;
+    bool emptyAfterTrim = false;  // nothing but blanks and control characters
+};
+TCodeAtCaret CodeAtCaret(const TGreekCharTable& table, std::u16string_view atCaret);

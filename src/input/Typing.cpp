@@ -1,0 +1,771 @@
+// Pane key handlers, chord keyboard, the "^" key, diacritic commands and the
+// character list of the main window.
+//
+// The rules that are operations on texts and tables live in
+// convert/Compose.h (diacritic composition) and input/KeyRules.h (chords,
+// 6-dot codes); the handlers here read the panes, call those rules and act.
+
+#include "app/MainForm.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/Punctuation.h"
+#include "convert/Compose.h"
+#include "input/KeyRules.h"
+
+namespace {
+
+// ---------------------------------------------------------------- small helpers
+
+std::u16string_view U16(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString Q(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr char16_t kBackspace = 8;
+constexpr char16_t kEnter = 13;
+constexpr char16_t kEscape = 27;
+constexpr char16_t kSmallSigma = u'\u03C3';
+constexpr char16_t kFinalSigma = u'\u03C2';
+const QString kLineBreakDeleted = QStringLiteral("cancellato a capo");
+const QString kDeleted = QStringLiteral("cancellato ");
+
+bool IsLineBreak(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n' || c == u'\r';
+}
+
+// Positions in a pane count a line break as one character, as the pane's
+// document does; a line break reads as LF.
+std::optional<QChar> CharAt(const QTextDocument *doc, int pos)
+{
+    if (pos < 0 || pos >= doc->characterCount() - 1)
+        return std::nullopt;
+    const QChar c = doc->characterAt(pos);
+    if (IsLineBreak(c))
+        return QChar(u'\n');
+    return c;
+}
+
+int DocLength(const QTextDocument *doc) { return doc->characterCount() - 1; }
+
+template <class Pane>
+int CaretOf(const Pane *pane)
+{
+    return pane->textCursor().selectionStart();
+}
+
+// The text before `pos`, with CR LF line breaks as the pane's text has them.
+QString TextBefore(const QTextDocument *doc, int pos)
+{
+    QString text;
+    for (QTextBlock block = doc->begin(); block.isValid() && block.position() < pos; block = block.next()) {
+        if (block.position() > 0)
+            text += QStringLiteral("\r\n");
+        text += block.text().left(pos - block.position());
+    }
+    return text;
+}
+
+// Up to `count` characters from `pos` on, with CR LF line breaks.
+QString TextFrom(const QTextDocument *doc, int pos, int count)
+{
+    QString text;
+    const int length = DocLength(doc);
+    for (int p = pos; p < length && text.size() < count; ++p) {
+        const QChar c = doc->characterAt(p);
+        if (IsLineBreak(c))
+            text += QStringLiteral("\r\n");
+        else
+            text += c;
+    }
+    return text.left(count);
+}
+
+// Key trace: only whether it holds a "T" is ever read, so each mark is kept
+// once and the trace stays two characters long however long the session.
+void Trace(QString &keyTrace, QChar mark)
+{
+    if (!keyTrace.contains(mark))
+        keyTrace += mark;
+}
+
+}  // namespace
+
+// ======================================================================== helpers of TForm1
+// (free functions over the window's public parts, so the window keeps no
+// typing state of its own)
+
+namespace {
+
+struct TTyping {
+    TForm1 &f;
+    TAppState &st;
+
+    explicit TTyping(TForm1 &form) : f(form), st(form.state()) {}
+
+    const TGreekCharTable &greek() const { return f.tables().greek; }
+
+    void setName(const std::optional<std::u16string> &name)
+    {
+        if (name)
+            st.currentCharName = Q(*name);
+    }
+
+    bool unicodePaneFocusedAndEmpty() const
+    {
+        return f.RichEdit1->hasFocus() && f.RichEdit1->document()->isEmpty();
+    }
+
+    // ReadCharBeforeCaret: the key of the character before the Unicode
+    // pane's caret as composition sees it.
+    std::u16string ReadCharBeforeCaret()
+    {
+        const QTextDocument *doc = f.RichEdit1->document();
+        const int caret = CaretOf(f.RichEdit1);
+        const std::optional<QChar> c = CharAt(doc, caret - 1);
+        st.charBeforeCaret = c ? QString(*c) : QString();
+        const TCaretCode code = CaretBetaCode(greek(), c ? std::optional<char16_t>(c->unicode()) : std::nullopt);
+        setName(code.name);
+        return code.betaCode;
+    }
+
+    // The letter before the caret is word-initial: it is the first character
+    // of the text, or the character before it is a space.
+    bool LetterIsWordInitial()
+    {
+        const int caret = CaretOf(f.RichEdit1);
+        const std::optional<QChar> before = CharAt(f.RichEdit1->document(), caret - 2);
+        return IsWordInitial(before ? std::optional<char16_t>(before->unicode()) : std::nullopt);
+    }
+
+    void Lookup(const QString &key)
+    {
+        st.composeKey = key;
+        const TUnicodeResult found = UnicodeByBetaCode(greek(), U16(key));
+        st.composedChars = Q(found.composedChars);
+        setName(found.name);
+    }
+
+    void MarkCommand(TMarkCommand command)
+    {
+        const TMarkCommandDef &def = kMarkCommands[command];
+        if (unicodePaneFocusedAndEmpty() && st.language == 1)
+            return;
+        if (f.RichEdit2->hasFocus()) {
+            f.InsertInSixDotPane(QString(QChar(def.sign)));
+            return;
+        }
+        if (st.insertCharMode || st.language == 0) {
+            f.InsertInUnicodePane(QString(QChar(def.sign)));
+            st.insertCharMode = false;
+            return;
+        }
+        const std::u16string caretCode = ReadCharBeforeCaret();
+        if (caretCode == u" ")
+            return;
+        const TMarkKey key = MarkComposeKey(caretCode, def.mark, def.slot);
+        if (command == kDiaeresis && LetterIsWordInitial()) {
+            f.dialogs().message(&f, QStringLiteral("Dieresi non ammessa\nsulla lettera iniziale della parola"));
+            return;
+        }
+        Lookup(Q(key.composeKey));
+        f.ReplaceCharBeforeCaret();
+    }
+
+    void LengthCommand(std::u16string_view code, bool shortVowel)
+    {
+        if (unicodePaneFocusedAndEmpty() && st.language == 1)
+            return;
+        const std::u16string caretCode = ReadCharBeforeCaret();
+        if (shortVowel && caretCode == u" ")
+            return;
+        Lookup(Q(LengthComposeKey(caretCode, code)));
+        f.ReplaceCharBeforeCaret();
+    }
+
+    // The echo of a character of the Unicode pane.
+    QString UnicodeEcho(QChar c)
+    {
+        const QString punctuation = PunctuationName(c);
+        if (!punctuation.isEmpty()) {
+            st.currentCharName = punctuation;
+            return punctuation;
+        }
+        if (st.language == 0)
+            return QString(c);
+        const char16_t ch = c.unicode();
+        const TBetaCodeResult found = BetaCodeByUnicode(greek(), std::u16string_view(&ch, 1));
+        setName(found.name);
+        if (!TrimView(found.betaCode).empty())
+            return st.currentCharName;
+        return QString(c);
+    }
+
+    // A σ before the caret (or before the line break just before it) becomes ς.
+    void FinalSigma()
+    {
+        const QTextDocument *doc = f.RichEdit1->document();
+        const int caret = CaretOf(f.RichEdit1);
+        int pos = caret - 1;
+        std::optional<QChar> c = CharAt(doc, pos);
+        if (c && *c == u'\n') {
+            --pos;
+            c = CharAt(doc, pos);
+        }
+        st.lastChar = c ? QString(*c) : QString();
+        if (!c || c->unicode() != kSmallSigma)
+            return;
+        st.composedChars = QString(QChar(kFinalSigma));
+        QTextCursor cursor = f.RichEdit1->textCursor();
+        cursor.setPosition(pos + 1);
+        f.RichEdit1->setTextCursor(cursor);
+        f.ReplaceCharBeforeCaret();
+        cursor = f.RichEdit1->textCursor();
+        cursor.setPosition(std::min(caret, DocLength(f.RichEdit1->document())));
+        f.RichEdit1->setTextCursor(cursor);
+    }
+
+    // Echo of a character of the 6-dot pane: its punctuation name (kept in
+    // currentCharName) or the character itself.
+    QString PunctuationOrSelf(QChar c)
+    {
+        const QString punctuation = PunctuationName(c);
+        if (!punctuation.isEmpty()) {
+            st.currentCharName = punctuation;
+            return punctuation;
+        }
+        return QString(c);
+    }
+
+    bool InLatinPassageAt(int pos)
+    {
+        const QString before = TextBefore(f.RichEdit2->document(), pos);
+        return InLatinPassage(U16(before));
+    }
+
+    // ------------------------------------------------------------ character list
+    void FillList(bool accentsOnly)
+    {
+        f.ListBox1->clear();
+        f.ListBox2->clear();
+        const TGreekCharTable &table = greek();
+        const int last = std::min<int>(table.lastGreekRow, static_cast<int>(table.rows.size()) - 1);
+        QStringList names, details;
+        for (int r = 0; r <= last; ++r) {
+            const TGreekCharRow &row = table.rows[r];
+            bool take;
+            if (accentsOnly) {
+                const char16_t first = row.betaCode.empty() ? 0 : row.betaCode.front();
+                const bool letter = (first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z') || first == u'-';
+                take = !row.betaCode.empty() && !letter;
+            } else {
+                take = row.betaCode.size() >= 2;
+            }
+            if (!take)
+                continue;
+            names << Q(row.name);
+            details << Q(row.betaCode) + u'#' + Q(row.extra1) + u'#' + Q(row.extra2) + u'#' + Q(row.extra3)
+                           + u'#' + Q(row.chordCodeText);
+        }
+        f.ListBox1->addItems(names);
+        f.ListBox2->addItems(details);
+    }
+
+    void OpenList(bool accentsOnly)
+    {
+        FillList(accentsOnly);
+        f.ListBox1->show();
+        f.ListBox1->raise();
+        if (f.ListBox1->count() > 0)
+            f.ListBox1->setCurrentRow(0);
+        f.ListBox1->setFocus();
+        f.Mostra1->setText(QStringLiteral("Chiudi"));
+    }
+
+    bool CloseListIfShown()
+    {
+        if (f.ListBox1->isHidden())
+            return false;
+        f.ListBox1->hide();
+        f.Mostra1->setText(QStringLiteral("Mostra"));
+        return true;
+    }
+
+    void RestoreListCaptions()
+    {
+        f.Mostra1->setText(QStringLiteral("Mostra"));
+        f.Soloaccentiediacritici1->setText(QStringLiteral("Solo accenti e diacritici"));
+    }
+
+    // Inserts the selected entry's character into the Unicode pane; false
+    // when nothing is selected.
+    bool InsertSelectedEntry()
+    {
+        const int row = f.ListBox1->currentRow();
+        if (row < 0 || row >= f.ListBox2->count())
+            return false;
+        const QString detail = f.ListBox2->item(row)->text();
+        st.lastInsertKey = detail.left(detail.indexOf(u'#') < 0 ? detail.size() : detail.indexOf(u'#'));
+        Lookup(st.lastInsertKey);
+        f.InsertInUnicodePane(st.composedChars);
+        return true;
+    }
+
+    void SpeakSelectedEntry()
+    {
+        QListWidgetItem *item = f.ListBox1->currentItem();
+        if (item)
+            f.SpeakText(item->text());
+    }
+};
+
+}  // namespace
+
+// ======================================================================== key preview
+
+void TForm1::FormKeyPress(QChar &key)
+{
+    // "^" toggles the character-insertion mode of the diacritic commands.
+    if (key == u'^' && st.language == 1) {
+        st.insertCharMode = !st.insertCharMode;
+        Accentiediacritici1->setText(st.insertCharMode ? QStringLiteral("Inserisci caratteri")
+                                                       : QStringLiteral("Accenti e diacritici"));
+        key = QChar();
+        return;
+    }
+    // Chord keyboard: collect the chord keys; the key goes on in every case.
+    if (st.keyboardMode != 1 || key.isNull())
+        return;
+    const char16_t c = key.unicode();
+    if (IsChordKey(c)) {
+        st.chordKeys += key;
+        if (!Timer1->isActive())
+            Timer1->start();
+    } else if (c != kBackspace && c != kEnter && c != kEscape && c != u' ') {
+        dialogs().beep();
+    }
+}
+
+// ======================================================================== chord keyboard
+
+void TForm1::Timer1Timer()
+{
+    Trace(st.keyTrace, u'T');
+    const TChordResult chord = DecodeChord(tables().braille6, U16(st.chordKeys), st.capitalNext);
+    if (chord.capitalSign) {
+        st.capitalNext = true;
+        Timer1->stop();
+        st.chordKeys.clear();
+        return;
+    }
+    st.capitalNext = chord.capitalNext;
+    st.chordChar = Q(chord.chordChar);
+    QChar none;
+    if (st.activeWindow == 1)
+        RichEdit1KeyPress(none);
+    else
+        RichEdit2KeyPress(none);
+    st.chordKeys.clear();
+    Timer1->stop();
+}
+
+void TForm1::Dattilobraille1Click()
+{
+    if (st.keyboardMode == 1)
+        return;
+    st.keyboardMode = 1;
+    Tastiera1->setText(QStringLiteral("Dattilobraille 6 p."));
+    Dattilobraille1->setEnabled(false);
+    Dattilobraille2->setEnabled(true);
+    Qwerty1->setEnabled(true);
+    SpeakText(QStringLiteral("&Attivata dattilobraille 6 punti"));
+}
+
+void TForm1::Dattilobraille2Click()
+{
+    SpeakText(QStringLiteral("&funzione non ancora attivata"));
+}
+
+void TForm1::Qwerty1Click()
+{
+    if (st.keyboardMode == 0)
+        return;
+    st.keyboardMode = 0;
+    Tastiera1->setText(QStringLiteral("Tastiera"));
+    Qwerty1->setEnabled(false);
+    Dattilobraille1->setEnabled(true);
+    Dattilobraille2->setEnabled(true);
+    SpeakText(QStringLiteral("&Attivata tastiera"));
+}
+
+// ======================================================================== Unicode pane
+
+void TForm1::RichEdit1KeyDown(int &key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
+        return;
+    QTextDocument *doc = RichEdit1->document();
+    if (RichEdit1->isReadOnly() || doc->isEmpty())
+        return;
+    TTyping t(*this);
+    const int caret = CaretOf(RichEdit1);
+    const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
+    st.lastChar = c ? QString(*c) : QString();
+    if (!c)
+        return;
+    if (*c == u'\n')
+        SpeakText(kLineBreakDeleted);
+    else
+        SpeakText(kDeleted + t.UnicodeEcho(*c));
+}
+
+void TForm1::RichEdit1KeyPress(QChar &key)
+{
+    TTyping t(*this);
+    Trace(st.keyTrace, u'R');
+    const char16_t c = key.unicode();
+    const bool chordKeyboard = st.keyboardMode == 1;
+
+    if (st.language == 0 && !chordKeyboard) {
+        if (key.isNull())
+            return;  // a chord handed over after leaving chord mode: nothing typed
+        if (c == kEnter) {
+            SpeakText(QStringLiteral("a capo"));
+            Timer1->stop();
+        } else if (!PunctuationName(key).isEmpty()) {
+            SpeakText(PunctuationName(key));
+        } else if (c != kBackspace) {
+            SpeakText(QString(key));
+        }
+        return;
+    }
+
+    if (st.language == 0 && chordKeyboard) {
+        if (c == kBackspace || c == kEnter || c == kEscape || c == u' ') {
+            Timer1->stop();
+            return;
+        }
+        key = QChar();
+        if (st.keyTrace.contains(u'T')) {
+            if (!st.chordChar.isEmpty()) {
+                st.lastInsertKey = st.chordChar;
+                InsertInUnicodePane(st.chordChar);
+            }
+            st.chordChar.clear();
+        }
+        return;
+    }
+
+    if (chordKeyboard) {  // Greek
+        if (c == kBackspace || c == kEnter || c == kEscape || c == u' ' || c == u',' || c == u'.') {
+            Timer1->stop();
+            st.chordChar.clear();
+            st.chordKeys.clear();
+            st.keyTrace.clear();
+            t.FinalSigma();
+            return;
+        }
+        key = QChar();
+        if (st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
+            t.Lookup(st.chordChar);
+            st.lastInsertKey = st.chordChar;
+            if (!st.composedChars.isEmpty())
+                InsertInUnicodePane(st.composedChars);
+        }
+        return;
+    }
+
+    // Greek, ordinary keyboard.
+    if (key.isNull())
+        return;  // a chord handed over after leaving chord mode: nothing typed
+    if ((c == kEnter || c == u' ' || c == u',' || c == u'.') && CaretOf(RichEdit1) > 0)
+        t.FinalSigma();
+    if (c == kEnter) {
+        SpeakText(QStringLiteral("a capo"));
+        return;
+    }
+    if (c == kBackspace)
+        return;
+    if (c != u':' && !PunctuationName(key).isEmpty()) {
+        SpeakText(PunctuationName(key));
+        return;
+    }
+    t.Lookup(QString(key));
+    if (st.composedChars.isEmpty()) {
+        SpeakText(QString(key));
+        return;
+    }
+    key = QChar();
+    InsertInUnicodePane(st.composedChars);
+}
+
+void TForm1::RichEdit1KeyUp(int &key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+        return;
+    QTextDocument *doc = RichEdit1->document();
+    if (doc->isEmpty())
+        return;
+    TTyping t(*this);
+    const std::optional<QChar> c = CharAt(doc, RichEdit1->textCursor().position());
+    st.lastChar = c ? QString(*c) : QString();
+    if (!c || *c == u'\n')
+        return;
+    SpeakText(t.UnicodeEcho(*c));
+}
+
+// ======================================================================== 6-dot pane
+
+void TForm1::RichEdit2KeyDown(int &key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
+        return;
+    QTextDocument *doc = RichEdit2->document();
+    if (doc->isEmpty() || RichEdit2->isReadOnly())
+        return;
+    TTyping t(*this);
+    const int caret = CaretOf(RichEdit2);
+    const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
+    st.lastChar = c ? QString(*c) : QString();
+    if (!c)
+        return;
+    if (*c == u'\n') {
+        SpeakText(kLineBreakDeleted);
+        return;
+    }
+    if (st.language == 0) {
+        SpeakText(kDeleted + t.PunctuationOrSelf(*c));
+        return;
+    }
+    if (*c == u'h') {
+        SpeakText(QStringLiteral("cancellato spirito aspro"));
+        return;
+    }
+    st.currentCharName.clear();
+    if (const auto name = OneCharCodeName(tables().greek, c->unicode())) {
+        st.currentCharName = Q(*name);
+        SpeakText(kDeleted + st.currentCharName);
+        return;
+    }
+    SpeakText(kDeleted + t.PunctuationOrSelf(*c));
+}
+
+void TForm1::RichEdit2KeyPress(QChar &key)
+{
+    const char16_t c = key.unicode();
+    if (!key.isNull() && c == kBackspace)
+        return;
+    if (RichEdit2->isReadOnly())
+        return;
+    TTyping t(*this);
+    if (st.keyboardMode == 1) {
+        key = QChar();
+        if (st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
+            InsertInSixDotPane(st.chordChar);
+            st.keyTrace.clear();
+        }
+        return;
+    }
+    if (key.isNull())
+        return;  // a chord handed over after leaving chord mode: nothing typed
+    // Ordinary keyboard: the pane inserts the character; this is its echo.
+    if (st.language == 0 || t.InLatinPassageAt(CaretOf(RichEdit2))) {
+        SpeakText(t.PunctuationOrSelf(key));
+        return;
+    }
+    if (c == u' ') {
+        SpeakText(QStringLiteral("spazio"));
+        return;
+    }
+    if (c == kEnter) {
+        SpeakText(QStringLiteral("a capo"));
+        return;
+    }
+    st.currentCharName.clear();
+    if (const auto name = OneCharCodeName(tables().greek, c)) {
+        st.currentCharName = Q(*name);
+        SpeakText(st.currentCharName);
+        return;
+    }
+    SpeakText(t.PunctuationOrSelf(key));
+}
+
+void TForm1::RichEdit2KeyUp(int &key, Qt::KeyboardModifiers shift)
+{
+    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+        return;
+    QTextDocument *doc = RichEdit2->document();
+    if (doc->isEmpty())
+        return;
+    TTyping t(*this);
+    const int caret = RichEdit2->textCursor().position();
+    const std::optional<QChar> c = CharAt(doc, caret);
+    st.lastChar = c ? QString(*c) : QString();
+    if (!c || *c == u'\n')
+        return;
+    if (t.InLatinPassageAt(caret)) {
+        SpeakText(t.PunctuationOrSelf(*c));
+        return;
+    }
+    if (*c == u' ') {
+        SpeakText(QStringLiteral("spazio"));
+        return;
+    }
+    const QString ahead = TextFrom(doc, caret, 4);
+    const TCodeAtCaret code = CodeAtCaret(tables().greek, U16(ahead));
+    if (code.emptyAfterTrim)
+        return;
+    if (code.length > 0) {
+        st.currentCharName = Q(code.name);
+        SpeakText(st.currentCharName);
+        if (key == Qt::Key_Right && code.length > 1) {
+            // Onto the code's last character, so that the next right arrow
+            // reaches the next code.
+            QTextCursor cursor = RichEdit2->textCursor();
+            cursor.movePosition(QTextCursor::Right,
+                                (shift & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor,
+                                code.length - 1);
+            RichEdit2->setTextCursor(cursor);
+        }
+        return;
+    }
+    SpeakText(t.PunctuationOrSelf(*c));
+}
+
+// ======================================================================== diacritic commands
+
+void TForm1::Accentiediacritici1Click()
+{
+    if (RichEdit1->hasFocus() && RichEdit1->document()->isEmpty())
+        return;
+    TMenuItem *const commands[kComposeCommandCount] = {
+        spiritoaspro1, conspiritodolce1, conaccentoacuto1, conaccentocirconflesso1, conaccentograve1,
+        coniotasottoscritto1, iotasottoscritto1, condieresi1, vocalelunga1, vocalebreve1,
+    };
+    if (st.insertCharMode || st.language == 0 || RichEdit2->hasFocus()) {
+        for (TMenuItem *item : commands)
+            item->setEnabled(true);
+        return;
+    }
+    TTyping t(*this);
+    const std::u16string caretCode = t.ReadCharBeforeCaret();
+    const bool wordInitial = caretCode != u" " && t.LetterIsWordInitial();
+    const TMarkMenuState menu = RefreshMarkMenu(tables().greek, caretCode, wordInitial);
+    eliminaacc1->setEnabled(menu.eliminaEnabled);
+    for (int i = 0; i < kComposeCommandCount; ++i)
+        commands[i]->setEnabled(menu.enabled[i]);
+}
+
+void TForm1::spiritoaspro1Click() { TTyping(*this).MarkCommand(kRoughBreathing); }
+void TForm1::conspiritodolce1Click() { TTyping(*this).MarkCommand(kSmoothBreathing); }
+void TForm1::conaccentoacuto1Click() { TTyping(*this).MarkCommand(kAcute); }
+void TForm1::conaccentocirconflesso1Click() { TTyping(*this).MarkCommand(kCircumflex); }
+void TForm1::conaccentograve1Click() { TTyping(*this).MarkCommand(kGrave); }
+void TForm1::coniotasottoscritto1Click() { TTyping(*this).MarkCommand(kIotaSubscriptBar); }
+void TForm1::iotasottoscritto1Click() { TTyping(*this).MarkCommand(kIotaSubscriptStar); }
+void TForm1::condieresi1Click() { TTyping(*this).MarkCommand(kDiaeresis); }
+void TForm1::vocalelunga1Click() { TTyping(*this).LengthCommand(kLongVowelCode, false); }
+void TForm1::vocalebreve1Click() { TTyping(*this).LengthCommand(kShortVowelCode, true); }
+
+void TForm1::eliminaacc1Click()
+{
+    if (RichEdit1->hasFocus() && RichEdit1->document()->isEmpty())
+        return;
+    TTyping t(*this);
+    const auto key = BareLetterKey(t.ReadCharBeforeCaret());
+    if (!key)
+        return;
+    t.Lookup(Q(*key));
+    ReplaceCharBeforeCaret();
+}
+
+void TForm1::ReplaceCharBeforeCaret()
+{
+    if (st.composedChars.isEmpty()) {
+        dialogs().beep();
+        return;
+    }
+    QTextCursor cursor = RichEdit1->textCursor();
+    const int caret = cursor.selectionStart();
+    cursor.setPosition(std::max(caret - 1, 0));
+    cursor.setPosition(caret, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    RichEdit1->setTextCursor(cursor);
+    InsertInUnicodePane(st.composedChars);
+}
+
+// ======================================================================== character list
+
+void TForm1::Mostra1Click()
+{
+    TTyping t(*this);
+    if (t.CloseListIfShown())
+        return;
+    t.OpenList(false);
+}
+
+void TForm1::Soloaccentiediacritici1Click()
+{
+    TTyping t(*this);
+    if (t.CloseListIfShown())
+        return;
+    t.OpenList(true);
+    Soloaccentiediacritici1->setText(QString());
+}
+
+void TForm1::ListBox1KeyPress(QChar &key)
+{
+    TTyping t(*this);
+    const char16_t c = key.unicode();
+    if (c == u'V' || c == u'v') {
+        t.SpeakSelectedEntry();
+        key = QChar();  // the list's own search would move the selection
+    } else if (c == kEscape) {
+        ListBox1->hide();
+        t.RestoreListCaptions();
+        RichEdit1->setFocus();
+        key = QChar();
+    } else if (c == kEnter) {
+        t.InsertSelectedEntry();
+        // The list stays open with its focus and selection (the alignment of
+        // the other pane may have moved the focus to the Unicode pane).
+        if (!ListBox1->isHidden())
+            ListBox1->setFocus();
+        key = QChar();
+    }
+}
+
+void TForm1::ListBox1DblClick()
+{
+    TTyping t(*this);
+    if (ListBox1->currentRow() < 0)
+        return;
+    ListBox1->hide();
+    const int caret = CaretOf(RichEdit1);
+    t.InsertSelectedEntry();
+    QTextCursor cursor = RichEdit1->textCursor();
+    cursor.setPosition(std::min(caret + 1, DocLength(RichEdit1->document())));
+    RichEdit1->setTextCursor(cursor);
+    RichEdit1->setFocus();
+    t.RestoreListCaptions();
+    st.lastInsertKey = QStringLiteral(" ");
+}
+
+void TForm1::ListBox1ContextPopup()
+{
+    TTyping(*this).SpeakSelectedEntry();
+}

@@ -1,0 +1,160 @@
+// Chord decoding, the Latin passage test and the 6-dot code names used by the
+// typing handlers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/KeyRules.h"
+
+namespace {
+
+TBrailleTable MakeBraille6(const std::vector<std::pair<const char16_t*, const char16_t*>>& rows) {
+    TBrailleTable table(kBraille6Capacity);
+    int r = 0;
+    for (const auto& [dots, code] : rows) {
+        table.rows[r].dots = dots;
+        table.rows[r].charCode = code;
+        ++r;
+    }
+    table.loadedRows = r;
+    table.BuildIndexes();
+    return table;
+}
+
+TEST(ChordPattern, KeysToDots) {
+    struct { const char16_t* keys; const char16_t* pattern; } cases[] = {
+        {u"", u"000000"},
+        {u"f", u"100000"},
+        {u"F", u"100000"},
+        {u"fJ", u"100100"},
+        {u"jf", u"100100"},      // order does not matter
+        {u"ffF", u"100000"},     // a repeated key counts once
+        {u"lkjsdf", u"111111"},
+        {u"dS", u"011000"},
+        {u"xa;", u"000000"},     // other characters are no dots
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChordPattern(c.keys), std::u16string(c.pattern)) << "case " << (&c - cases);
+    for (char16_t k : std::u16string(u"fdsjklFDSJKL"))
+        EXPECT_TRUE(IsChordKey(k));
+    for (char16_t k : std::u16string(u"aAgG ;\u00E4\u0192"))
+        EXPECT_FALSE(IsChordKey(k));
+}
+
+TEST(DecodeChord, CapitalSignAndLetters) {
+    const TBrailleTable braille6 = MakeBraille6({
+        {u"100000", u"97"},   // a
+        {u"000101", u"19"},   // capital sign
+        {u"010110", u"49"},   // a digit
+        {u"110000", u"98"},   // b
+    });
+    struct {
+        const char16_t* keys;
+        bool capitalBefore;
+        bool capitalSign;
+        const char16_t* chordChar;
+        bool capitalAfter;
+    } cases[] = {
+        {u"f", false, false, u"a", false},
+        {u"jl", false, true, u"", true},     // capital sign: nothing produced
+        {u"f", true, false, u"A", false},    // capital consumed by a letter
+        {u"dkj", true, false, u"1", true},   // a digit leaves the capital pending
+        {u"fd", true, false, u"B", false},
+        {u"s", false, false, u"", false},    // pattern without row
+        {u"s", true, false, u"", true},
+    };
+    for (const auto& c : cases) {
+        const TChordResult r = DecodeChord(braille6, c.keys, c.capitalBefore);
+        EXPECT_EQ(r.capitalSign, c.capitalSign) << "case " << (&c - cases);
+        EXPECT_EQ(r.chordChar, std::u16string(c.chordChar)) << "case " << (&c - cases);
+        EXPECT_EQ(r.capitalNext, c.capitalAfter) << "case " << (&c - cases);
+    }
+}
+
+TEST(DecodeChord, RealBrailleTable) {
+    TCharacterTables tables;
+    TCollectedTableMessages messages;
+    ASSERT_TRUE(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", tables, messages));
+    ASSERT_TRUE(messages.messages.empty());
+    EXPECT_EQ(DecodeChord(tables.braille6, u"f", false).chordChar, u"a");
+    EXPECT_TRUE(DecodeChord(tables.braille6, u"jl", false).capitalSign);
+    EXPECT_EQ(DecodeChord(tables.braille6, u"F", true).chordChar, u"A");
+}
+
+TEST(InLatinPassage, MarkerPairs) {
+    struct { const char16_t* text; bool inside; } cases[] = {
+        {u"", false},
+        {u"abc", false},
+        {u"a\\b", false},                 // a lone backslash is no marker
+        {u" \\\\ ", true},                // one marker: inside
+        {u" \\\\ abc \\\\ d", false},     // two markers: outside again
+        {u" \\\\ a \\\\ b \\\\ c", true},
+        {u"\\\\\\", true},                // the scan goes on three after the marker
+        {u"\\\\x\\\\", false},
+        {u"\\\\\r\n\\\\", false},         // CR LF between two markers
+        {u"\\\\\\\\", true},              // the second pair starts inside the skipped part
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InLatinPassage(c.text), c.inside) << "case " << (&c - cases);
+}
+
+TGreekCharTable SixDotTable() {
+    struct { const char16_t* name; const char16_t* sixDot; } specs[] = {
+        {u"alfa", u"a"},
+        {u"beta", u"b"},
+        {u"alfa con spirito aspro e accento acuto", u"h'a"},
+        {u"accento acuto", u"'"},
+        {u"alfa bis", u"a"},               // same code: the first row wins
+        {u"quattro", u"wxyz"},
+        {u"cinque", u"vwxyz"},             // longer than four: never found
+        {u"spirito aspro acuto", u"h'"},
+    };
+    TGreekCharTable table;
+    for (const auto& s : specs) {
+        TGreekCharRow row;
+        row.name = s.name;
+        row.sixDot = s.sixDot;
+        table.rows.push_back(row);
+        table.longestSixDot = std::max<int>(table.longestSixDot, row.sixDot.size());
+    }
+    table.lastGreekRow = static_cast<int>(table.rows.size()) - 1;
+    table.BuildIndexes();
+    return table;
+}
+
+TEST(SixDotNames, OneCharacterCodes) {
+    const TGreekCharTable table = SixDotTable();
+    EXPECT_EQ(OneCharCodeName(table, u'a'), std::optional<std::u16string>(u"alfa"));
+    EXPECT_EQ(OneCharCodeName(table, u'\''), std::optional<std::u16string>(u"accento acuto"));
+    EXPECT_FALSE(OneCharCodeName(table, u'h'));   // only the start of longer codes
+    EXPECT_FALSE(OneCharCodeName(table, u'q'));
+    EXPECT_FALSE(OneCharCodeName(TGreekCharTable{}, u'a'));
+}
+
+TEST(SixDotNames, LongestCodeAtCaret) {
+    const TGreekCharTable table = SixDotTable();
+    struct { const char16_t* ahead; int length; const char16_t* name; bool empty; } cases[] = {
+        {u"h'ab", 3, u"alfa con spirito aspro e accento acuto", false},
+        {u"h'b", 2, u"spirito aspro acuto", false},
+        {u"'ab", 1, u"accento acuto", false},
+        {u"ab", 1, u"alfa", false},
+        {u"a", 1, u"alfa", false},
+        {u"hx", 0, u"", false},
+        {u"wxyz", 4, u"quattro", false},
+        {u"vwxyz", 0, u"", false},
+        {u" a", 1, u"alfa", false},       // blanks at the ends are trimmed
+        {u"h\r\n'a", 0, u"", false},      // a line break inside the window
+        {u"  \r\n", 0, u"", true},
+        {u"", 0, u"", true},
+    };
+    for (const auto& c : cases) {
+        const TCodeAtCaret r = CodeAtCaret(table, c.ahead);
+        EXPECT_EQ(r.length, c.length) << "case " << (&c - cases);
+        EXPECT_EQ(r.name, std::u16string(c.name)) << "case " << (&c - cases);
+        EXPECT_EQ(r.emptyAfterTrim, c.empty) << "case " << (&c - cases);
+    }
+}
+
+}  // namespace
