@@ -120,6 +120,8 @@ void TForm8::TSpeach1Click(QTextEdit* unicodePane) {
     // Copy the selection with its formatting straight into the field (not
     // through the clipboard); the one change starts the reading.
     const QTextDocumentFragment fragment = selection.selection();
+    // Characters without a font of their own keep the pane's font.
+    RichEdit1->document()->setDefaultFont(unicodePane->document()->defaultFont());
     QTextCursor target(RichEdit1->document());
     target.insertFragment(fragment);
     // Back from the reading (or from a stop given during it).
