@@ -390,6 +390,12 @@ class ScreenReaderTables(unittest.TestCase):
         # cells, stay with BRLTTY's own rendering
         self.assertEqual(used - set(defs), {"…", "—"})
 
+    def test_liblouis_accepts_the_supplement(self):
+        env = dict(os.environ, LOUIS_TABLEPATH=tf.SCREENREADER_DIR + ",/usr/share/liblouis/tables")
+        r = subprocess.run(["lou_checktable", "it-it-comp6-grc.utb"], capture_output=True, text=True, env=env)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("No errors found", r.stdout + r.stderr)
+
     def test_supplement_overrides_stand_before_the_include(self):
         text = tf.read_text(os.path.join(tf.SCREENREADER_DIR, "it-it-comp6-grc.utb"))
         lines = [l.split("#")[0].split() for l in text.splitlines()]
