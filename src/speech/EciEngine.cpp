@@ -97,7 +97,14 @@ struct EciEngine::Instance {
     std::size_t clientId = 0;
     std::set<std::size_t> queued, finished;
 
-    bool speaking() const { return busy || !jobs.empty() || queued.size() > finished.size(); }
+    uint64_t runningGeneration = 0;  // of the job the worker is on
+
+    // A job that was stopped is no longer speech, even while the worker is
+    // still cutting it off.
+    bool speaking() const {
+        return (busy && runningGeneration == generation.load()) || !jobs.empty() ||
+               queued.size() > finished.size();
+    }
 
     void workerLoop();
     void run(const Job& job);
@@ -140,6 +147,7 @@ void EciEngine::Instance::workerLoop() {
         Job job = std::move(jobs.front());
         jobs.pop_front();
         busy = true;
+        runningGeneration = job.generation;
         lock.unlock();
         run(job);
         lock.lock();
@@ -268,14 +276,13 @@ bool EciEngine::eciStop(ECIHand h) {
         in->pending.clear();
         return true;
     }
-    std::unique_lock lock(in->mutex);
+    // The worker notices within one block of sound and drops what the
+    // device still holds; the caller does not wait for it.
+    std::lock_guard lock(in->mutex);
     ++in->generation;
     in->jobs.clear();
     in->pending.clear();
     in->changed.notify_all();
-    // The worker notices within one block of sound; wait for it, so that
-    // what comes next is not talked over.
-    in->changed.wait_for(lock, std::chrono::seconds(2), [&] { return !in->busy; });
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <thread>
 
 #include "EciEngine.h"
 #include "Wave.h"
@@ -140,7 +139,7 @@ TEST(EciEngine, Windows1252TextIsSpokenAndParametersAnswerPreviousValues) {
     EXPECT_EQ(engine.eciSetParam(nullptr, 9, 0), -1);
 }
 
-TEST(EciEngine, SynthesizeReturnsAtOnceAndStopCutsTheSpeech) {
+TEST(EciEngine, SynthesizeAndStopReturnAtOnceAndStopCutsTheSpeech) {
     auto gate = std::make_shared<GateOutput>();
     EciEngine engine({EciRoute::Direct, gate});
     ECIHand h = engine.eciNew();
@@ -150,26 +149,25 @@ TEST(EciEngine, SynthesizeReturnsAtOnceAndStopCutsTheSpeech) {
     EXPECT_TRUE(engine.eciSynthesize(h));  // returns while the output is held shut
     gate->waitForFirstWrite();
     EXPECT_TRUE(engine.eciSpeaking(h));
-    std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        gate->open();
-    });
-    engine.eciStop(h);
-    opener.join();
+    // Stopping does not wait for the worker, which is still held in the output.
+    EXPECT_TRUE(engine.eciStop(h));
     EXPECT_FALSE(engine.eciSpeaking(h));
-    EXPECT_EQ(gate->capture_.discardCount(), 1);
-    EXPECT_LT(gate->capture_.samples().size(), 22050u);  // far less than the text's seconds
-
-    // Text added before a stop is forgotten; the next text is spoken whole.
+    // Text added after the stop but never synthesized is forgotten by the next stop.
     engine.eciAddText(h, "dimenticato");
     engine.eciStop(h);
-    gate->capture_.clear();
     engine.eciAddText(h, "ciao");
     engine.eciSynthesize(h);
+    EXPECT_TRUE(engine.eciSpeaking(h));
+    gate->open();
     engine.eciSynchronize(h);
+    EXPECT_FALSE(engine.eciSpeaking(h));
+    // The first text was cut after the one block already handed over, what
+    // the device held was dropped, and "ciao" was said whole.
+    EXPECT_EQ(gate->capture_.discardCount(), 1);
+    EXPECT_GE(gate->capture_.drainCount(), 1);
     Loudness l = measure(gate->capture_.samples(), 22050);
     EXPECT_GT(l.seconds, 0.2);
-    EXPECT_LT(l.seconds, 1.5);  // "ciao" alone, not "dimenticato ciao"
+    EXPECT_LT(l.seconds, 1.5);  // one block and "ciao", not two sentences nor "dimenticato"
 }
 
 TEST(EciEngine, BadTextsDoNotBreakTheEngine) {
