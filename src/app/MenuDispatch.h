@@ -1,0 +1,34 @@
+#pragma once
+// The menu shortcut rule: a key that is a menu shortcut reaches the first item
+// in menu order (each top-level item followed by its items, depth first) whose
+// shortcut it is, shown or hidden. The click handlers of the enclosing menus
+// run first, outermost first, then the item's own; the walk stops at the first
+// disabled menu or item. The key is consumed in every case.
+
+#include <QString>
+#include <Qt>
+
+#include <vector>
+
+class QKeyEvent;
+class TMenuItem;
+
+// A key as the dispatcher compares it: the key code with its Ctrl, Alt and
+// Shift modifiers, and the character it produced (if any).
+struct TMenuKey {
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;  // only Ctrl, Alt, Shift
+    QString text;
+
+    static TMenuKey of(const QKeyEvent *event);
+};
+
+bool MatchesShortcut(const TMenuItem &item, const TMenuKey &key);
+
+// First item, in menu order, whose shortcut the key is; nullptr when none.
+TMenuItem *FindShortcutItem(const std::vector<TMenuItem *> &roots, const TMenuKey &key);
+
+// Runs the walk for `item`: enclosing menus' handlers outermost first, then the
+// item's, stopping at the first disabled one. Returns the names of the items
+// whose handlers ran (for tracing).
+std::vector<QString> RunShortcutWalk(TMenuItem *item);

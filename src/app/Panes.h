@@ -1,0 +1,30 @@
+#pragma once
+// The two text panes of the main window. RichEdit1 (the Unicode pane) keeps
+// character formatting; RichEdit2 (the 6-dot pane) holds plain text. Text
+// pasted into either pane is normalised to NFC first: decomposed accents would
+// each open a Latin passage in the conversion.
+
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextEdit>
+
+class TUnicodePane : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TUnicodePane(QWidget *parent = nullptr);
+protected:
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
+class TSixDotPane : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TSixDotPane(QWidget *parent = nullptr);
+protected:
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
+// The rows of a pane as it displays them: each paragraph split where the pane
+// wraps it. A final empty paragraph (after a trailing line break) is not a row.
+QStringList PaneRows(QTextEdit *pane);
+QStringList PaneRows(QPlainTextEdit *pane);

@@ -1,0 +1,235 @@
+#include "app/SettingsForm.h"
+
+#include "app/AppState.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStorageInfo>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TUpDownEdit::TUpDownEdit(int minimum_, int maximum_, const QString &accessibleName, QWidget *parent)
+    : QWidget(parent), minimum(minimum_), maximum(maximum_)
+{
+    edit = new QLineEdit(this);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setAccessibleName(accessibleName);
+    edit->installEventFilter(this);
+    up = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    up->setAccessibleName(QStringLiteral("Aumenta"));
+    up->setFocusPolicy(Qt::NoFocus);
+    down = new QToolButton(this);
+    down->setArrowType(Qt::DownArrow);
+    down->setAccessibleName(QStringLiteral("Diminuisci"));
+    down->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edit);
+    auto *arrows = new QVBoxLayout;
+    arrows->setSpacing(0);
+    arrows->addWidget(up);
+    arrows->addWidget(down);
+    layout->addLayout(arrows);
+    connect(up, &QToolButton::clicked, this, [this] { stepBy(1); });
+    connect(down, &QToolButton::clicked, this, [this] { stepBy(-1); });
+    setFocusProxy(edit);
+}
+
+void TUpDownEdit::stepBy(int steps)
+{
+    bool ok = false;
+    int value = edit->text().toInt(&ok);
+    if (!ok)
+        value = minimum;
+    else
+        value += steps;
+    value = std::clamp(value, minimum, maximum);
+    edit->setText(QString::number(value));
+}
+
+QString TUpDownEdit::text() const { return edit->text(); }
+void TUpDownEdit::setText(const QString &text) { edit->setText(text); }
+
+bool TUpDownEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up) {
+            stepBy(1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Down) {
+            stepBy(-1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
+{
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(QStringLiteral("Impostazioni"));
+    setAccessibleName(QStringLiteral("Impostazioni"));
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    resize(606, 262);
+    QFont bold = f;
+    bold.setBold(true);
+    auto label = [&](const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setFont(bold);
+        return l;
+    };
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("Cartella documenti"));
+    Button1 = new QPushButton(QStringLiteral("Sfoglia"), this);
+    Button1->setFont(bold);
+    timerEdit = new TUpDownEdit(100, 500, QStringLiteral("Interval timer per dattilobraille"), this);
+    rateEdit = new TUpDownEdit(40, 80, QStringLiteral("Velocit\u00e0 sintesi vocale"), this);
+    charsEdit = new TUpDownEdit(10, 250, QStringLiteral("N. caratteri per riga"), this);
+    linesEdit = new TUpDownEdit(0, 200, QStringLiteral("N. righe per pagina"), this);
+    Button2 = new QPushButton(QStringLiteral("Ok"), this);
+    Button2->setFont(bold);
+    Button2->setDefault(true);
+    Button3 = new QPushButton(QStringLiteral("Annulla"), this);
+    Button3->setFont(bold);
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    QLabel *l = label(QStringLiteral("Cartella documenti : "));
+    l->setBuddy(Edit1);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(Edit1, row, 1);
+    grid->addWidget(Button1, row++, 2);
+    l = label(QStringLiteral("Interval timer per dattilobraille:"));
+    l->setBuddy(timerEdit->edit);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(timerEdit, row++, 1);
+    l = label(QStringLiteral("Velocit\u00e0 sintesi vocale : "));
+    l->setBuddy(rateEdit->edit);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(rateEdit, row++, 1);
+    grid->addWidget(label(QStringLiteral("Parametri per stampa su file Braille 6 punti")), row++, 0, 1, 3);
+    l = label(QStringLiteral("N. caratteri per  riga :"));
+    l->setBuddy(charsEdit->edit);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(charsEdit, row++, 1);
+    l = label(QStringLiteral("N.righe per pagina ::"));
+    l->setBuddy(linesEdit->edit);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(linesEdit, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("0 per eliminare salto pagina"), this), row++, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
+
+    // Folder browser, hidden until "Sfoglia".
+    browserPanel = new QFrame(this);
+    browserPanel->setFrameShape(QFrame::StyledPanel);
+    browserPanel->setAccessibleName(QStringLiteral("Scelta cartella"));
+    folderModel = new QFileSystemModel(browserPanel);
+    folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folderModel->setRootPath(QString());
+    folderList = new QTreeView(browserPanel);
+    folderList->setModel(folderModel);
+    folderList->setAccessibleName(QStringLiteral("Cartelle"));
+    for (int c = 1; c < folderModel->columnCount(); ++c)
+        folderList->hideColumn(c);
+    driveList = new QComboBox(browserPanel);
+    driveList->setAccessibleName(QStringLiteral("Unit\u00e0"));
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady())
+            driveList->addItem(volume.rootPath());
+    Button4 = new QPushButton(QStringLiteral("Ok"), browserPanel);
+    Button5 = new QPushButton(QStringLiteral("Annulla"), browserPanel);
+    auto *browserLayout = new QVBoxLayout(browserPanel);
+    browserLayout->addWidget(driveList);
+    browserLayout->addWidget(folderList, 1);
+    auto *browserButtons = new QHBoxLayout;
+    browserButtons->addWidget(Button4);
+    browserButtons->addWidget(Button5);
+    browserLayout->addLayout(browserButtons);
+    browserPanel->hide();
+
+    auto *main = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    left->addLayout(grid);
+    left->addStretch();
+    left->addLayout(buttons);
+    main->addLayout(left, 2);
+    main->addWidget(browserPanel, 1);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm6::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm6::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm6::Button4Click);
+    connect(Button5, &QPushButton::clicked, browserPanel, &QWidget::hide);
+    connect(driveList, &QComboBox::activated, this, [this](int index) {
+        const QModelIndex i = folderModel->index(driveList->itemText(index));
+        folderList->setCurrentIndex(i);
+        folderList->scrollTo(i);
+    });
+}
+
+void TForm6::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TForm6::FormActivate()
+{
+    Edit1->setText(st.dataDirectory);
+    timerEdit->setText(QString::number(st.timerInterval));
+    rateEdit->setText(QString::number(st.speechRate));
+    charsEdit->setText(st.charsPerLine);
+    linesEdit->setText(st.linesPerPage);
+    browserPanel->hide();
+}
+
+void TForm6::Button1Click()
+{
+    if (!QFileInfo(Edit1->text()).isDir())
+        Edit1->clear();
+    if (!Edit1->text().isEmpty()) {
+        const QModelIndex i = folderModel->index(QDir(Edit1->text()).absolutePath());
+        folderList->setCurrentIndex(i);
+        folderList->scrollTo(i);
+    }
+    browserPanel->show();
+    folderList->setFocus();
+}
+
+void TForm6::Button2Click() { accept(); }
+void TForm6::Button3Click() { reject(); }
+
+QString TForm6::currentFolder() const
+{
+    const QModelIndex i = folderList->currentIndex();
+    return i.isValid() ? folderModel->filePath(i) : QDir::currentPath();
+}
+
+void TForm6::Button4Click()
+{
+    Edit1->setText(currentFolder());
+    browserPanel->hide();
+}

@@ -1,0 +1,49 @@
+#include "app/TextPatch.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+TTextPatch DiffTexts(QStringView from, QStringView to)
+{
+    const qsizetype limit = std::min(from.size(), to.size());
+    qsizetype prefix = 0;
+    while (prefix < limit && from[prefix] == to[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < limit - prefix && from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix])
+        ++suffix;
+    // Do not split a surrogate pair.
+    if (prefix > 0 && prefix < from.size() && from[prefix].isLowSurrogate())
+        --prefix;
+    if (suffix > 0 && from.size() - suffix > prefix && from[from.size() - suffix].isLowSurrogate())
+        --suffix;
+    TTextPatch p;
+    p.start = prefix;
+    p.removed = from.size() - prefix - suffix;
+    p.inserted = to.mid(prefix, to.size() - prefix - suffix).toString();
+    return p;
+}
+
+QString DocumentText(const QTextDocument *doc)
+{
+    QString text = doc->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
+{
+    const TTextPatch p = DiffTexts(DocumentText(doc), text);
+    if (p.isEmpty())
+        return p;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.setPosition(int(p.start));
+    c.setPosition(int(p.start + p.removed), QTextCursor::KeepAnchor);
+    if (format)
+        c.insertText(p.inserted, *format);
+    else
+        c.insertText(p.inserted);
+    c.endEditBlock();
+    return p;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Editing a pane only where its text differs from the text it should show.
+// A screen reader hears every change of a pane, so replacing a whole pane on
+// each keystroke would send it the whole text every time.
+
+#include <QString>
+#include <QStringView>
+
+class QTextDocument;
+class QTextCharFormat;
+
+struct TTextPatch {
+    qsizetype start = 0;    // first differing position
+    qsizetype removed = 0;  // characters of the old text replaced
+    QString inserted;       // their replacement
+    bool isEmpty() const { return removed == 0 && inserted.isEmpty(); }
+};
+
+// The smallest single replacement that turns `from` into `to` (common prefix
+// and common suffix kept).
+TTextPatch DiffTexts(QStringView from, QStringView to);
+
+// The document's text with "\n" between paragraphs (nothing else changed).
+QString DocumentText(const QTextDocument *doc);
+
+// Makes the document's text `text` by one replacement over the differing
+// range. New text takes `format` when given (otherwise the format at the
+// edit). Returns the patch applied.
+TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);

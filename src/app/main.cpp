@@ -1,0 +1,23 @@
+// Punctilla: editor of Ancient Greek for blind students.
+
+#include "app/Dialogs.h"
+#include "app/Program.h"
+
+#include "EciEngine.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Punctilla"));
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    LoadItalianTranslations();
+
+    TDesktopDialogs dialogs;
+    EciEngine engine;
+    TProgram program(dialogs, engine, TProgramPlaces::ofRunningProgram());
+    program.mainWindow->show();
+    return app.exec();
+}
