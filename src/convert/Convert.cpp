@@ -8,24 +8,34 @@ constexpr char16_t kSigma = 0x03C3;
 constexpr char16_t kFinalSigma = 0x03C2;
 constexpr char16_t kLoneRoughBreathing = 0x1FFE;
 
-bool IsFixed(char16_t c) { return c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';'; }
-
-void AppendSixDot(const TGreekCharTable& table, char16_t c, std::u16string& out) {
-    if (IsFixed(c)) {
-        out += c;
-        return;
-    }
-    const int r = table.rowByUnicode.empty() ? -1 : table.rowByUnicode[c];
-    if (r < 0 || r > table.lastGreekRow) {
-        out += c;
-        return;
-    }
-    const TGreekCharRow& row = table.rows[r];
-    if (row.sixDotCodes == u"null")
-        out += u' ';
-    else
-        out += row.sixDot;
+inline bool IsFixed(char16_t c) {
+    return c <= u';' && (c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';');
 }
+
+inline bool IsDelimiterFast(char16_t c) { return c <= u';' && (IsFixed(c) || c == 0x000A || c == 0x000D); }
+
+inline bool IsNeutralFast(char16_t c) {
+    if (c > 0x02BC) return false;
+    switch (c) {
+    case 0x000A: case 0x000D: case 0x0020: case 0x0022: case 0x0027: case 0x002C: case 0x002E: case 0x003B:
+    case 0x00AB: case 0x00AE: case 0x00AF: case 0x00B7: case 0x00BB:
+    case 0x02BC:  // modifier letter apostrophe: elision in digital editions
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The 6-dot form of one character, as a pointer and a length (the character
+// itself when it is fixed or has no row).
+inline std::u16string_view SixDotOf(const TGreekCharTable& table, const char16_t& c) {
+    if (IsFixed(c) || table.sixDotSliceByUnicode.empty()) return {&c, 1};
+    const std::uint32_t slice = table.sixDotSliceByUnicode[c];
+    if (slice == TGreekCharTable::kNoRowSlice) return {&c, 1};
+    return {table.sixDotPool.data() + (slice >> 8), slice & 0xFF};
+}
+
+void AppendSixDot(const TGreekCharTable& table, char16_t c, std::u16string& out) { out += SixDotOf(table, c); }
 
 void TrimInPlace(std::u16string& s) {
     std::u16string_view t = TrimView(s);
@@ -58,16 +68,7 @@ int FindDiphthong(const TDiphthongTable& d, std::u16string_view s, std::size_t i
 
 // ------------------------------------------------------------------ Unicode -> 6-dot
 
-bool IsNeutral(char16_t c) {
-    switch (c) {
-    case 0x000A: case 0x000D: case 0x0020: case 0x0022: case 0x0027: case 0x002C: case 0x002E: case 0x003B:
-    case 0x00AB: case 0x00AE: case 0x00AF: case 0x00B7: case 0x00BB:
-    case 0x02BC:  // modifier letter apostrophe: elision in digital editions
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsNeutral(char16_t c) { return IsNeutralFast(c); }
 
 bool IsPassageKeeping(char16_t c) { return c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x2026; }
 
@@ -79,36 +80,53 @@ std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c) {
 
 std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
                          std::optional<std::u16string_view> nextRow, TSixDotState& state) {
-    std::u16string out;
-    out.reserve(row.size() * 2);
     const std::size_t n = row.size();
+    if (n == 0) return {};
+    // Worst case per character: both markers and the longest sequence.
+    const std::size_t perChar = 6 + static_cast<std::size_t>(std::max(table.longestSixDot, 1));
+    thread_local std::u16string buffer;
+    if (buffer.size() < n * perChar + 8) buffer.resize(n * perChar + 8);
+    char16_t* const begin = buffer.data();
+    char16_t* w = begin;
+    const auto put = [&w](std::u16string_view t) {
+        for (char16_t ch : t) *w++ = ch;
+    };
+    bool inPassage = state.inLatinPassage;
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t c = row[i];
-        if (c < kGreekThreshold && !IsNeutral(c) && !state.inLatinPassage) {
-            out += kOpeningMarker;
-            state.inLatinPassage = true;
-        }
-        if (state.inLatinPassage && c > kGreekThreshold && !IsPassageKeeping(c)) {
-            out += kClosingMarker;
-            state.inLatinPassage = false;
-        }
-        AppendSixDot(table, c, out);
-        if (i + 1 == n && state.inLatinPassage) {
-            if (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold) {
-                out += kClosingMarker;
-                state.inLatinPassage = false;
+        const char16_t& c = row[i];
+        if (c < kGreekThreshold) {
+            if (!inPassage && !IsNeutralFast(c)) {
+                put(kOpeningMarker);
+                inPassage = true;
             }
+        } else if (c > kGreekThreshold && inPassage && !IsPassageKeeping(c)) {
+            put(kClosingMarker);
+            inPassage = false;
         }
+        put(SixDotOf(table, c));
     }
-    TrimInPlace(out);
-    return out;
+    if (inPassage && (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold)) {
+        put(kClosingMarker);
+        inPassage = false;
+    }
+    state.inLatinPassage = inPassage;
+    const std::u16string_view built = TrimView(std::u16string_view(begin, static_cast<std::size_t>(w - begin)));
+    return std::u16string(built);
 }
 
 std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& rows) {
     if (rows.empty()) return std::nullopt;
-    TRows source;
-    source.reserve(rows.size());
-    for (const auto& r : rows) source.push_back(NormalizeNfc(r));
+    // Rows already in NFC (nearly always) are used as they are.
+    std::vector<std::u16string> normalised(rows.size());
+    std::vector<std::u16string_view> source(rows.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        if (IsNfc(rows[j])) {
+            source[j] = rows[j];
+        } else {
+            normalised[j] = NormalizeNfc(rows[j]);
+            source[j] = normalised[j];
+        }
+    }
     TRows out;
     out.reserve(source.size());
     TSixDotState state;
@@ -141,7 +159,7 @@ char16_t WordInitialSmoothBreathing(char16_t c) {
     }
 }
 
-bool IsSixDotDelimiter(char16_t c) { return IsFixed(c) || c == 0x000A || c == 0x000D; }
+bool IsSixDotDelimiter(char16_t c) { return IsDelimiterFast(c); }
 
 TSixDotMatch MatchSixDotAt(const TCharacterTables& tables, std::u16string_view s, int pos, int tryLength,
                            bool inLatinPassage) {
@@ -192,7 +210,7 @@ std::u16string UnicodeRow(const TCharacterTables& tables, std::u16string_view ro
         char16_t x;
         bool delimiter = false;
         int advance = 1;
-        if (IsSixDotDelimiter(c) || state.inLatinPassage) {
+        if (IsDelimiterFast(c) || state.inLatinPassage) {
             x = c;
             delimiter = true;
         } else {

@@ -2,6 +2,8 @@
 
 #include <unicode/unorm2.h>
 
+#include <vector>
+
 namespace {
 
 const UNormalizer2* Nfc() {
@@ -13,11 +15,37 @@ const UNormalizer2* Nfc() {
     return instance;
 }
 
+// Characters that leave any text they stand in unchanged by NFC: no
+// decomposition, combining class 0, never composing with what precedes them.
+// A text made only of them is in NFC. Asked of ICU once.
+struct TStable {
+    std::vector<bool> bits;
+    explicit TStable(const UNormalizer2* n) : bits(0x10000, false) {
+        if (!n) return;
+        for (UChar32 c = 0; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            const UChar one = static_cast<UChar>(c);
+            UErrorCode status = U_ZERO_ERROR;
+            if (unorm2_getCombiningClass(n, c) == 0 && unorm2_hasBoundaryBefore(n, c) &&
+                unorm2_quickCheck(n, &one, 1, &status) == UNORM_YES && U_SUCCESS(status))
+                bits[static_cast<std::size_t>(c)] = true;
+        }
+    }
+};
+
+bool AllStable(std::u16string_view text) {
+    static const TStable stable(Nfc());
+    for (char16_t c : text)
+        if (!stable.bits[c]) return false;
+    return true;
+}
+
 }  // namespace
 
 bool IsNfc(std::u16string_view text) {
     const UNormalizer2* n = Nfc();
     if (!n || text.empty()) return true;
+    if (AllStable(text)) return true;
     UErrorCode status = U_ZERO_ERROR;
     UBool ok = unorm2_isNormalized(n, text.data(), static_cast<int32_t>(text.size()), &status);
     return U_FAILURE(status) || ok;

@@ -178,26 +178,24 @@ void TSequenceTrie::Insert(std::u16string_view sequence, int row) {
     if (nodes[node].firstRow < 0) nodes[node].firstRow = row;
 }
 
-int TSequenceTrie::Child(int node, char16_t c) const {
-    if (node == 0) return rootChild.empty() ? -1 : rootChild[c];
-    const auto& ch = nodes[node].children;
-    for (const auto& p : ch) {
-        if (p.first == c) return p.second;
-        if (p.first > c) break;
-    }
-    return -1;
-}
-
 // ------------------------------------------------------------------ tables
 
 void TGreekCharTable::BuildIndexes() {
     rowByUnicode.assign(65536, -1);
     rowByBetaCode.clear();
     sixDotTrie.Clear();
+    sixDotPool.clear();
+    sixDotSliceByUnicode.assign(65536, kNoRowSlice);
     const int last = std::min<int>(lastGreekRow, static_cast<int>(rows.size()) - 1);
     for (int r = 0; r <= last; ++r) {
         const TGreekCharRow& row = rows[r];
-        if (rowByUnicode[row.unicode] < 0) rowByUnicode[row.unicode] = static_cast<int16_t>(r);
+        if (rowByUnicode[row.unicode] < 0) {
+            rowByUnicode[row.unicode] = static_cast<int16_t>(r);
+            const std::u16string text = row.sixDotCodes == u"null" ? std::u16string(u" ") : row.sixDot;
+            const std::size_t length = std::min<std::size_t>(text.size(), 255);  // field 9 holds far fewer
+            sixDotSliceByUnicode[row.unicode] = static_cast<std::uint32_t>(sixDotPool.size() << 8 | length);
+            sixDotPool.append(text, 0, length);
+        }
         rowByBetaCode.try_emplace(Trim(row.betaCode), r);
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }

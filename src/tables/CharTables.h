@@ -69,7 +69,14 @@ struct TSequenceTrie {
 
     void Clear();
     void Insert(std::u16string_view sequence, int row);  // keeps the earlier row
-    int Child(int node, char16_t c) const;               // -1 when none
+    int Child(int node, char16_t c) const {              // -1 when none
+        if (node == 0) return rootChild.empty() ? -1 : rootChild[c];
+        for (const auto& p : nodes[node].children) {
+            if (p.first == c) return p.second;
+            if (p.first > c) break;
+        }
+        return -1;
+    }
 };
 
 struct TGreekCharTable {
@@ -81,6 +88,12 @@ struct TGreekCharTable {
     std::vector<int16_t> rowByUnicode;  // 65536 slots: first row with that unicode, -1 none
     TU16Index rowByBetaCode;            // trimmed betaCode -> first row
     TSequenceTrie sixDotTrie;           // sixDot sequences -> first row per sequence
+    // What the first row with each unicode gives in a 6-dot text (a space for
+    // "null"), as a slice of sixDotPool: (offset << 8) | length; kNoRowSlice
+    // when no row has that unicode.
+    static constexpr std::uint32_t kNoRowSlice = 0xFFFFFFFFu;
+    std::u16string sixDotPool;
+    std::vector<std::uint32_t> sixDotSliceByUnicode;  // 65536 slots
 
     void BuildIndexes();
 };

@@ -1,0 +1,101 @@
+// Characters per second of both conversions on the Iliad, indexed against the
+// linear-scan reference.
+//
+//   build/bench_convert                      all
+//   build/bench_convert --benchmark_filter=WholeIliad
+//
+// Tables: those beside the program (build/), else data/ of the checkout.
+// Text: ../shared/corpus/iliad-all.txt (the whole Iliad, about 690,000
+// characters) and iliad1.txt (book one).
+
+#include "ReferenceConvert.h"
+#include "convert/Convert.h"
+#include "tables/CodePage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const TCharacterTables& Tables() {
+    static const TCharacterTables tables = [] {
+        std::error_code ec;
+        fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+        if (ec || !fs::exists(folder / "grecunic.tab")) folder = fs::path(PUNCTILLA_SOURCE_DIR) / "data";
+        TCharacterTables t;
+        TCollectedTableMessages m;
+        LoadCharacterTables(folder, t, m);
+        for (const auto& msg : m.messages) std::cerr << EncodeUtf8(msg) << "\n";
+        return t;
+    }();
+    return tables;
+}
+
+struct TText {
+    TRows unicode;
+    TRows sixDot;
+    std::size_t unicodeChars = 0, sixDotChars = 0;
+};
+
+const TText& Text(const char* file) {
+    static std::map<std::string, TText> cache;
+    auto it = cache.find(file);
+    if (it != cache.end()) return it->second;
+    TText t;
+    std::ifstream in(fs::path(PUNCTILLA_SHARED_DIR) / "corpus" / file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string_view v = bytes;
+    StripUtf8Bom(v);
+    t.unicode = SplitLines(DecodeUtf8(v));
+    t.sixDot = SixDotByUnicode(Tables().greek, t.unicode).value_or(TRows{});
+    for (const auto& r : t.unicode) t.unicodeChars += r.size();
+    for (const auto& r : t.sixDot) t.sixDotChars += r.size();
+    return cache.emplace(file, std::move(t)).first->second;
+}
+
+void ToSixDotIndexed(benchmark::State& state, const char* file) {
+    const TText& t = Text(file);
+    for (auto _ : state) benchmark::DoNotOptimize(SixDotByUnicode(Tables().greek, t.unicode));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.unicodeChars));
+    state.counters["chars"] = static_cast<double>(t.unicodeChars);
+}
+
+void ToSixDotReference(benchmark::State& state, const char* file) {
+    const TText& t = Text(file);
+    for (auto _ : state) benchmark::DoNotOptimize(reference::SixDotRows(Tables().greek, t.unicode));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.unicodeChars));
+    state.counters["chars"] = static_cast<double>(t.unicodeChars);
+}
+
+void ToUnicodeIndexed(benchmark::State& state, const char* file) {
+    const TText& t = Text(file);
+    for (auto _ : state) benchmark::DoNotOptimize(UnicodeBySixDot(Tables(), t.sixDot));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.sixDotChars));
+    state.counters["chars"] = static_cast<double>(t.sixDotChars);
+}
+
+void ToUnicodeReference(benchmark::State& state, const char* file) {
+    const TText& t = Text(file);
+    for (auto _ : state) benchmark::DoNotOptimize(reference::UnicodeRows(Tables(), t.sixDot));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.sixDotChars));
+    state.counters["chars"] = static_cast<double>(t.sixDotChars);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(ToSixDotIndexed, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToSixDotReference, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToUnicodeIndexed, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToUnicodeReference, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToSixDotIndexed, BookOne, "iliad1.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToSixDotReference, BookOne, "iliad1.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToUnicodeIndexed, BookOne, "iliad1.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToUnicodeReference, BookOne, "iliad1.txt")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
