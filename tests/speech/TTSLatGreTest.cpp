@@ -155,3 +155,30 @@ TEST_F(TTSLatGreLibrary, BadInputDoesNotCrash) {
     EXPECT_EQ(voxConfig(0, 0, path, 4) & 0xFF, 1);
     EXPECT_EQ(voxConfig(0, 0, nullptr, 1023) & 0xFF, 1);
 }
+
+// espeak-ng has one synthesizer per process: the Italian engine's worker
+// and the Greek voice take turns on it.
+#include "EciEngine.h"
+
+TEST_F(TTSLatGreLibrary, GreekVoiceWhileTheEngineSpeaks) {
+    auto italian = std::make_shared<CaptureAudioOutput>();
+    EciEngine engine({EciRoute::Direct, italian});
+    ECIHand h = engine.eciNew();
+    ASSERT_NE(h, nullptr);
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += "Questa frase serve a tenere occupata la voce italiana. ";
+    engine.eciAddText(h, longText.c_str());
+    engine.eciSynthesize(h);
+    std::size_t words = 0;
+    for (int round = 0; round < 5; ++round)
+        for (const auto& image : read(u"μῆνιν ἄειδε θεὰ Πηληϊάδεω Ἀχιλῆος")) {
+            auto v = parseWavImage(image.data(), image.size());
+            ASSERT_TRUE(v);
+            EXPECT_GT(rmsOf(*v), 300);
+            ++words;
+        }
+    EXPECT_EQ(words, 25u);
+    engine.eciSynchronize(h);
+    const auto samples = italian->samples();
+    EXPECT_GT(double(samples.size()) / 22050, 60.0);  // the whole Italian text was said
+}

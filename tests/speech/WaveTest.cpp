@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "Wave.h"
@@ -71,4 +73,20 @@ TEST(Wave, ParsingRejectsOrBoundsBadImages) {
     CaptureAudioOutput out;
     EXPECT_FALSE(playWavImage(zeros.data(), zeros.size(), out));
     EXPECT_EQ(out.writeCount(), 0);
+}
+
+TEST(AudioOutput, WithoutSoundServerTheOutputIsSilentAndSaysSoOnce) {
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/punctilla-test/pulse", 1);
+    EXPECT_EQ(makePulseAudioOutput("test"), nullptr);
+    testing::internal::CaptureStderr();
+    auto first = makeSystemAudioOutput("test");
+    auto second = makeSystemAudioOutput("test");
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::unsetenv("PULSE_SERVER");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(dynamic_cast<SilentAudioOutput*>(first.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SilentAudioOutput*>(second.get()), nullptr);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    const int16_t samples[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(first->write({22050, 1}, samples, 4));
 }
