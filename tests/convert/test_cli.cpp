@@ -140,6 +140,17 @@ TEST(ConvertCli, ErrorsLeaveExistingOutputAlone) {
     EXPECT_EQ(files, 0);
 }
 
+TEST(ConvertCli, OutputThroughALinkReplacesTheLinkedFile) {
+    TTempFolder dir;
+    dir.Write("in.txt", EncodeUtf8(u"\u03b2"));
+    dir.Write("real.6xt", "old");
+    std::filesystem::create_symlink("real.6xt", dir / "link.6xt");
+    const TRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt link.6xt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.6xt"));
+    EXPECT_EQ(dir.Read("real.6xt"), "B\r\n");
+}
+
 TEST(ConvertCli, EmptyInputGivesEmptyOutput) {
     TTempFolder dir;
     dir.Write("in.txt", "");

@@ -98,13 +98,19 @@ bool WriteWholeFileAtomically(const std::string& path, std::string_view bytes, s
         return true;
     }
     namespace fs = std::filesystem;
-    const fs::path target(path);
+    // Through a symbolic link the file it points to is replaced, not the link.
+    fs::path target(path);
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         error = "impossibile scrivere " + path + " (" + Reason(EISDIR) + ")";
         return false;
     }
-    const bool existed = ::stat(path.c_str(), &st) == 0;
+    const bool existed = ::stat(target.c_str(), &st) == 0;
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -132,7 +138,7 @@ bool WriteWholeFileAtomically(const std::string& path, std::string_view bytes, s
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
+    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) {
         ok = false;
         err = errno;
     }
