@@ -1,6 +1,7 @@
 #include "EciEngine.h"
 
 #include <libspeechd.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -96,6 +97,7 @@ struct EciEngine::Instance {
     SPDConnection* connection = nullptr;
     std::size_t clientId = 0;
     std::set<std::size_t> queued, finished;
+    std::size_t queuedChars = 0;  // text sent since the server was last idle
 
     uint64_t runningGeneration = 0;  // of the job the worker is on
 
@@ -210,6 +212,16 @@ EciEngine::~EciEngine() {
 namespace {
 
 SPDConnection* openDispatcher() {
+    // The client library writes to its socket without guarding against a
+    // server that went away: that must not end the program (and the user's
+    // unsaved text) with SIGPIPE.
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, nullptr);
+    }
     char* error = nullptr;
     SPDConnection* c = spd_open2("punctilla", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &error);
     std::free(error);
@@ -328,7 +340,9 @@ bool EciEngine::eciSynthesize(ECIHand h) {
         int id = spd_say(in->connection, SPD_TEXT, utf8.c_str());
         if (id <= 0) return false;
         lock.lock();
+        if (!in->speaking()) in->queuedChars = 0;
         in->queued.insert(static_cast<std::size_t>(id));
+        in->queuedChars += utf8.size();
         return true;
     }
     in->jobs.push_back({utf8, espeakRateForSpeed(speed), in->generation.load()});
@@ -341,8 +355,12 @@ bool EciEngine::eciSynchronize(ECIHand h) {
     if (!in) return false;
     std::unique_lock lock(in->mutex);
     if (in->connection) {
-        // A server that stops answering must not hang the program for good.
-        return in->changed.wait_for(lock, std::chrono::seconds(60), [&] { return !in->speaking(); });
+        // A server that went away never says the text ended: wait no longer
+        // than the text could take at the slowest rate.
+        const auto limit = std::chrono::seconds(10) + std::chrono::milliseconds(150) * in->queuedChars;
+        if (in->changed.wait_for(lock, limit, [&] { return !in->speaking(); })) return true;
+        in->finished.insert(in->queued.begin(), in->queued.end());
+        return false;
     }
     in->changed.wait(lock, [&] { return !in->speaking(); });
     return true;

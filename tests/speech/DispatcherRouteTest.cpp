@@ -198,3 +198,21 @@ TEST(DispatcherRoute, SpeaksThroughTheServerWhenOneAnswers) {
     EXPECT_TRUE(engine.eciSynchronize(h));
     EXPECT_EQ(out->writeCount(), 0);
 }
+
+TEST(DispatcherRoute, ServerThatGoesAwayDoesNotEndTheProgram) {
+    auto server = std::make_unique<FakeSpeechServer>();
+    AddressForTest address(server->address());
+    EciEngine engine({EciRoute::Automatic, std::make_shared<SilentAudioOutput>()});
+    ECIHand h = engine.eciNew();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
+    server.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 3; ++i) {
+        engine.eciStop(h);
+        engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, 50);
+        engine.eciAddText(h, "nessuno ascolta");
+        EXPECT_FALSE(engine.eciSynthesize(h));
+    }
+    EXPECT_FALSE(engine.eciSpeaking(h));
+}
