@@ -1,6 +1,7 @@
 #include "convert/Convert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -29,9 +30,8 @@ inline bool IsNeutralFast(char16_t c) {
 // The 6-dot form of one character, as a pointer and a length (the character
 // itself when it is fixed or has no row).
 inline std::u16string_view SixDotOf(const TGreekCharTable& table, const char16_t& c) {
-    if (IsFixed(c) || table.sixDotSliceByUnicode.empty()) return {&c, 1};
+    if (table.sixDotSliceByUnicode.empty()) return {&c, 1};  // indexes not built
     const std::uint32_t slice = table.sixDotSliceByUnicode[c];
-    if (slice == TGreekCharTable::kNoRowSlice) return {&c, 1};
     return {table.sixDotPool.data() + (slice >> 8), slice & 0xFF};
 }
 
@@ -85,15 +85,19 @@ std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
     // Worst case per character: both markers and the longest sequence.
     const std::size_t perChar = 6 + static_cast<std::size_t>(std::max(table.longestSixDot, 1));
     thread_local std::u16string buffer;
-    if (buffer.size() < n * perChar + 8) buffer.resize(n * perChar + 8);
+    const std::size_t need = n * perChar + 8 + TGreekCharTable::kPoolPadding;
+    if (buffer.size() < need) buffer.resize(need);
     char16_t* const begin = buffer.data();
     char16_t* w = begin;
     const auto put = [&w](std::u16string_view t) {
         for (char16_t ch : t) *w++ = ch;
     };
+    if (table.sixDotSliceByUnicode.empty()) return {};  // indexes not built: nothing to convert with
+    const std::uint32_t* const slices = table.sixDotSliceByUnicode.data();
+    const char16_t* const pool = table.sixDotPool.data();
     bool inPassage = state.inLatinPassage;
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t& c = row[i];
+        const char16_t c = row[i];
         if (c < kGreekThreshold) {
             if (!inPassage && !IsNeutralFast(c)) {
                 put(kOpeningMarker);
@@ -103,7 +107,15 @@ std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
             put(kClosingMarker);
             inPassage = false;
         }
-        put(SixDotOf(table, c));
+        const std::uint32_t slice = slices[c];
+        const char16_t* src = pool + (slice >> 8);
+        const std::size_t len = slice & 0xFF;
+        if (len <= TGreekCharTable::kPoolPadding) {
+            std::memcpy(w, src, TGreekCharTable::kPoolPadding * sizeof(char16_t));
+        } else {
+            std::memcpy(w, src, len * sizeof(char16_t));
+        }
+        w += len;
     }
     if (inPassage && (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold)) {
         put(kClosingMarker);
@@ -117,15 +129,13 @@ std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
 std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& rows) {
     if (rows.empty()) return std::nullopt;
     // Rows already in NFC (nearly always) are used as they are.
-    std::vector<std::u16string> normalised(rows.size());
-    std::vector<std::u16string_view> source(rows.size());
+    std::vector<std::u16string_view> source(rows.begin(), rows.end());
+    std::vector<std::u16string> normalised;
     for (std::size_t j = 0; j < rows.size(); ++j) {
-        if (IsNfc(rows[j])) {
-            source[j] = rows[j];
-        } else {
-            normalised[j] = NormalizeNfc(rows[j]);
-            source[j] = normalised[j];
-        }
+        if (IsNfc(rows[j])) continue;
+        if (normalised.empty()) normalised.resize(rows.size());
+        normalised[j] = NormalizeNfc(rows[j]);
+        source[j] = normalised[j];
     }
     TRows out;
     out.reserve(source.size());

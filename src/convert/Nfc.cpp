@@ -19,8 +19,8 @@ const UNormalizer2* Nfc() {
 // decomposition, combining class 0, never composing with what precedes them.
 // A text made only of them is in NFC. Asked of ICU once.
 struct TStable {
-    std::vector<bool> bits;
-    explicit TStable(const UNormalizer2* n) : bits(0x10000, false) {
+    std::vector<unsigned char> bits;
+    explicit TStable(const UNormalizer2* n) : bits(0x10000, 0) {
         if (!n) return;
         for (UChar32 c = 0; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -28,7 +28,7 @@ struct TStable {
             UErrorCode status = U_ZERO_ERROR;
             if (unorm2_getCombiningClass(n, c) == 0 && unorm2_hasBoundaryBefore(n, c) &&
                 unorm2_quickCheck(n, &one, 1, &status) == UNORM_YES && U_SUCCESS(status))
-                bits[static_cast<std::size_t>(c)] = true;
+                bits[static_cast<std::size_t>(c)] = 1;
         }
     }
 };

@@ -184,20 +184,32 @@ void TGreekCharTable::BuildIndexes() {
     rowByUnicode.assign(65536, -1);
     rowByBetaCode.clear();
     sixDotTrie.Clear();
-    sixDotPool.clear();
-    sixDotSliceByUnicode.assign(65536, kNoRowSlice);
     const int last = std::min<int>(lastGreekRow, static_cast<int>(rows.size()) - 1);
     for (int r = 0; r <= last; ++r) {
         const TGreekCharRow& row = rows[r];
-        if (rowByUnicode[row.unicode] < 0) {
-            rowByUnicode[row.unicode] = static_cast<int16_t>(r);
-            const std::u16string text = row.sixDotCodes == u"null" ? std::u16string(u" ") : row.sixDot;
-            const std::size_t length = std::min<std::size_t>(text.size(), 255);  // field 9 holds far fewer
-            sixDotSliceByUnicode[row.unicode] = static_cast<std::uint32_t>(sixDotPool.size() << 8 | length);
-            sixDotPool.append(text, 0, length);
-        }
+        if (rowByUnicode[row.unicode] < 0) rowByUnicode[row.unicode] = static_cast<int16_t>(r);
         rowByBetaCode.try_emplace(Trim(row.betaCode), r);
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
+    }
+
+    // The conversion's replacement of every code. Codes that stay themselves
+    // point into an identity block (pool[c] == c).
+    sixDotPool.resize(65536 + kPoolPadding);
+    for (std::size_t c = 0; c < 65536; ++c) sixDotPool[c] = static_cast<char16_t>(c);
+    sixDotSliceByUnicode.resize(65536);
+    for (std::size_t c = 0; c < 65536; ++c) {
+        const int r = rowByUnicode[c];
+        const bool fixed = c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';';
+        if (r < 0 || fixed) {
+            sixDotSliceByUnicode[c] = static_cast<std::uint32_t>(c << 8 | 1);
+            continue;
+        }
+        const TGreekCharRow& row = rows[r];
+        const std::u16string text = row.sixDotCodes == u"null" ? std::u16string(u" ") : row.sixDot;
+        const std::size_t length = std::min<std::size_t>(text.size(), 255);  // field 9 holds far fewer
+        sixDotSliceByUnicode[c] = static_cast<std::uint32_t>(sixDotPool.size() << 8 | length);
+        sixDotPool.append(text, 0, length);
+        sixDotPool.append(kPoolPadding, u'\0');
     }
 }
 

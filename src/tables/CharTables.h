@@ -88,10 +88,13 @@ struct TGreekCharTable {
     std::vector<int16_t> rowByUnicode;  // 65536 slots: first row with that unicode, -1 none
     TU16Index rowByBetaCode;            // trimmed betaCode -> first row
     TSequenceTrie sixDotTrie;           // sixDot sequences -> first row per sequence
-    // What the first row with each unicode gives in a 6-dot text (a space for
-    // "null"), as a slice of sixDotPool: (offset << 8) | length; kNoRowSlice
-    // when no row has that unicode.
-    static constexpr std::uint32_t kNoRowSlice = 0xFFFFFFFFu;
+    // What the Unicode -> 6-dot conversion writes for each code, precomputed:
+    // the five fixed characters (space ' , . ;) and codes without a row stay
+    // themselves, a "null" row gives a space, any other first row its sixDot.
+    // Each slot is a slice of sixDotPool, (offset << 8) | length; the pool has
+    // kPoolPadding spare characters after every slice, so a copy may always
+    // take kPoolPadding characters and keep only `length` of them.
+    static constexpr std::size_t kPoolPadding = 4;
     std::u16string sixDotPool;
     std::vector<std::uint32_t> sixDotSliceByUnicode;  // 65536 slots
 
