@@ -52,6 +52,14 @@ private:
     std::size_t pos_ = 0, len_ = 0;
 };
 
+// Opens a table file; a folder or anything else that is not a file counts as missing.
+bool OpenTable(const std::filesystem::path& path, std::ifstream& in) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    in.open(path, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
 std::u16string MessageText(const char16_t* head, const std::filesystem::path& path, const char16_t* tail) {
     std::u16string m = head;
     // Paths are shown as the file system spells them (UTF-8 on this platform).
@@ -70,8 +78,8 @@ void ApplyFields(TFieldStore& store, const std::vector<std::u16string>& fields) 
 enum class TLoadResult { Missing, Ok, Malformed };
 
 TLoadResult LoadGreek(const std::filesystem::path& path, TGreekCharTable& table, TFieldStore& store) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TLoadResult::Missing;
+    std::ifstream in;
+    if (!OpenTable(path, in)) return TLoadResult::Missing;
     TLineReader reader(in);
     std::string bytes;
     int r = 0;
@@ -110,8 +118,8 @@ TLoadResult LoadGreek(const std::filesystem::path& path, TGreekCharTable& table,
 }
 
 bool LoadBraille(const std::filesystem::path& path, TBrailleTable& table, TFieldStore& store) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::ifstream in;
+    if (!OpenTable(path, in)) return false;
     TLineReader reader(in);
     std::string bytes;
     int r = 0;
@@ -129,8 +137,8 @@ bool LoadBraille(const std::filesystem::path& path, TBrailleTable& table, TField
 }
 
 bool LoadDiphthongs(const std::filesystem::path& path, TDiphthongTable& table, TFieldStore& store) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::ifstream in;
+    if (!OpenTable(path, in)) return false;
     TLineReader reader(in);
     std::string bytes;
     int r = 0;

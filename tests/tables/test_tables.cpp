@@ -186,6 +186,7 @@ TEST(TableLoader, MissingFilesAreReportedAndLoadingGoesOn) {
     TTempFolder dir;
     const std::string b6 = "a\t100000\t1\t97\n";
     WriteTables(dir, nullptr, &b6, nullptr, nullptr);
+    std::filesystem::create_directory(dir / "dittonghi.tab");  // a folder is no table file
     auto l = Load(dir.path());
     EXPECT_TRUE(l->ok);
     const auto p = [&](const char* f) { return PathText(dir / f); };
