@@ -82,48 +82,57 @@ std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
                          std::optional<std::u16string_view> nextRow, TSixDotState& state) {
     const std::size_t n = row.size();
     if (n == 0) return {};
-    // Worst case per character: both markers and the longest sequence.
-    const std::size_t perChar = 6 + static_cast<std::size_t>(std::max(table.longestSixDot, 1));
+    if (table.sixDotSliceByUnicode.empty()) return {};  // indexes not built: nothing to convert with
+    // Worst case per character: a marker and the longest sequence. The row
+    // goes in chunks, so that room is made for a chunk at a time.
+    const std::size_t perChar = 3 + static_cast<std::size_t>(std::max(table.longestSixDot, 1));
+    constexpr std::size_t kChunk = 4096;
+    constexpr std::size_t kSlack = 3 + TGreekCharTable::kPoolPadding;  // final marker, padded copy
     thread_local std::u16string buffer;
-    const std::size_t need = n * perChar + 8 + TGreekCharTable::kPoolPadding;
-    if (buffer.size() < need) buffer.resize(need);
-    char16_t* const begin = buffer.data();
-    char16_t* w = begin;
+    std::size_t used = 0;
+    char16_t* w = nullptr;
     const auto put = [&w](std::u16string_view t) {
         for (char16_t ch : t) *w++ = ch;
     };
-    if (table.sixDotSliceByUnicode.empty()) return {};  // indexes not built: nothing to convert with
     const std::uint32_t* const slices = table.sixDotSliceByUnicode.data();
     const char16_t* const pool = table.sixDotPool.data();
     bool inPassage = state.inLatinPassage;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t c = row[i];
-        if (c < kGreekThreshold) {
-            if (!inPassage && !IsNeutralFast(c)) {
-                put(kOpeningMarker);
-                inPassage = true;
+    for (std::size_t start = 0; start < n; start += kChunk) {
+        const std::size_t end = std::min(n, start + kChunk);
+        const std::size_t need = used + (end - start) * perChar + kSlack;
+        if (buffer.size() < need) buffer.resize(std::max(need, buffer.size() * 2));
+        w = buffer.data() + used;
+        for (std::size_t i = start; i < end; ++i) {
+            const char16_t c = row[i];
+            if (c < kGreekThreshold) {
+                if (!inPassage && !IsNeutralFast(c)) {
+                    put(kOpeningMarker);
+                    inPassage = true;
+                }
+            } else if (c > kGreekThreshold && inPassage && !IsPassageKeeping(c)) {
+                put(kClosingMarker);
+                inPassage = false;
             }
-        } else if (c > kGreekThreshold && inPassage && !IsPassageKeeping(c)) {
-            put(kClosingMarker);
-            inPassage = false;
+            const std::uint32_t slice = slices[c];
+            const char16_t* src = pool + (slice >> 8);
+            const std::size_t len = slice & 0xFF;
+            if (len <= TGreekCharTable::kPoolPadding) {
+                std::memcpy(w, src, TGreekCharTable::kPoolPadding * sizeof(char16_t));
+            } else {
+                std::memcpy(w, src, len * sizeof(char16_t));
+            }
+            w += len;
         }
-        const std::uint32_t slice = slices[c];
-        const char16_t* src = pool + (slice >> 8);
-        const std::size_t len = slice & 0xFF;
-        if (len <= TGreekCharTable::kPoolPadding) {
-            std::memcpy(w, src, TGreekCharTable::kPoolPadding * sizeof(char16_t));
-        } else {
-            std::memcpy(w, src, len * sizeof(char16_t));
-        }
-        w += len;
+        used = static_cast<std::size_t>(w - buffer.data());
     }
     if (inPassage && (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold)) {
         put(kClosingMarker);
         inPassage = false;
     }
     state.inLatinPassage = inPassage;
-    const std::u16string_view built = TrimView(std::u16string_view(begin, static_cast<std::size_t>(w - begin)));
-    return std::u16string(built);
+    std::u16string result(TrimView(std::u16string_view(buffer.data(), static_cast<std::size_t>(w - buffer.data()))));
+    if (buffer.size() > (std::size_t{1} << 20)) std::u16string().swap(buffer);  // keep no huge buffer
+    return result;
 }
 
 std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& rows) {

@@ -65,6 +65,21 @@ TEST(ConversionIdentity, IliadBookOneBothWays) {
     for (const auto& set : AllTables()) ExpectSameBothWays(set->tables, rows, set->name);
 }
 
+// A file without line breaks is one long row: the whole of book one, with
+// Latin runs sprinkled in, as a single row.
+TEST(ConversionIdentity, OneVeryLongRow) {
+    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad1.txt";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    std::u16string row;
+    int line = 0;
+    for (const auto& r : SplitLines(ReadUtf8File(path))) {
+        row += r;
+        row += ++line % 7 == 0 ? u" v. 12 " : u" ";
+    }
+    ASSERT_GT(row.size(), 25000u);
+    for (const auto& set : AllTables()) ExpectSameBothWays(set->tables, TRows{row, u"abc"}, set->name);
+}
+
 TEST(ConversionIdentity, WholeIliadToSixDot) {
     const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad-all.txt";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
