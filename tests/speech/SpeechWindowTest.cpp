@@ -331,6 +331,42 @@ private slots:
         QCOMPARE(fake.lines(), expected);
     }
 
+    void everyUtf16UnitIsPassedAsItIs() {
+        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        w.setAudioOutput(std::make_shared<SilentAudioOutput>());
+        QString text = QStringLiteral("a");
+        text += QChar(0xD83D);
+        text += QChar(0xDE00);  // a pair: two units, two calls
+        text += QChar(0xDC00);  // a lone low surrogate
+        text += QChar(9);
+        text += QChar(1);
+        text += QChar(0x1FF7);
+        text += QStringLiteral("b");
+        auto p = pane(text);
+        selectRange(*p, 0, text.size());
+        fake.reset();
+        w.TSpeach1Click(p.get());
+        QStringList expected{QStringLiteral("VoxConfig(0,0,%1sound/,1023)").arg(fakeFolder)};
+        for (int code : {0x61, 0xD83D, 0xDE00, 0xDC00, 9, 1, 0x1FF7, 0x62, 32}) expected << u2v(code, paneFont);
+        QCOMPARE(fake.lines(), expected);
+    }
+
+    void longSelectionIsReadToItsEnd() {
+        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        w.setAudioOutput(std::make_shared<SilentAudioOutput>());
+        QString text;
+        for (int i = 0; i < 3000; ++i) text += QString::fromUtf8(i % 50 == 49 ? "\n" : "ἄ");
+        auto p = pane(text);
+        selectRange(*p, 0, text.size());
+        fake.reset();
+        w.TSpeach1Click(p.get());
+        const QStringList lines = fake.lines();
+        QCOMPARE(lines.size(), 1 + 3000 + 1);
+        QCOMPARE(lines.count(u2v(13, paneFont)), 60);
+        QCOMPARE(lines.count(u2v(0x1F04, paneFont)), 2940);
+        QCOMPARE(lines.last(), u2v(32, paneFont));
+    }
+
     void colourStyleAndFontPerCharacter() {
         TForm8 w(fakeFolder, nullptr, nullptr, collect);
         w.setAudioOutput(std::make_shared<SilentAudioOutput>());
