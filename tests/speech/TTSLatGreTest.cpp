@@ -73,6 +73,16 @@ double rmsOf(const WavView& v) {
     return v.sampleCount ? std::sqrt(sum / v.sampleCount) : 0;
 }
 
+// Samples before the first (or after the last) one louder than 300.
+std::size_t silentEdge(const WavView& v, bool atStart) {
+    for (std::size_t k = 0; k < v.sampleCount; ++k) {
+        std::size_t i = atStart ? k : v.sampleCount - 1 - k;
+        int16_t s = static_cast<int16_t>(v.data[2 * i] | (v.data[2 * i + 1] << 8));
+        if (s > 300 || s < -300) return k;
+    }
+    return v.sampleCount;
+}
+
 }  // namespace
 
 TEST_F(TTSLatGreLibrary, GreekPhraseGivesOneSoundPerWord) {
@@ -87,6 +97,9 @@ TEST_F(TTSLatGreLibrary, GreekPhraseGivesOneSoundPerWord) {
         EXPECT_GT(v->format.sampleRate, 8000);
         EXPECT_GT(double(v->sampleCount) / v->format.sampleRate, 0.15);  // a spoken word, not a click
         EXPECT_GT(rmsOf(*v), 300);
+        // Words follow each other without the synthesizer's long pauses.
+        EXPECT_LE(silentEdge(*v, true), v->format.sampleRate / 40);
+        EXPECT_LE(silentEdge(*v, false), v->format.sampleRate / 40);
         // The header's sizes agree with the image.
         uint32_t riff, data;
         std::memcpy(&riff, image.data() + 4, 4);

@@ -7,6 +7,7 @@
 // Greek voice ("grc") or its Latin voice ("la") and the sound is written as
 // a complete WAV image into the caller's buffer.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -56,6 +57,23 @@ Reader& reader() {
     return r;
 }
 
+// Words are played one after the other: the synthesizer's leading and
+// trailing silence would make the reading halting. Keeps a short margin.
+void trimSilence(std::vector<int16_t>& samples, int rate) {
+    constexpr int threshold = 300;
+    auto loud = [](int16_t s) { return s > threshold || s < -threshold; };
+    auto first = std::find_if(samples.begin(), samples.end(), loud);
+    if (first == samples.end()) {
+        samples.clear();
+        return;
+    }
+    auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    const std::ptrdiff_t margin = rate / 50;  // 20 ms
+    first = samples.begin() + std::max<std::ptrdiff_t>(0, (first - samples.begin()) - margin);
+    last = samples.end() - std::max<std::ptrdiff_t>(0, (samples.end() - last) - margin);
+    samples = std::vector<int16_t>(first, last);
+}
+
 // Speaks the collected word into the caller's buffer; true when a WAV image
 // with sound in it is there.
 bool speakWord(Reader& r, int32_t* soundLength, char16_t* soundBuffer, int32_t bufferCapacity) {
@@ -71,6 +89,8 @@ bool speakWord(Reader& r, int32_t* soundLength, char16_t* soundBuffer, int32_t b
     std::vector<int16_t> samples;
     int rate = 0;
     if (!espeakSynthesize(request, samples, &rate) || samples.empty()) return false;
+    trimSilence(samples, rate);
+    if (samples.empty()) return false;
     const std::size_t capacityBytes = static_cast<std::size_t>(bufferCapacity) * 2;
     const std::size_t size = writeWavImage({rate, 1}, samples.data(), samples.size(),
                                            reinterpret_cast<uint8_t*>(soundBuffer), capacityBytes);
