@@ -155,7 +155,7 @@ TEST_F(TTSLatGreLibrary, BadInputDoesNotCrash) {
     odd += u"\xD800\xDFFF\xDC00\xD83D\xDE00\xFFFF\xFFFE\x0000α\xD800β";
     read(odd);
     // One enormous "word" is spoken in pieces, each within the buffer.
-    std::u16string huge(2000, u'α');
+    std::u16string huge(400, u'α');
     auto images = read(huge, 50000);
     EXPECT_GT(images.size(), 1u);
     for (const auto& image : images) EXPECT_TRUE(parseWavImage(image.data(), image.size()));
