@@ -25,7 +25,7 @@ QString DecodeInformationFile(const QByteArray &bytes)
     return QString::fromStdU16String(DecodeWindows1252(raw));
 }
 
-TForm5::TForm5(QWidget *mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow)
+TForm5::TForm5(QWidget *mainWindow) : QDialog(nullptr), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("infoWindow"));
     setAccessibleName(QStringLiteral("Informazioni sul programma"));

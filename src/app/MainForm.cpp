@@ -52,6 +52,7 @@ TProgramPlaces TProgramPlaces::ofRunningProgram()
         config = QDir::homePath() + QStringLiteral("/.config");
     p.userConfigFolder = config + QStringLiteral("/punctilla/");
     p.workingFolder = QDir::currentPath() + u'/';
+    p.programFolderWritable = QFileInfo(p.programFolder).isWritable();
     return p;
 }
 
@@ -408,11 +409,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         if (!w || !belongsTo(w, this))
             break;
         // Only the first receiver: the event also passes here again when it
-        // is handed on to a parent.
-        QWidget *first = QApplication::activePopupWidget();
-        if (!first)
-            first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (w != first)
+        // is handed on to the parents of the focused control.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && w != focus && w->isAncestorOf(focus))
             break;
         auto *ke = static_cast<QKeyEvent *>(event);
         if (dispatchMenuShortcut(ke))

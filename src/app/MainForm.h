@@ -57,6 +57,8 @@ struct TProgramPlaces {
     // Folder where "velmont.url" and "tarsis.url" are looked up (the current
     // working folder of the program).
     QString workingFolder;
+    // Whether the program folder can take the settings file.
+    bool programFolderWritable = true;
 
     static TProgramPlaces ofRunningProgram();
 };

@@ -198,7 +198,7 @@ void TForm1::FormClose()
 QString TForm1::settingsFilePath() const
 {
     const QString inProgram = places_.programFolder + QStringLiteral("punctilla.ini");
-    if (QFileInfo::exists(inProgram) || QFileInfo(places_.programFolder).isWritable())
+    if (QFileInfo::exists(inProgram) || places_.programFolderWritable)
         return inProgram;
     return places_.userConfigFolder + QStringLiteral("punctilla.ini");
 }

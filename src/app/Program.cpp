@@ -29,7 +29,7 @@ TProgram::TProgram(TDialogs &dialogs, IEciEngine &engine, const TProgramPlaces &
     };
     form1->setInfoWindow(infoWindow.get());
 
-    settingsDialog = std::make_unique<TForm6>(state, form1);
+    settingsDialog = std::make_unique<TForm6>(state);
     form1->setSettingsDialog(settingsDialog.get());
 
     greekVoiceWindow = std::make_unique<TForm8>(state.programFolder, form1->TSpeach1, nullptr, message);

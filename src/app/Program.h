@@ -22,6 +22,7 @@ class TProgram {
 public:
     TProgram(TDialogs &dialogs, IEciEngine &engine, const TProgramPlaces &places);
     ~TProgram();
+    // The windows are kept apart (no parent), each owned here.
 
     TAppState state;
     TCharacterTables tables;

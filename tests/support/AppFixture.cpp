@@ -1,0 +1,111 @@
+#include "AppFixture.h"
+
+#include "app/TextPatch.h"
+#include "tables/CodePage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTest>
+#include <QTimer>
+
+TDialogs::Answer TScriptedDialogs::question(QWidget *, const QString &text, bool withCancel)
+{
+    questions << text;
+    Answer a = defaultAnswer;
+    if (!answers.empty()) {
+        a = answers.front();
+        answers.pop_front();
+    }
+    if (!withCancel && a == Cancel)
+        a = No;
+    return a;
+}
+
+QString TScriptedDialogs::openFileName(QWidget *, const QString &folder, const QString &filter)
+{
+    openFilters << filter;
+    openFolders << folder;
+    if (openNames.empty())
+        return {};
+    QString n = openNames.front();
+    openNames.pop_front();
+    return n;
+}
+
+QString TScriptedDialogs::saveFileName(QWidget *, const QString &folder, const QString &filter, const QString &)
+{
+    saveFilters << filter;
+    saveFolders << folder;
+    if (saveNames.empty())
+        return {};
+    QString n = saveNames.front();
+    saveNames.pop_front();
+    return n;
+}
+
+int TScriptedDialogs::exec(QDialog *dialog)
+{
+    ++execs;
+    dialog->show();
+    QApplication::processEvents();
+    const int result = onExec ? onExec(dialog) : int(QDialog::Rejected);
+    dialog->done(result);
+    dialog->hide();
+    return result;
+}
+
+QString TAppFixture::dataFolder() { return QStringLiteral(PUNCTILLA_SOURCE_DIR "/data/"); }
+
+TAppFixture::TAppFixture(TAppFixtureOptions options)
+{
+    places.programFolder = programDir.path() + u'/';
+    places.userConfigFolder = configDir.path() + QStringLiteral("/punctilla/");
+    places.workingFolder = workDir.path() + u'/';
+    if (options.tables)
+        for (const char *name : {"grecunic.tab", "braille6.tab", "braille8.tab", "dittonghi.tab"})
+            QFile::copy(dataFolder() + QLatin1String(name), places.programFolder + QLatin1String(name));
+    if (options.informationFile)
+        QFile::copy(dataFolder() + QStringLiteral("ifv.ver"), places.programFolder + QStringLiteral("ifv.ver"));
+    if (options.settings) {
+        QFile f(places.programFolder + QStringLiteral("punctilla.ini"));
+        f.open(QIODevice::WriteOnly);
+        f.write(*options.settings);
+    }
+    if (options.prepare)
+        options.prepare(places.programFolder);
+    places.programFolderWritable = options.programFolderWritable;
+    program = std::make_unique<TProgram>(dialogs, engine, places);
+}
+
+TAppFixture::~TAppFixture()
+{
+    program.reset();
+}
+
+void TAppFixture::show()
+{
+    form().show();
+    form().activateWindow();
+    QTest::qWaitForWindowExposed(&form());
+    QTest::qWaitForWindowActive(&form());
+    QApplication::processEvents();
+    if (!state().firstPaintDone) {
+        form().repaint();
+        QApplication::processEvents();
+    }
+}
+
+QString TAppFixture::unicodeText() { return DocumentText(form().RichEdit1->document()); }
+QString TAppFixture::sixDotText() { return DocumentText(form().RichEdit2->document()); }
+
+QByteArray SettingsBytes(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &l : lines) {
+        const std::string b = EncodeWindows1252(l.toStdU16String());
+        out += QByteArray(b.data(), qsizetype(b.size())) + "\r\n";
+    }
+    return out;
+}

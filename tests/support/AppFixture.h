@@ -1,0 +1,101 @@
+#pragma once
+// A reusable fixture for Qt tests of the program's windows: the real program
+// (all five windows, real table files) in a temporary program folder, with
+// scripted dialogs, a recording speech engine and a temporary settings place.
+//
+//   TAppFixture app;                         // start-up without settings file
+//   TAppFixture app({.settings = bytes});    // with a settings file
+//   app.show();                              // shown, painted, active
+//   QTest::keyClicks(app.form().RichEdit1, "lo");
+//   QCOMPARE(app.spoken(), QStringList{...});
+
+#include "app/Dialogs.h"
+#include "app/MainForm.h"
+#include "app/Program.h"
+
+#include "Speech.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QFont>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Dialogs that answer from a script and remember what they were asked.
+class TScriptedDialogs : public TDialogs {
+public:
+    QStringList messages;                 // every message box text, in order
+    QStringList questions;                // every question text, in order
+    std::deque<Answer> answers;           // next answers; when empty: defaultAnswer
+    Answer defaultAnswer = No;
+    std::deque<QString> openNames;        // next open-dialog results ("" = cancel)
+    std::deque<QString> saveNames;        // next save-dialog results ("" = cancel)
+    QStringList openFilters, saveFilters; // filters the dialogs were shown with
+    QStringList openFolders, saveFolders;
+    // Runs a modal window: gets the dialog (shown) and returns its result.
+    // Default: rejected.
+    std::function<int(QDialog *)> onExec;
+    // Font dialog: gets the preset font, may change it; false = cancel.
+    std::function<bool(QFont &)> onFont;
+    std::function<bool(QPrinter &)> onPrint, onPageSetup;
+    int beeps = 0;
+    int execs = 0;
+
+    void message(QWidget *, const QString &text) override { messages << text; }
+    Answer question(QWidget *, const QString &text, bool withCancel) override;
+    QString openFileName(QWidget *, const QString &folder, const QString &filter) override;
+    QString saveFileName(QWidget *, const QString &folder, const QString &filter, const QString &) override;
+    bool chooseFont(QWidget *, QFont &font) override { return onFont ? onFont(font) : false; }
+    bool printDialog(QWidget *, QPrinter &p) override { return onPrint ? onPrint(p) : false; }
+    bool pageSetupDialog(QWidget *, QPrinter &p) override { return onPageSetup ? onPageSetup(p) : false; }
+    int exec(QDialog *dialog) override;
+    void beep() override { ++beeps; }
+};
+
+struct TAppFixtureOptions {
+    std::optional<QByteArray> settings;  // content of punctilla.ini; none = no file
+    bool tables = true;                  // copy the table files of data/
+    bool informationFile = true;         // copy ifv.ver
+    bool programFolderWritable = true;   // false: settings go to the user folder
+    // Runs on the program folder before the program starts (extra files).
+    std::function<void(const QString &programFolder)> prepare;
+};
+
+class TAppFixture {
+public:
+    explicit TAppFixture(TAppFixtureOptions options = {});
+    ~TAppFixture();
+
+    QTemporaryDir programDir, configDir, workDir;
+    TProgramPlaces places;
+    TScriptedDialogs dialogs;
+    RecordingEciEngine engine;
+    std::unique_ptr<TProgram> program;
+
+    TForm1 &form() { return *program->mainWindow; }
+    TAppState &state() { return program->state; }
+
+    // Shows the main window and waits until it is painted and active.
+    void show();
+    // Texts handed to the speech engine since the start (or the last clear).
+    QStringList spoken() const { return engine.spokenTexts(); }
+    void clearSpoken() { engine.clear(); }
+    // The text of a pane with "\n" line breaks.
+    QString unicodeText();
+    QString sixDotText();
+
+    QString programFolder() const { return places.programFolder; }
+    QString settingsPathInProgramFolder() const { return places.programFolder + "punctilla.ini"; }
+    QString settingsPathInUserFolder() const { return places.userConfigFolder + "punctilla.ini"; }
+
+    // Where the real table files are.
+    static QString dataFolder();
+};
+
+// Ten settings lines joined with CR LF, in Windows-1252.
+QByteArray SettingsBytes(const QStringList &lines);
