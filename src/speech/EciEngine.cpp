@@ -104,8 +104,14 @@ struct EciEngine::Instance {
     // A job that was stopped is no longer speech, even while the worker is
     // still cutting it off.
     bool speaking() const {
-        return (busy && runningGeneration == generation.load()) || !jobs.empty() ||
-               queued.size() > finished.size();
+        return (busy && runningGeneration == generation.load()) || !jobs.empty() || !queued.empty();
+    }
+
+    // Forgets the messages that have ended (an end may be told before
+    // spd_say has even returned the message's id).
+    void forgetFinished() {
+        for (auto it = queued.begin(); it != queued.end();)
+            it = finished.erase(*it) ? queued.erase(it) : std::next(it);
     }
 
     void workerLoop();
@@ -138,6 +144,7 @@ void EciEngine::Instance::dispatcherEvent(std::size_t msgId, SPDNotificationType
     if (type != SPD_EVENT_END && type != SPD_EVENT_CANCEL) return;
     std::lock_guard lock(mutex);
     finished.insert(msgId);
+    forgetFinished();
     changed.notify_all();
 }
 
@@ -285,6 +292,7 @@ bool EciEngine::eciStop(ECIHand h) {
         spd_cancel(in->connection);
         std::lock_guard lock(in->mutex);
         in->finished.insert(in->queued.begin(), in->queued.end());
+        in->forgetFinished();
         in->pending.clear();
         return true;
     }
@@ -342,6 +350,7 @@ bool EciEngine::eciSynthesize(ECIHand h) {
         lock.lock();
         if (!in->speaking()) in->queuedChars = 0;
         in->queued.insert(static_cast<std::size_t>(id));
+        in->forgetFinished();
         in->queuedChars += utf8.size();
         return true;
     }
@@ -360,6 +369,7 @@ bool EciEngine::eciSynchronize(ECIHand h) {
         const auto limit = std::chrono::seconds(10) + std::chrono::milliseconds(150) * in->queuedChars;
         if (in->changed.wait_for(lock, limit, [&] { return !in->speaking(); })) return true;
         in->finished.insert(in->queued.begin(), in->queued.end());
+        in->forgetFinished();
         return false;
     }
     in->changed.wait(lock, [&] { return !in->speaking(); });

@@ -69,6 +69,7 @@ public:
     }
 
     const std::string clientId = "7";
+    std::atomic<bool> endAtOnce{false};
 
 private:
     void send(const std::string& s) {
@@ -102,6 +103,14 @@ private:
                             texts_.push_back(data);
                             id = nextId_++;
                             outstanding_.push_back(id);
+                        }
+                        // A very short text may end before its id reaches the client.
+                        if (endAtOnce) {
+                            {
+                                std::lock_guard lock(mutex_);
+                                outstanding_.pop_back();
+                            }
+                            finish(id);
                         }
                         send("225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED\r\n");
                     } else {
@@ -215,4 +224,20 @@ TEST(DispatcherRoute, ServerThatGoesAwayDoesNotEndTheProgram) {
         EXPECT_FALSE(engine.eciSynthesize(h));
     }
     EXPECT_FALSE(engine.eciSpeaking(h));
+}
+
+TEST(DispatcherRoute, TextThatEndsBeforeItsIdArrivesIsNotWaitedForever) {
+    FakeSpeechServer server;
+    server.endAtOnce = true;
+    AddressForTest address(server.address());
+    EciEngine engine({EciRoute::Automatic, std::make_shared<SilentAudioOutput>()});
+    ECIHand h = engine.eciNew();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
+    for (const char* text : {"a", "b", "c"}) {
+        engine.eciAddText(h, text);
+        EXPECT_TRUE(engine.eciSynthesize(h));
+        EXPECT_TRUE(engine.eciSynchronize(h));  // false would mean it gave up waiting
+        EXPECT_FALSE(engine.eciSpeaking(h));
+    }
 }
