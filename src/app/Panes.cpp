@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QStyle>
 
 static QString nfc(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
 
@@ -77,9 +78,45 @@ static void appendBlockRows(const QTextBlock &block, QStringList &rows)
     }
 }
 
+// Rows of a pane that is not shown: its blocks laid out at the width the
+// pane's text has when it is shown.
+template <class Pane>
+static QStringList rowsAtPaneWidth(Pane *pane)
+{
+    QTextDocument *doc = pane->document();
+    const int scrollBar = pane->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                              ? 0
+                              : pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pane);
+    const qreal width = pane->width() - 2 * pane->frameWidth() - scrollBar - 2 * doc->documentMargin();
+    QStringList rows;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.next().isValid() && b.text().isEmpty())
+            break;
+        const QString text = b.text();
+        if (text.isEmpty() || width <= 0) {
+            rows.append(text);
+            continue;
+        }
+        QTextLayout layout(text, doc->defaultFont());
+        layout.setFormats(b.textFormats());
+        QTextOption option = doc->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            rows.append(text.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+    }
+    return rows;
+}
+
 template <class Pane>
 static QStringList rowsOf(Pane *pane)
 {
+    if (!pane->isVisible())
+        return rowsAtPaneWidth(pane);
     QStringList rows;
     QTextDocument *doc = pane->document();
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
