@@ -1,0 +1,200 @@
+// The settings file's lines, its reading rules, the version line and the
+// punctuation names.
+
+#include "app/Punctuation.h"
+#include "app/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages.
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+TSettings sample()
+{
+    TSettings s;
+    s.dataDirectory = QStringLiteral("/home/studente/Documenti greci");
+    s.timerInterval = 230;
+    s.speechRate = 65;
+    s.unicodeFontName = QStringLiteral("DejaVu Serif");
+    s.unicodeFontSize = QStringLiteral("18");
+    s.sixDotFontName = QStringLiteral("DejaVu Sans Mono");
+    s.sixDotFontSize = QStringLiteral("16");
+    s.viewMode = QStringLiteral("2");
+    s.activeWindow = 2;
+    s.top = 40;
+    s.left = 30;
+    s.width = 900;
+    s.height = 640;
+    s.charsPerLine = QStringLiteral("32");
+    s.linesPerPage = QStringLiteral("0");
+    return s;
+}
+
+}  // namespace
+
+TEST(SettingsFile, TenLinesInWindows1252WithCrLf)
+{
+    const QByteArray bytes = SettingsFileBytes(sample());
+    const QByteArray expected =
+        "data directory = /home/studente/Documenti greci\r\n"
+        "timer interval = 230\r\n"
+        "velocit\xe0 sintesi vocale = 65\r\n"
+        "braille8p font = DejaVu Serif,18\r\n"
+        "braille6p font = DejaVu Sans Mono,16\r\n"
+        "visualizzazione = 2,2\r\n"
+        "lingua = 1\r\n"
+        "dimensioni schermo = 40 , 30 , 900 , 640\r\n"
+        "n.caratteri per riga = 32\r\n"
+        "n.righe per pagina = 0\r\n";
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(SettingsFile, WrittenFileReadsBackTheSameValues)
+{
+    const TSettings written = sample();
+    TSettings read;
+    ReadSettingsText(SettingsFileBytes(written), read);
+    EXPECT_EQ(read.dataDirectory, written.dataDirectory);
+    EXPECT_EQ(read.timerInterval, written.timerInterval);
+    EXPECT_EQ(read.speechRate, written.speechRate);
+    EXPECT_EQ(read.unicodeFontName, written.unicodeFontName);
+    EXPECT_EQ(read.unicodeFontSize, written.unicodeFontSize);
+    EXPECT_EQ(read.sixDotFontName, written.sixDotFontName);
+    EXPECT_EQ(read.sixDotFontSize, written.sixDotFontSize);
+    EXPECT_EQ(read.viewMode, written.viewMode);
+    EXPECT_EQ(read.activeWindow, written.activeWindow);
+    EXPECT_TRUE(read.placeRead);
+    EXPECT_EQ(read.top, 40);
+    EXPECT_EQ(read.left, 30);
+    EXPECT_EQ(read.width, 900);
+    EXPECT_EQ(read.height, 640);
+    EXPECT_EQ(read.charsPerLine, written.charsPerLine);
+    EXPECT_EQ(read.linesPerPage, written.linesPerPage);
+    EXPECT_TRUE(read.languageRead);
+}
+
+struct LineCase {
+    const char *name;
+    const char16_t *line;
+    std::function<void(const TSettings &)> check;
+};
+
+class SettingsLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(SettingsLine, Applies)
+{
+    TSettings s;  // defaults: timer 150, rate 50, view "1", window 1
+    ApplySettingsLine(QString::fromUtf16(GetParam().line), s);
+    GetParam().check(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadingRules, SettingsLine,
+    ::testing::Values(
+        LineCase{"FolderNamedTimerAlsoSetsTimer", u"data directory = /home/timer/testi",
+                 [](const TSettings &s) {
+                     EXPECT_EQ(s.dataDirectory, QStringLiteral("/home/timer/testi"));
+                     EXPECT_EQ(s.timerInterval, 0);
+                 }},
+        LineCase{"FolderAtMost200Characters", u"data directory =  /a",
+                 [](const TSettings &s) { EXPECT_EQ(s.dataDirectory, QStringLiteral("/a")); }},
+        LineCase{"NumberStopsAtFirstOtherCharacter", u"timer interval =  220ms",
+                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 220); }},
+        LineCase{"SignedNumber", u"velocit\u00e0 sintesi vocale = -5",
+                 [](const TSettings &s) { EXPECT_EQ(s.speechRate, -5); }},
+        LineCase{"SeveralKeysInOneLine", u"timer e sintesi = 300",
+                 [](const TSettings &s) {
+                     EXPECT_EQ(s.timerInterval, 300);
+                     EXPECT_EQ(s.speechRate, 300);
+                 }},
+        LineCase{"KeysAreCaseSensitive", u"Timer Interval = 90",
+                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 150); }},
+        LineCase{"KeyAnywhereInTheLine", u"# il timer = 175",
+                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 175); }},
+        LineCase{"FontNameAndSizeTrimmed", u"braille8p font =  DejaVu Serif ,  18 ",
+                 [](const TSettings &s) {
+                     EXPECT_EQ(s.unicodeFontName, QStringLiteral("DejaVu Serif"));
+                     EXPECT_EQ(s.unicodeFontSize, QStringLiteral("18"));
+                 }},
+        LineCase{"ViewWithoutCommaIsEmptyAndWindowOne", u"visualizzazione = 2",
+                 [](const TSettings &s) {
+                     EXPECT_EQ(s.viewMode, QString());
+                     EXPECT_EQ(s.activeWindow, 1);
+                 }},
+        LineCase{"ActiveWindowZeroBecomesOne", u"visualizzazione = 2,0",
+                 [](const TSettings &s) {
+                     EXPECT_EQ(s.viewMode, QStringLiteral("2"));
+                     EXPECT_EQ(s.activeWindow, 1);
+                 }},
+        LineCase{"ActiveWindowAtMostThreeCharacters", u"visualizzazione = 1, 2345",
+                 [](const TSettings &s) { EXPECT_EQ(s.activeWindow, 23); }},
+        LineCase{"PlaceAtTopEdgeIgnored", u"dimensioni schermo = 0 , 10 , 800 , 600",
+                 [](const TSettings &s) { EXPECT_FALSE(s.placeRead); }},
+        LineCase{"NegativeTopIgnored", u"dimensioni schermo = -8 , -8 , 1296 , 1010",
+                 [](const TSettings &s) { EXPECT_FALSE(s.placeRead); }},
+        LineCase{"PlaceRead", u"dimensioni schermo = 20 , 10 , 800 , 600",
+                 [](const TSettings &s) {
+                     EXPECT_TRUE(s.placeRead);
+                     EXPECT_EQ(s.top, 20);
+                     EXPECT_EQ(s.left, 10);
+                     EXPECT_EQ(s.width, 800);
+                     EXPECT_EQ(s.height, 600);
+                 }},
+        LineCase{"PrintValuesAtMostEightCharacters", u"n.caratteri per riga = 123456789",
+                 [](const TSettings &s) { EXPECT_EQ(s.charsPerLine, QStringLiteral("1234567")); }},
+        LineCase{"LinesPerPageAsTyped", u"n.righe per pagina = 2x",
+                 [](const TSettings &s) { EXPECT_EQ(s.linesPerPage, QStringLiteral("2x")); }}),
+    [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, LinesEndedByLfAloneAndBlankLines)
+{
+    TSettings s;
+    ReadSettingsText("timer interval = 111\n\nvelocit\xe0 sintesi vocale = 44", s);
+    EXPECT_EQ(s.timerInterval, 111);
+    EXPECT_EQ(s.speechRate, 44);
+}
+
+TEST(SettingsFile, MissingKeysKeepWhatTheCallerSet)
+{
+    TSettings s;
+    s.dataDirectory = QStringLiteral("/programma/");
+    ReadSettingsText("timer interval = 111\r\n", s);
+    EXPECT_EQ(s.dataDirectory, QStringLiteral("/programma/"));
+    EXPECT_EQ(s.speechRate, 50);
+    EXPECT_EQ(s.viewMode, QStringLiteral("1"));
+    EXPECT_FALSE(s.languageRead);
+}
+
+TEST(VersionLine, FromTheRevisionAndDateMarks)
+{
+    EXPECT_EQ(VersionTitle(QStringLiteral("Punctilla  $Rev:: 1  $  (15 dic. 2026) $")),
+              QStringLiteral("Punctilla - versione 1.1 del 15 dic. 2026"));
+    EXPECT_EQ(VersionTitle(QStringLiteral("$Rev:: 123 $ $Date:: 2008-05-20 10:11 (mar, 20 mag 2008) $")),
+              QStringLiteral("Punctilla - versione 1.12 del  20 mag 2008"));  // three characters
+    EXPECT_EQ(VersionTitle(QString()), QStringLiteral("Punctilla - versione 1. del "));
+}
+
+TEST(Numbers, ReadAsTheProgramReadsThem)
+{
+    EXPECT_EQ(ReadNumber(QStringLiteral("  +12x")), 12);
+    EXPECT_EQ(ReadNumber(QStringLiteral("-7")), -7);
+    EXPECT_EQ(ReadNumber(QStringLiteral("abc")), 0);
+    EXPECT_EQ(ReadNumber(QString()), 0);
+    EXPECT_EQ(TrimBlanks(QStringLiteral("\t a b \r\n")), QStringLiteral("a b"));
+}
+
+TEST(PunctuationNames, TwentyOneInOrder)
+{
+    ASSERT_EQ(PunctuationNames.size(), 21u);
+    EXPECT_EQ(PunctuationIndex(u' '), 0);
+    EXPECT_EQ(PunctuationIndex(u'*'), 20);
+    EXPECT_EQ(PunctuationIndex(u'a'), -1);
+    EXPECT_EQ(PunctuationName(QChar(u'+')), QStringLiteral("pi\u00f9"));
+    EXPECT_EQ(PunctuationName(QChar(u'\\')), QStringLiteral("controbarra"));
+    EXPECT_EQ(PunctuationName(QChar(u'|')), QStringLiteral("barra verticale"));
+    EXPECT_EQ(PunctuationName(QChar(u'x')), QString());
+}
