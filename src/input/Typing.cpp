@@ -362,6 +362,10 @@ void TForm1::FormKeyPress(QChar &key)
 
 // ======================================================================== chord keyboard
 
+// A chord's character goes in only when the chord timer hands it over (key
+// 0). Chord keys typed into a pane are swallowed and insert nothing: the
+// character of an earlier chord, still in chordChar after a capital sign or
+// after a switch of panes, must not come back with the next chord key.
 void TForm1::Timer1Timer()
 {
     Trace(st.keyTrace, u'T');
@@ -459,8 +463,9 @@ void TForm1::RichEdit1KeyPress(QChar &key)
             Timer1->stop();
             return;
         }
+        const bool handOver = key.isNull();
         key = QChar();
-        if (st.keyTrace.contains(u'T')) {
+        if (handOver && st.keyTrace.contains(u'T')) {
             if (!st.chordChar.isEmpty()) {
                 st.lastInsertKey = st.chordChar;
                 InsertInUnicodePane(st.chordChar);
@@ -479,8 +484,9 @@ void TForm1::RichEdit1KeyPress(QChar &key)
             t.FinalSigma();
             return;
         }
+        const bool handOver = key.isNull();
         key = QChar();
-        if (st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
+        if (handOver && st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
             t.Lookup(st.chordChar);
             st.lastInsertKey = st.chordChar;
             if (!st.composedChars.isEmpty())
@@ -573,8 +579,9 @@ void TForm1::RichEdit2KeyPress(QChar &key)
         return;
     TTyping t(*this);
     if (st.keyboardMode == 1) {
+        const bool handOver = key.isNull();
         key = QChar();
-        if (st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
+        if (handOver && st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
             InsertInSixDotPane(st.chordChar);
             st.keyTrace.clear();
         }
