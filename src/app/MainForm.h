@@ -35,6 +35,7 @@
 #include "app/Dialogs.h"
 #include "app/MenuItem.h"
 #include "app/Panes.h"
+#include "app/TextPatch.h"
 #include "tables/CharTables.h"
 
 class QFrame;
@@ -292,6 +293,7 @@ private:
     bool patching_ = false;             // an alignment is editing a pane
     bool formatChanging_ = false;       // a style or font command is changing formats only
     bool unicodeFormatsClean_ = true;   // the Unicode pane holds only default formatting
+    TPatchedText sixDotShown_, unicodeShown_;  // what the alignment last put into each pane
 
     // ======================================================= private members of src/input (typing)
     // (add here)

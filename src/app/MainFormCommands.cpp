@@ -87,6 +87,7 @@ void TForm1::setCurrText(const QTextCharFormat &format)
 {
     TScopedFlag guard(formatChanging_);
     RichEdit1->mergeCurrentCharFormat(format);
+    ++RichEdit1->formatEpoch;
 }
 
 // ---------------------------------------------------------------- layout and views
@@ -193,6 +194,7 @@ void TForm1::Font1Click()
             QTextCharFormat format;
             format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
             RichEdit1->mergeCurrentCharFormat(format);
+            ++RichEdit1->formatEpoch;
             RichEdit3Format.setFontPointSize(f.pointSize());
         }
     }
@@ -416,7 +418,7 @@ void TForm1::converti1Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
         TScopedFlag guard(patching_);
-        PatchDocument(RichEdit2->document(), paneText(*out), nullptr);
+        sixDotShown_.patch(RichEdit2->document(), paneText(*out), nullptr);
     }
     setCaret(RichEdit2, RichEdit2->document()->characterCount() - 1);
     QApplication::restoreOverrideCursor();
@@ -437,8 +439,9 @@ void TForm1::traduciinUnicode1Click()
             all.select(QTextCursor::Document);
             all.setCharFormat(plainFormat);
             unicodeFormatsClean_ = true;
+            ++RichEdit1->formatEpoch;
         }
-        PatchDocument(RichEdit1->document(), paneText(out), &plainFormat);
+        unicodeShown_.patch(RichEdit1->document(), paneText(out), &plainFormat);
     }
     setCaret(RichEdit1, RichEdit1->document()->characterCount() - 1);
     QApplication::restoreOverrideCursor();

@@ -9,12 +9,17 @@
 #include <QTextLayout>
 #include <QStyle>
 
+namespace {
+void trackChanges(QTextDocument *doc);
+}
+
 static QString nfc(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
 
 TUnicodePane::TUnicodePane(QWidget *parent) : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("RichEdit1"));
     setAcceptRichText(true);
+    trackChanges(document());
 }
 
 void TUnicodePane::insertFromMimeData(const QMimeData *source)
@@ -53,6 +58,7 @@ void TUnicodePane::insertFromMimeData(const QMimeData *source)
 TSixDotPane::TSixDotPane(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("RichEdit2"));
+    trackChanges(document());
 }
 
 void TSixDotPane::insertFromMimeData(const QMimeData *source)
@@ -63,11 +69,38 @@ void TSixDotPane::insertFromMimeData(const QMimeData *source)
     ensureCursorVisible();
 }
 
-// Rows of one block: its layout's lines once the pane has laid it out.
-static void appendBlockRows(const QTextBlock &block, QStringList &rows)
+namespace {
+
+// Rows of one paragraph, kept with it.
+struct TBlockRows : QTextBlockUserData {
+    bool valid = false;  // cleared by every change of the paragraph (text or formats)
+    quint64 key = 0;
+    QStringList rows;
+};
+
+int epochOf(QTextEdit *pane) { return static_cast<TUnicodePane *>(pane)->formatEpoch; }
+int epochOf(QPlainTextEdit *) { return 0; }
+
+template <class Pane>
+quint64 layoutKey(Pane *pane, bool visible)
+{
+    const QFont f = pane->font();
+    quint64 key = quint64(qHash(f.key()));
+    key = key * 1000003u + quint64(pane->viewport()->width());
+    key = key * 1000003u + quint64(pane->width());
+    key = key * 1000003u + quint64(epochOf(pane));
+    key = key * 2u + (visible ? 1u : 0u);
+    key = key * 3u + quint64(pane->lineWrapMode());
+    return key;
+}
+
+// Rows of a block the pane has laid out: its layout's lines.
+void laidOutRows(QAbstractTextDocumentLayout *docLayout, const QTextBlock &block, QStringList &rows)
 {
     const QString text = block.text();
-    const QTextLayout *layout = block.layout();
+    QTextLayout *layout = block.layout();
+    if (!text.isEmpty())
+        docLayout->blockBoundingRect(block);  // lays the block out when it is not yet
     if (!layout || layout->lineCount() <= 1 || text.isEmpty()) {
         rows.append(text);
         return;
@@ -78,59 +111,89 @@ static void appendBlockRows(const QTextBlock &block, QStringList &rows)
     }
 }
 
-// Rows of a pane that is not shown: its blocks laid out at the width the
-// pane's text has when it is shown.
+// Rows of a block of a pane that is not shown: laid out here at the width
+// the pane's text has when it is shown.
+void rowsAtWidth(const QTextDocument *doc, const QTextBlock &block, qreal width, QStringList &rows)
+{
+    const QString text = block.text();
+    if (text.isEmpty() || width <= 0) {
+        rows.append(text);
+        return;
+    }
+    QTextLayout layout(text, doc->defaultFont());
+    layout.setFormats(block.textFormats());
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        rows.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+}
+
 template <class Pane>
-static QStringList rowsAtPaneWidth(Pane *pane)
+QStringList rowsOf(Pane *pane)
 {
     QTextDocument *doc = pane->document();
-    const int scrollBar = pane->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
-                              ? 0
-                              : pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pane);
-    const qreal width = pane->width() - 2 * pane->frameWidth() - scrollBar - 2 * doc->documentMargin();
+    const bool visible = pane->isVisible();
+    const quint64 key = layoutKey(pane, visible);
+    qreal hiddenWidth = 0;
+    if (!visible) {
+        const int scrollBar = pane->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                  ? 0
+                                  : pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pane);
+        hiddenWidth = pane->width() - 2 * pane->frameWidth() - scrollBar - 2 * doc->documentMargin();
+    }
+    QAbstractTextDocumentLayout *docLayout = doc->documentLayout();
     QStringList rows;
+    rows.reserve(doc->blockCount());
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        if (!b.next().isValid() && b.text().isEmpty())
-            break;
-        const QString text = b.text();
-        if (text.isEmpty() || width <= 0) {
-            rows.append(text);
+        const bool last = !b.next().isValid();
+        auto *cache = static_cast<TBlockRows *>(b.userData());
+        if (cache && cache->valid && cache->key == key) {
+            if (last && cache->rows.size() == 1 && cache->rows.first().isEmpty())
+                break;  // the empty paragraph after a final line break
+            rows += cache->rows;
             continue;
         }
-        QTextLayout layout(text, doc->defaultFont());
-        layout.setFormats(b.textFormats());
-        QTextOption option = doc->defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            rows.append(text.mid(line.textStart(), line.textLength()));
+        QStringList blockRows;
+        if (visible)
+            laidOutRows(docLayout, b, blockRows);
+        else
+            rowsAtWidth(doc, b, hiddenWidth, blockRows);
+        if (!cache) {
+            cache = new TBlockRows;
+            QTextBlock(b).setUserData(cache);
         }
-        layout.endLayout();
+        cache->valid = true;
+        cache->key = key;
+        cache->rows = blockRows;
+        if (last && blockRows.size() == 1 && blockRows.first().isEmpty())
+            break;
+        rows += blockRows;
     }
     return rows;
 }
 
-template <class Pane>
-static QStringList rowsOf(Pane *pane)
+// Every change of the document (text or formats) invalidates the rows kept
+// with the paragraphs it touches.
+void trackChanges(QTextDocument *doc)
 {
-    if (!pane->isVisible())
-        return rowsAtPaneWidth(pane);
-    QStringList rows;
-    QTextDocument *doc = pane->document();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        if (!b.next().isValid() && b.text().isEmpty())
-            break;  // the empty paragraph after a final line break
-        // Asking for the block's rectangle lays the block out when the pane
-        // has not done so yet.
-        if (b.layout() && b.layout()->lineCount() == 0)
-            layout->blockBoundingRect(b);
-        appendBlockRows(b, rows);
-    }
-    return rows;
+    QObject::connect(doc, &QTextDocument::contentsChange, doc, [doc](int position, int, int added) {
+        QTextBlock b = doc->findBlock(position);
+        const QTextBlock end = doc->findBlock(position + added);
+        for (; b.isValid(); b = b.next()) {
+            if (auto *cache = static_cast<TBlockRows *>(b.userData()))
+                cache->valid = false;
+            if (b == end)
+                break;
+        }
+    });
 }
+
+}  // namespace
 
 QStringList PaneRows(QTextEdit *pane) { return rowsOf(pane); }
 QStringList PaneRows(QPlainTextEdit *pane) { return rowsOf(pane); }

@@ -12,6 +12,9 @@ class TUnicodePane : public QTextEdit {
     Q_OBJECT
 public:
     explicit TUnicodePane(QWidget *parent = nullptr);
+    // Raised whenever character formats may have changed without a change of
+    // the text (formats change how the rows wrap).
+    int formatEpoch = 0;
 protected:
     void insertFromMimeData(const QMimeData *source) override;
 };
@@ -26,5 +29,7 @@ protected:
 
 // The rows of a pane as it displays them: each paragraph split where the pane
 // wraps it. A final empty paragraph (after a trailing line break) is not a row.
+// The rows of each paragraph are kept with it and taken again while its text,
+// the pane's width and font (and, for the Unicode pane, its formats) stay.
 QStringList PaneRows(QTextEdit *pane);
 QStringList PaneRows(QPlainTextEdit *pane);

@@ -31,9 +31,10 @@ QString DocumentText(const QTextDocument *doc)
     return text;
 }
 
-TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
+static TTextPatch applyPatch(QTextDocument *doc, const QString &current, const QString &text,
+                             const QTextCharFormat *format)
 {
-    const TTextPatch p = DiffTexts(DocumentText(doc), text);
+    const TTextPatch p = DiffTexts(current, text);
     if (p.isEmpty())
         return p;
     QTextCursor c(doc);
@@ -45,5 +46,20 @@ TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCha
     else
         c.insertText(p.inserted);
     c.endEditBlock();
+    return p;
+}
+
+TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
+{
+    return applyPatch(doc, DocumentText(doc), text, format);
+}
+
+TTextPatch TPatchedText::patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
+{
+    const bool known = doc == doc_ && doc->revision() == revision_;
+    const TTextPatch p = applyPatch(doc, known ? text_ : DocumentText(doc), text, format);
+    doc_ = doc;
+    text_ = text;
+    revision_ = doc->revision();
     return p;
 }

@@ -27,3 +27,14 @@ QString DocumentText(const QTextDocument *doc);
 // range. New text takes `format` when given (otherwise the format at the
 // edit). Returns the patch applied.
 TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
+
+// The text a pane was last given by PatchDocument, kept so that the next
+// patch need not read the document again while nothing else changed it.
+class TPatchedText {
+public:
+    TTextPatch patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
+private:
+    QString text_;
+    int revision_ = -1;
+    const QTextDocument *doc_ = nullptr;
+};
