@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,7 @@ private slots:
     void startWithSixDotPaneActive();
     void startWithoutInformationFileOrWithBadTable();
     void settingsGoToUserFolderWhenProgramFolderIsReadOnly();
+    void unwritableSettingsNeverStopStartOrClose();
     void shortcutRuleReachesFirstItemInMenuOrder_data();
     void shortcutRuleReachesFirstItemInMenuOrder();
     void disabledItemOrMenuConsumesTheKey();
@@ -244,6 +246,22 @@ void MainWindowTest::settingsGoToUserFolderWhenProgramFolderIsReadOnly()
     QVERIFY(!QFile::exists(app.settingsPathInProgramFolder()));
     QVERIFY(QFile::exists(app.settingsPathInUserFolder()));
     QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+void MainWindowTest::unwritableSettingsNeverStopStartOrClose()
+{
+    TAppFixtureOptions o;
+    // A folder where the settings file should be: it can be neither read nor written.
+    o.prepare = [](const QString &folder) { QDir(folder).mkdir(QStringLiteral("punctilla.ini")); };
+    TAppFixture app(o);
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    QVERIFY(app.dialogs.messages.first().startsWith(QStringLiteral("Impossibile scrivere il file delle impostazioni")));
+    // The start went on to the end.
+    QCOMPARE(app.form().windowTitle(), QStringLiteral("senza nome  -  ") + kVersion);
+    QCOMPARE(app.state().timerInterval, 150);
+    app.show();
+    QVERIFY(app.form().close());
+    QCOMPARE(app.dialogs.messages.size(), 1);  // reported once
 }
 
 void MainWindowTest::shortcutRuleReachesFirstItemInMenuOrder_data()
