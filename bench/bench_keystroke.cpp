@@ -56,7 +56,106 @@ void typeOneCharacter(benchmark::State &state, const char *file, bool doubleView
     state.counters["chars"] = double(text.size());
 }
 
+// The typing path beyond the plain letter, on the same texts. "aligned":
+// contextual alignment; "on-command": alignment "A comando", which leaves
+// only the key handlers' own work (lookups, caret reads, passage scan).
+struct TTypingBench {
+    TAppFixture app;
+    TForm1 &f;
+    explicit TTypingBench(const QString &text, bool sixDotActive, bool onCommand) : f((app.show(), app.form()))
+    {
+        f.RichEdit1->setPlainText(text);
+        QApplication::processEvents();
+        if (sixDotActive) {
+            f.TestoBraille6punti1Click();
+            QApplication::processEvents();
+        }
+        if (onCommand)
+            f.Acomando1Click();
+        QWidget *pane = sixDotActive ? static_cast<QWidget *>(f.RichEdit2) : f.RichEdit1;
+        QTextDocument *doc = sixDotActive ? f.RichEdit2->document() : f.RichEdit1->document();
+        QTextCursor c(doc);
+        c.setPosition(doc->characterCount() / 2);
+        if (sixDotActive)
+            f.RichEdit2->setTextCursor(c);
+        else
+            f.RichEdit1->setTextCursor(c);
+        pane->setFocus();
+    }
+};
+
+// A mark key on the letter before the caret: menu refresh, key building,
+// lookup, replacement of the letter (and alignment). Each press toggles the
+// rough breathing on and off.
+void composeMark(benchmark::State &state, const char *file, bool onCommand)
+{
+    const QString text = corpus(file);
+    if (text.isEmpty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    TTypingBench b(text, false, onCommand);
+    QTest::keyClick(b.f.RichEdit1, Qt::Key_A);  // an alpha before the caret
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::sendKeyEvent(QTest::Click, b.f.RichEdit1, Qt::Key_8, QStringLiteral("("), Qt::ShiftModifier);
+        QApplication::processEvents();
+    }
+    state.counters["chars"] = double(text.size());
+}
+
+// A character typed into the 6-dot pane (echo with the Latin passage test,
+// alignment of the Unicode pane).
+void typeSixDot(benchmark::State &state, const char *file, bool onCommand)
+{
+    const QString text = corpus(file);
+    if (text.isEmpty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    TTypingBench b(text, true, onCommand);
+    for (auto _ : state) {
+        QTest::keyClick(b.f.RichEdit2, Qt::Key_A);
+        QApplication::processEvents();
+        state.PauseTiming();
+        QTest::keyClick(b.f.RichEdit2, Qt::Key_Backspace);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["chars"] = double(b.f.RichEdit2->document()->characterCount());
+}
+
+// An arrow key in either pane: the caret echo (for the 6-dot pane the
+// Latin passage test and the longest code at the caret).
+void arrowEcho(benchmark::State &state, const char *file, bool sixDot)
+{
+    const QString text = corpus(file);
+    if (text.isEmpty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    TTypingBench b(text, sixDot, false);
+    QWidget *pane = sixDot ? static_cast<QWidget *>(b.f.RichEdit2) : b.f.RichEdit1;
+    bool right = true;
+    for (auto _ : state) {
+        QTest::keyClick(pane, right ? Qt::Key_Right : Qt::Key_Left);
+        QApplication::processEvents();
+        right = !right;
+    }
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(composeMark, Iliad1/aligned, "iliad1.txt", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(composeMark, Iliad1/on-command, "iliad1.txt", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(composeMark, Iliad/all/on-command, "iliad-all.txt", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeSixDot, Iliad1/aligned, "iliad1.txt", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeSixDot, Iliad1/on-command, "iliad1.txt", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeSixDot, Iliad/all/on-command, "iliad-all.txt", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(arrowEcho, Iliad1/unicode, "iliad1.txt", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(arrowEcho, Iliad1/sixdot, "iliad1.txt", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(arrowEcho, Iliad/all/unicode, "iliad-all.txt", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(arrowEcho, Iliad/all/sixdot, "iliad-all.txt", true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(typeOneCharacter, Iliad1/single, "iliad1.txt", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeOneCharacter, Iliad1/double, "iliad1.txt", true)->Unit(benchmark::kMillisecond);

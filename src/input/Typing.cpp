@@ -68,16 +68,55 @@ int CaretOf(const Pane *pane)
     return pane->textCursor().selectionStart();
 }
 
-// The text before `pos`, with CR LF line breaks as the pane's text has them.
-QString TextBefore(const QTextDocument *doc, int pos)
+// Whether `pos` lies in a Latin passage of the 6-dot pane's text (scanned
+// as the pane's text with CR LF line breaks). A marker pair never spans a
+// line break, and the scan's skip of three characters after a backslash ends
+// at the latest on the first character of the next line, so each line flips
+// the state on its own: the scan is the parity of the lines before the caret
+// plus the part of the caret's line before it. Each line keeps its parity in
+// its user state (its user data belongs to the pane's row cache), 0 or 1,
+// and every change of a line sets it back to -1, so a keystroke rescans only
+// the lines that changed.
+void TrackLatinParity(QTextDocument *doc)
 {
-    QString text;
-    for (QTextBlock block = doc->begin(); block.isValid() && block.position() < pos; block = block.next()) {
-        if (block.position() > 0)
-            text += QStringLiteral("\r\n");
-        text += block.text().left(pos - block.position());
+    static const char *const kTracked = "punctillaLatinParityTracked";
+    if (doc->property(kTracked).toBool())
+        return;
+    doc->setProperty(kTracked, true);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        b.setUserState(-1);
+    QObject::connect(doc, &QTextDocument::contentsChange, doc, [doc](int position, int, int added) {
+        const QTextBlock end = doc->findBlock(position + added);
+        for (QTextBlock b = doc->findBlock(position); b.isValid(); b = b.next()) {
+            b.setUserState(-1);
+            if (b == end)
+                break;
+        }
+    });
+}
+
+bool BlockFlips(const QTextBlock &block)
+{
+    const int state = block.userState();
+    if (state == 0 || state == 1)
+        return state == 1;
+    const bool flips = InLatinPassage(U16(block.text()));
+    QTextBlock(block).setUserState(flips ? 1 : 0);
+    return flips;
+}
+
+bool LatinPassageAt(QTextDocument *doc, int pos)
+{
+    TrackLatinParity(doc);
+    const QTextBlock caretBlock = doc->findBlock(pos);
+    bool open = false;
+    for (QTextBlock block = doc->begin(); block.isValid() && block != caretBlock; block = block.next())
+        open ^= BlockFlips(block);
+    if (caretBlock.isValid()) {
+        const QString before = caretBlock.text().left(pos - caretBlock.position());
+        open ^= InLatinPassage(U16(before));
     }
-    return text;
+    return open;
 }
 
 // Up to `count` characters from `pos` on, with CR LF line breaks.
@@ -251,11 +290,7 @@ struct TTyping {
         return QString(c);
     }
 
-    bool InLatinPassageAt(int pos)
-    {
-        const QString before = TextBefore(f.RichEdit2->document(), pos);
-        return InLatinPassage(U16(before));
-    }
+    bool InLatinPassageAt(int pos) { return LatinPassageAt(f.RichEdit2->document(), pos); }
 
     // ------------------------------------------------------------ character list
     void FillList(bool accentsOnly)

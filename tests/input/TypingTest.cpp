@@ -888,6 +888,32 @@ void TypingTest::sixDotLatinPassage()
     app.clearSpoken();
     type(f.RichEdit2, "a");
     QCOMPARE(app.spoken().last(), QStringLiteral("alfa"));
+
+    // A passage opened on one line goes on over the next ones; closing it on
+    // the first line ends it on the lines below at once.
+    setText(f.RichEdit2, QStringLiteral("a \\\\ x\nbb\nb"), 0);
+    auto arrowOnto = [&](int pos) {
+        QTextCursor cur = f.RichEdit2->textCursor();
+        cur.setPosition(pos - 1);
+        f.RichEdit2->setTextCursor(cur);
+        app.clearSpoken();
+        QTest::keyClick(f.RichEdit2, Qt::Key_Right);
+        return app.spoken().value(0);
+    };
+    QCOMPARE(arrowOnto(8), QStringLiteral("b"));
+    QCOMPARE(arrowOnto(10), QStringLiteral("b"));
+    QTextCursor cur = f.RichEdit2->textCursor();
+    cur.setPosition(6);
+    f.RichEdit2->setTextCursor(cur);
+    type(f.RichEdit2, QStringLiteral(" \\\\"));
+    QCOMPARE(app.sixDotText(), QStringLiteral("a \\\\ x \\\\\nbb\nb"));
+    QCOMPARE(arrowOnto(11), QStringLiteral("beta"));
+    QCOMPARE(arrowOnto(13), QStringLiteral("beta"));
+    // Opening it again at the start of the second line.
+    cur.setPosition(10);
+    f.RichEdit2->setTextCursor(cur);
+    type(f.RichEdit2, QStringLiteral("\\\\"));
+    QCOMPARE(arrowOnto(15), QStringLiteral("b"));
 }
 
 QTEST_MAIN(TypingTest)
