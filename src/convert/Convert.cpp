@@ -1,6 +1,7 @@
 #include "convert/Convert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -27,15 +28,146 @@ inline bool IsNeutralFast(char16_t c) {
     }
 }
 
-// The 6-dot form of one character, as a pointer and a length (the character
-// itself when it is fixed or has no row).
+// The 6-dot form of one character (the character itself when it is fixed or
+// has no row).
 inline std::u16string_view SixDotOf(const TGreekCharTable& table, const char16_t& c) {
-    if (table.sixDotSliceByUnicode.empty()) return {&c, 1};  // indexes not built
-    const std::uint32_t slice = table.sixDotSliceByUnicode[c];
-    return {table.sixDotPool.data() + (slice >> 8), slice & 0xFF};
+    if (table.sixDotByUnicode.empty()) return {&c, 1};  // indexes not built
+    return table.sixDotByUnicode[c].Text(table.sixDotPool);
 }
 
 void AppendSixDot(const TGreekCharTable& table, char16_t c, std::u16string& out) { out += SixDotOf(table, c); }
+
+// What a code does to the Unicode -> 6-dot conversion, one byte per code.
+// The low two bits tell the loop to look closer (bit 0 outside a passage, bit
+// 1 inside one); the next two whether the code opens a passage (outside) or
+// closes it (inside); the last one that NFC may change the row.
+constexpr unsigned kLookOutside = 1;
+constexpr unsigned kLookInside = 2;
+constexpr unsigned kPassageShift = 2;
+constexpr unsigned kOpensPassage = 1 << kPassageShift;   // below the threshold and not neutral
+constexpr unsigned kClosesPassage = 2 << kPassageShift;  // above the threshold and not passage-keeping
+constexpr unsigned kMayChangeUnderNfc = 16;              // not NFC-stable: the row needs a full NFC check
+
+// Unit 3 of a slot read as one 64-bit number.
+inline std::size_t LengthOfSlotBits(std::uint64_t units) {
+    static_assert(sizeof(TSixDotSlot) == sizeof(std::uint64_t));
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<std::size_t>(units >> 48);
+    } else {
+        return static_cast<std::size_t>(units & 0xFFFF);
+    }
+}
+
+struct TCodeClasses {
+    std::vector<unsigned char> bits;
+    TCodeClasses() : bits(0x10000, 0) {
+        for (std::uint32_t code = 0; code < 0x10000; ++code) {
+            const auto c = static_cast<char16_t>(code);
+            unsigned b = 0;
+            if (c < kGreekThreshold && !IsNeutralFast(c)) b |= kOpensPassage | kLookOutside;
+            if (c > kGreekThreshold && !IsPassageKeeping(c)) b |= kClosesPassage | kLookInside;
+            if (!IsNfcStable(c)) b |= kMayChangeUnderNfc | kLookOutside | kLookInside;
+            bits[code] = static_cast<unsigned char>(b);
+        }
+    }
+};
+
+const unsigned char* CodeClasses() {
+    static const TCodeClasses classes;
+    return classes.bits.data();
+}
+
+// Writes the 6-dot form of rows into one buffer that is reused row after row.
+// Needs the table's indexes.
+class TSixDotWriter {
+public:
+    explicit TSixDotWriter(const TGreekCharTable& table)
+        : slots_(table.sixDotByUnicode.data()),
+          pool_(table.sixDotPool.data()),
+          classes_(CodeClasses()),
+          perChar_(kOpeningMarker.size() + static_cast<std::size_t>(std::max(table.longestSixDot, 1))) {}
+
+    // Appends the 6-dot form of `row` (already NFC, or to be checked by the
+    // caller), opening and closing passages as its codes ask; `inPassage`
+    // runs through. Returns the classes of the row's codes, OR-ed.
+    [[gnu::always_inline]] unsigned Convert(std::u16string_view row, bool& inPassage) {
+        // Locals, so that the copies into the buffer need not reload them.
+        const TSixDotSlot* const slots = slots_;
+        const char16_t* const pool = pool_;
+        const unsigned char* const classes = classes_;
+        unsigned seen = 0;
+        unsigned passage = inPassage ? 1 : 0;
+        const char16_t* p = row.data();
+        const char16_t* const rowEnd = p + row.size();
+        while (p != rowEnd) {
+            // Room is made a chunk at a time: a marker and the longest
+            // sequence per code, and the whole slot copied for the last one.
+            const std::size_t chunk = std::min<std::size_t>(static_cast<std::size_t>(rowEnd - p), kChunk);
+            char16_t* w = Reserve(chunk * perChar_);
+            const char16_t* const chunkEnd = p + chunk;
+            for (; p != chunkEnd; ++p) {
+                const char16_t c = *p;
+                const unsigned k = classes[c];
+                if ((k >> passage) & 1) {  // rare: a passage opens or closes, or an NFC check is due
+                    seen |= k;
+                    if ((k >> (kPassageShift + passage)) & 1) {
+                        const char16_t* m = passage ? kClosingMarker.data() : kOpeningMarker.data();
+                        w[0] = m[0];
+                        w[1] = m[1];
+                        w[2] = m[2];
+                        w += 3;
+                        passage ^= 1;
+                    }
+                }
+                std::uint64_t units;  // the slot in one register
+                std::memcpy(&units, slots[c].units, sizeof units);
+                std::memcpy(w, &units, sizeof units);
+                const std::size_t len = LengthOfSlotBits(units);
+                if (len > TSixDotSlot::kInline) {
+                    std::memcpy(w, pool + slots[c].PoolOffset(), len * sizeof(char16_t));
+                }
+                w += len;
+            }
+            used_ = static_cast<std::size_t>(w - buffer_.data());
+        }
+        inPassage = passage != 0;
+        return seen;
+    }
+
+    void Put(std::u16string_view text) {
+        std::copy(text.begin(), text.end(), Reserve(text.size()));
+        used_ += text.size();
+    }
+
+    // The row written so far without the codes <= U+0020 at both ends.
+    std::u16string Trimmed() const {
+        const char16_t* b = buffer_.data();
+        const char16_t* e = b + used_;
+        while (b != e && *b <= u' ') ++b;
+        while (e != b && e[-1] <= u' ') --e;
+        return std::u16string(b, e);
+    }
+
+    void Clear() { used_ = 0; }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+    static_assert(kOpeningMarker.size() == 3 && kClosingMarker.size() == 3);
+
+    // Room for `count` more characters (and the padded copy); where they go.
+    char16_t* Reserve(std::size_t count) {
+        const std::size_t need = used_ + count + std::size(TSixDotSlot{}.units);
+        if (buffer_.size() < need) buffer_.resize(std::max(need, buffer_.size() * 2));
+        return buffer_.data() + used_;
+    }
+
+    const TSixDotSlot* slots_;
+    const char16_t* pool_;
+    const unsigned char* classes_;
+    std::size_t perChar_;
+    std::u16string buffer_;
+    std::size_t used_ = 0;
+};
 
 void TrimInPlace(std::u16string& s) {
     std::u16string_view t = TrimView(s);
@@ -80,79 +212,70 @@ std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c) {
 
 std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
                          std::optional<std::u16string_view> nextRow, TSixDotState& state) {
-    const std::size_t n = row.size();
-    if (n == 0) return {};
-    if (table.sixDotSliceByUnicode.empty()) return {};  // indexes not built: nothing to convert with
-    // Worst case per character: a marker and the longest sequence. The row
-    // goes in chunks, so that room is made for a chunk at a time.
-    const std::size_t perChar = 3 + static_cast<std::size_t>(std::max(table.longestSixDot, 1));
-    constexpr std::size_t kChunk = 4096;
-    constexpr std::size_t kSlack = 3 + TGreekCharTable::kPoolPadding;  // final marker, padded copy
-    thread_local std::u16string buffer;
-    std::size_t used = 0;
-    char16_t* w = nullptr;
-    const auto put = [&w](std::u16string_view t) {
-        for (char16_t ch : t) *w++ = ch;
-    };
-    const std::uint32_t* const slices = table.sixDotSliceByUnicode.data();
-    const char16_t* const pool = table.sixDotPool.data();
+    if (row.empty() || table.sixDotByUnicode.empty()) return {};  // no indexes: nothing to convert with
+    TSixDotWriter writer(table);
     bool inPassage = state.inLatinPassage;
-    for (std::size_t start = 0; start < n; start += kChunk) {
-        const std::size_t end = std::min(n, start + kChunk);
-        const std::size_t need = used + (end - start) * perChar + kSlack;
-        if (buffer.size() < need) buffer.resize(std::max(need, buffer.size() * 2));
-        w = buffer.data() + used;
-        for (std::size_t i = start; i < end; ++i) {
-            const char16_t c = row[i];
-            if (c < kGreekThreshold) {
-                if (!inPassage && !IsNeutralFast(c)) {
-                    put(kOpeningMarker);
-                    inPassage = true;
-                }
-            } else if (c > kGreekThreshold && inPassage && !IsPassageKeeping(c)) {
-                put(kClosingMarker);
-                inPassage = false;
-            }
-            const std::uint32_t slice = slices[c];
-            const char16_t* src = pool + (slice >> 8);
-            const std::size_t len = slice & 0xFF;
-            if (len <= TGreekCharTable::kPoolPadding) {
-                std::memcpy(w, src, TGreekCharTable::kPoolPadding * sizeof(char16_t));
-            } else {
-                std::memcpy(w, src, len * sizeof(char16_t));
-            }
-            w += len;
-        }
-        used = static_cast<std::size_t>(w - buffer.data());
-    }
+    writer.Convert(row, inPassage);
     if (inPassage && (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold)) {
-        put(kClosingMarker);
+        writer.Put(kClosingMarker);
         inPassage = false;
     }
     state.inLatinPassage = inPassage;
-    std::u16string result(TrimView(std::u16string_view(buffer.data(), static_cast<std::size_t>(w - buffer.data()))));
-    if (buffer.size() > (std::size_t{1} << 20)) std::u16string().swap(buffer);  // keep no huge buffer
-    return result;
+    return writer.Trimmed();
 }
 
 std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& rows) {
     if (rows.empty()) return std::nullopt;
-    // Rows already in NFC (nearly always) are used as they are.
-    std::vector<std::u16string_view> source(rows.begin(), rows.end());
-    std::vector<std::u16string> normalised;
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-        if (IsNfc(rows[j])) continue;
-        if (normalised.empty()) normalised.resize(rows.size());
-        normalised[j] = NormalizeNfc(rows[j]);
-        source[j] = normalised[j];
-    }
     TRows out;
-    out.reserve(source.size());
-    TSixDotState state;
-    for (std::size_t j = 0; j < source.size(); ++j) {
-        std::optional<std::u16string_view> next;
-        if (j + 1 < source.size()) next = source[j + 1];
-        out.push_back(SixDotRow(table, source[j], next, state));
+    if (table.sixDotByUnicode.empty()) {  // no indexes: nothing to convert with
+        out.resize(rows.size());
+        return out;
+    }
+    out.reserve(rows.size());
+    TSixDotWriter writer(table);
+    bool inPassage = false;
+    // Rows are converted as they are and checked for NFC on the way: only a
+    // row holding a code that NFC may change is checked in full, and only a
+    // row that is not in NFC is normalised and converted again. The NFC form
+    // of the following row, when it had to be known early (for its first
+    // code), is kept in `ahead`.
+    std::u16string current, ahead;
+    std::size_t aheadIndex = rows.size();  // none
+    bool aheadNormalised = false;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        std::u16string_view row = rows[j];
+        const bool checked = aheadIndex == j;
+        if (checked && aheadNormalised) {
+            current.swap(ahead);
+            row = current;
+        }
+        if (!row.empty()) {
+            const bool passageBefore = inPassage;
+            const unsigned seen = writer.Convert(row, inPassage);
+            if (!checked && (seen & kMayChangeUnderNfc) && !IsNfc(row)) {
+                current = NormalizeNfc(row);
+                row = current;
+                inPassage = passageBefore;
+                writer.Clear();
+                writer.Convert(row, inPassage);
+            }
+            if (inPassage) {
+                bool close = j + 1 == rows.size() || rows[j + 1].empty();
+                if (!close) {
+                    const std::u16string& next = rows[j + 1];
+                    aheadIndex = j + 1;
+                    aheadNormalised = !IsNfc(next);
+                    if (aheadNormalised) ahead = NormalizeNfc(next);
+                    close = (aheadNormalised ? ahead : next)[0] > kGreekThreshold;
+                }
+                if (close) {
+                    writer.Put(kClosingMarker);
+                    inPassage = false;
+                }
+            }
+        }
+        out.push_back(writer.Trimmed());
+        writer.Clear();
     }
     return out;
 }

@@ -33,14 +33,21 @@ struct TStable {
     }
 };
 
-bool AllStable(std::u16string_view text) {
+const TStable& Stable() {
     static const TStable stable(Nfc());
+    return stable;
+}
+
+bool AllStable(std::u16string_view text) {
+    const unsigned char* const bits = Stable().bits.data();
     for (char16_t c : text)
-        if (!stable.bits[c]) return false;
+        if (!bits[c]) return false;
     return true;
 }
 
 }  // namespace
+
+bool IsNfcStable(char16_t c) { return Stable().bits[c] != 0; }
 
 bool IsNfc(std::u16string_view text) {
     const UNormalizer2* n = Nfc();

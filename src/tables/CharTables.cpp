@@ -200,24 +200,33 @@ void TGreekCharTable::BuildIndexes() {
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }
 
-    // The conversion's replacement of every code. Codes that stay themselves
-    // point into an identity block (pool[c] == c).
-    sixDotPool.resize(65536 + kPoolPadding);
-    for (std::size_t c = 0; c < 65536; ++c) sixDotPool[c] = static_cast<char16_t>(c);
-    sixDotSliceByUnicode.resize(65536);
+    // The conversion's replacement of every code.
+    sixDotByUnicode.assign(65536, TSixDotSlot{});
+    sixDotPool.clear();
     for (std::size_t c = 0; c < 65536; ++c) {
+        TSixDotSlot& slot = sixDotByUnicode[c];
         const int r = rowByUnicode[c];
         const bool fixed = c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';';
+        std::u16string_view text;
+        const char16_t self = static_cast<char16_t>(c);
         if (r < 0 || fixed) {
-            sixDotSliceByUnicode[c] = static_cast<std::uint32_t>(c << 8 | 1);
-            continue;
+            text = {&self, 1};
+        } else if (rows[r].sixDotCodes == u"null") {
+            text = u" ";
+        } else {
+            text = rows[r].sixDot;
         }
-        const TGreekCharRow& row = rows[r];
-        const std::u16string text = row.sixDotCodes == u"null" ? std::u16string(u" ") : row.sixDot;
-        const std::size_t length = std::min<std::size_t>(text.size(), 255);  // field 9 holds far fewer
-        sixDotSliceByUnicode[c] = static_cast<std::uint32_t>(sixDotPool.size() << 8 | length);
-        sixDotPool.append(text, 0, length);
-        sixDotPool.append(kPoolPadding, u'\0');
+        text = text.substr(0, 0xFFFF);  // table fields are cut far shorter anyway
+        slot.units[3] = static_cast<char16_t>(text.size());
+        if (text.size() <= TSixDotSlot::kInline) {
+            std::copy(text.begin(), text.end(), slot.units);
+        } else {
+            const std::uint64_t offset = sixDotPool.size();
+            slot.units[0] = static_cast<char16_t>(offset);
+            slot.units[1] = static_cast<char16_t>(offset >> 16);
+            slot.units[2] = static_cast<char16_t>(offset >> 32);
+            sixDotPool.append(text);
+        }
     }
 }
 

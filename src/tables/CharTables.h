@@ -79,6 +79,25 @@ struct TSequenceTrie {
     }
 };
 
+// The 6-dot form of one code, laid out so that the conversion can copy all
+// four units at once and keep `length` of them: units 0..2 hold a text of up
+// to kInline characters (the rest zero), unit 3 its length. A longer text
+// lies in the table's sixDotPool, at the offset held in units 0..2.
+struct alignas(8) TSixDotSlot {
+    static constexpr std::size_t kInline = 3;
+    char16_t units[4] = {};
+
+    std::size_t Length() const { return units[3]; }
+    std::size_t PoolOffset() const {
+        return units[0] | std::size_t{units[1]} << 16 | static_cast<std::size_t>(std::uint64_t{units[2]} << 32);
+    }
+    // The text, given the pool of the table the slot belongs to.
+    std::u16string_view Text(std::u16string_view pool) const {
+        if (Length() <= kInline) return {units, Length()};
+        return pool.substr(PoolOffset(), Length());
+    }
+};
+
 struct TGreekCharTable {
     std::vector<TGreekCharRow> rows;  // rows 0 .. lastGreekRow (size == lastGreekRow + 1)
     int lastGreekRow = -1;            // index of the last loaded row; -1 = no rows
@@ -91,12 +110,10 @@ struct TGreekCharTable {
     // What the Unicode -> 6-dot conversion writes for each code, precomputed:
     // the five fixed characters (space ' , . ;) and codes without a row stay
     // themselves, a "null" row gives a space, any other first row its sixDot.
-    // Each slot is a slice of sixDotPool, (offset << 8) | length; the pool has
-    // kPoolPadding spare characters after every slice, so a copy may always
-    // take kPoolPadding characters and keep only `length` of them.
-    static constexpr std::size_t kPoolPadding = 4;
+    // A text of up to TSixDotSlot::kInline characters is held in the slot;
+    // a longer one is in sixDotPool.
+    std::vector<TSixDotSlot> sixDotByUnicode;  // 65536 slots
     std::u16string sixDotPool;
-    std::vector<std::uint32_t> sixDotSliceByUnicode;  // 65536 slots
 
     void BuildIndexes();
 };

@@ -128,3 +128,38 @@ TEST(SixDotByUnicode, RowByRowStepsMatchTheWholeConversion) {
     EXPECT_FALSE(state.inLatinPassage);
     EXPECT_EQ(out, *SixDotByUnicode(g, rows));
 }
+
+TEST(SixDotByUnicode, ReplacementsOfEveryLength) {
+    // Short forms are held per code, longer ones elsewhere: lengths on both
+    // sides of that line, side by side and at the ends of rows.
+    const TGreekCharTable t = MakeGreekTable({{u'\u03b1', u"#65"},
+                                              {u'\u03b2', u"#66#66#66"},
+                                              {u'\u03b3', u"#67#67#67#67"},
+                                              {u'\u03b4', u"#68#68#68#68#68#68#68#68#68#68#68#68"},
+                                              {u'\u03b5', u"null"}});
+    EXPECT_EQ(SixDotByUnicode(t, u'\u03b3'), u"CCCC");
+    EXPECT_EQ(SixDotByUnicode(t, u'\u03b4'), std::u16string(12, u'D'));
+    const TRows in{u"\u03b4\u03b1\u03b3\u03b2\u03b5\u03b4", u"\u03b3 a\u03b4", u"\u03b3"};
+    const TRows out{u"DDDDDDDDDDDDACCCCBBB DDDDDDDDDDDD", u"CCCC  \\\\a\\\\ DDDDDDDDDDDD", u"CCCC"};
+    EXPECT_EQ(*SixDotByUnicode(t, in), out);
+    EXPECT_EQ(*reference::SixDotRows(t, in), out);
+}
+
+TEST(SixDotByUnicode, PassageAtRowEndSeesTheNextRowAsNfc) {
+    // Whether a passage open at the end of a row is closed depends on the
+    // first code of the following row once it is normalised, which may lie on
+    // the other side of U+0384.
+    const TGreekCharTable& g = SmallTables().greek;
+    const TCase cases[] = {
+        {"U+0387 (above) becomes the middle dot (below, neutral): the passage stays open",
+         {u"a", u"\u0387\u03b2"}, {u"\\\\a", u"\u00b7\\\\ B"}},
+        {"U+1FEF (above) becomes the grave accent (below): the passage stays open",
+         {u"a", u"\u1fef\u03b2"}, {u"\\\\a", u"`\\\\ B"}},
+        {"a + combining ring below (below) becomes U+1E01 (above): the passage is closed",
+         {u"\u03b1 a", u"a\u0325\u03b2"}, {u"A  \\\\a\\\\", u"\u1e01B"}},
+        {"the normalised row that was looked ahead at is the one converted next",
+         {u"a", u"\u03b1\u0301x", u"\u03b2"}, {u"\\\\a\\\\", u"\u00b4A \\\\x\\\\", u"B"}},
+        {"an empty row between closes the passage", {u"a", u"", u"\u0387"}, {u"\\\\a\\\\", u"", u"\u00b7"}},
+    };
+    for (const auto& c : cases) Check(g, c);
+}
