@@ -92,7 +92,9 @@ void TForm1::buildComponents()
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
     RichEdit1->setUndoRedoEnabled(false);
-    RichEdit1->setTabChangesFocus(false);
+    // Tab moves the focus (to the other pane in double view), as in a text
+    // pane that does not take tabs.
+    RichEdit1->setTabChangesFocus(true);
 
     RichEdit2 = new TSixDotPane(client);
     RichEdit2->setFont(paneFont);
@@ -101,6 +103,7 @@ void TForm1::buildComponents()
     RichEdit2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RichEdit2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RichEdit2->setUndoRedoEnabled(false);
+    RichEdit2->setTabChangesFocus(true);
 
     RichEdit3Format.setFontFamilies({kPaneFontFamily});
     RichEdit3Format.setFontPointSize(kPaneFontPoints);
@@ -354,7 +357,8 @@ static QChar typedChar(const QKeyEvent *e)
     case Qt::Key_Return:
     case Qt::Key_Enter: return QChar(13);
     case Qt::Key_Escape: return QChar(27);
-    case Qt::Key_Tab: return (mods & (Qt::ControlModifier | Qt::AltModifier)) ? QChar() : QChar(9);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return {};  // moves the focus, types nothing
     default: break;
     }
     if (mods & (Qt::ControlModifier | Qt::AltModifier))

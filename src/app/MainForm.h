@@ -19,8 +19,8 @@
 //      RichEditNKeyPress runs first and may swallow (0) or change the key;
 //   4. on release of a key: RichEditNKeyUp, after the caret moved.
 //   In ListBox1 the same for ListBox1KeyPress.
-// Typed characters as the handlers see them: Backspace 8, Tab 9, Enter 13,
-// Escape 27, otherwise the character the key produced.
+// Typed characters as the handlers see them: Backspace 8, Enter 13, Escape 27,
+// otherwise the character the key produced (Tab moves the focus, types nothing).
 
 #include <QMainWindow>
 #include <QString>
