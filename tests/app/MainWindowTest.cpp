@@ -99,6 +99,7 @@ private slots:
     void startWithoutInformationFileOrWithBadTable();
     void settingsGoToUserFolderWhenProgramFolderIsReadOnly();
     void unwritableSettingsNeverStopStartOrClose();
+    void settingsWrittenAtCloseAreReadAtNextStart();
     void shortcutRuleReachesFirstItemInMenuOrder_data();
     void shortcutRuleReachesFirstItemInMenuOrder();
     void disabledItemOrMenuConsumesTheKey();
@@ -262,6 +263,49 @@ void MainWindowTest::unwritableSettingsNeverStopStartOrClose()
     app.show();
     QVERIFY(app.form().close());
     QCOMPARE(app.dialogs.messages.size(), 1);  // reported once
+}
+
+void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()
+{
+    QByteArray written;
+    {
+        TAppFixture app;
+        app.show();
+        TForm1 &f = app.form();
+        QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
+        QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);                    // 6-dot pane
+        QTest::keyClick(f.RichEdit2, Qt::Key_F4, Qt::ControlModifier);                   // its font + 1
+        app.state().dataDirectory = QStringLiteral("/home/studente/Testi \u00e0");
+        app.state().timerInterval = 260;
+        app.state().speechRate = 72;
+        app.state().charsPerLine = QStringLiteral("30");
+        app.state().linesPerPage = QStringLiteral("27");
+        f.move(40, 50);
+        f.resize(820, 610);
+        QVERIFY(f.close());
+        QFile ini(app.settingsPathInProgramFolder());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        written = ini.readAll();
+    }
+    TAppFixtureOptions o;
+    o.settings = written;
+    TAppFixture again(o);
+    TForm1 &f = again.form();
+    QCOMPARE(again.state().dataDirectory, QStringLiteral("/home/studente/Testi \u00e0"));
+    QCOMPARE(again.state().timerInterval, 260);
+    QCOMPARE(again.state().speechRate, 72);
+    QCOMPARE(again.state().viewMode, QStringLiteral("2"));
+    QCOMPARE(again.state().activeWindow, 2);
+    QCOMPARE(again.state().charsPerLine, QStringLiteral("30"));
+    QCOMPARE(again.state().linesPerPage, QStringLiteral("27"));
+    QCOMPARE(f.RichEdit2->font().pointSize(), f.RichEdit1->font().pointSize() + 1);
+    QCOMPARE(f.size(), QSize(820, 610));
+    QCOMPARE(f.pos(), QPoint(40, 50));
+    QCOMPARE(again.state().language, 1);
+    QCOMPARE(f.Lingua1->text(), QStringLiteral("Lingua : Greco"));
+    again.show();
+    QVERIFY(f.RichEdit1->isVisible() && f.RichEdit2->isVisible());
+    QCOMPARE(f.focusWidget(), f.RichEdit2);
 }
 
 void MainWindowTest::shortcutRuleReachesFirstItemInMenuOrder_data()
