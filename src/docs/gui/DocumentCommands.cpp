@@ -323,6 +323,14 @@ TReplaceDialog *ReplaceDialog1(TForm1 &f)
     return f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
 }
 
+// The pane takes the keyboard focus: its window comes forward, the dialog
+// stays open beside it.
+void FocusPane(TForm1 &f, int window)
+{
+    f.activateWindow();
+    PaneWidget(f, window)->setFocus();
+}
+
 void ShowBeside(TForm1 &f, QDialog *dialog)
 {
     dialog->move(f.frameGeometry().topLeft() + QPoint(50, 50));
@@ -346,7 +354,7 @@ void FindNext(TForm1 &f, const QString &search, const docs::TSearchOptions &opti
                                     (closingQuote ? QStringLiteral("\"") : QString()));
         return;
     }
-    PaneWidget(f, w)->setFocus();
+    FocusPane(f, w);
     c.setPosition(int(*p));
     c.setPosition(int(*p) + int(search.size()), QTextCursor::KeepAnchor);
     SetPaneCursor(f, w, c);
@@ -395,7 +403,7 @@ void ReplaceDialog1Replace(TForm1 &f)
     }
     edit.endEditBlock();
     if (count > 0) {
-        PaneWidget(f, w)->setFocus();
+        FocusPane(f, w);
         QTextCursor caret = PaneCursor(f, w);
         caret.setPosition(int(pos));
         SetPaneCursor(f, w, caret);

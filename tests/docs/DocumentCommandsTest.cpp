@@ -1,0 +1,999 @@
+// The document commands through the real main window: menu shortcuts and
+// menu items, the real panes, the dialogs answered by the test.
+
+#include "AppFixture.h"
+#include "docs/gui/FindReplaceDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+QByteArray Hex(const char *pairs) { return QByteArray::fromHex(QByteArray(pairs).replace(' ', "")); }
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray Utf16Le(const QString &text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+QString Caption(TAppFixture &app, const QString &name, const QString &dash)
+{
+    return name + dash + app.state().versionTitle;
+}
+
+// Sends a menu shortcut to the pane that has the keyboard focus.
+void Shortcut(TAppFixture &app, Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &app.form();
+    QTest::keyClick(target, key, mods);
+}
+
+// Types a text into a field key by key, Greek letters included.
+void TypeInto(QWidget *field, const QString &text)
+{
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+QString Selected(QTextEdit *pane) { return pane->textCursor().selectedText(); }
+
+QString PdfText(const QString &pdf, const QStringList &extra = {})
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), extra + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                            QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString PdfInfo(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The first word on the first page of a PDF with its box, in points.
+struct WordBox {
+    QString word;
+    double xMin = -1, yMin = -1, yMax = -1;
+};
+
+WordBox FirstWord(const QString &pdf)
+{
+    const QString box = PdfText(pdf, {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                      QStringLiteral("-l"), QStringLiteral("1")});
+    auto m = QRegularExpression(QStringLiteral(
+                                    "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<"))
+                 .match(box);
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
+}
+
+// Prints to a PDF file when the print dialog is shown.
+void PrintTo(TAppFixture &app, const QString &pdf, int *shown = nullptr)
+{
+    app.dialogs.onPrint = [pdf, shown](QPrinter &printer) {
+        if (shown)
+            ++*shown;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+}
+
+}  // namespace
+
+class DocumentCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ------------------------------------------------------------ save, save as
+    void saveAsWritesTheUnicodeDocumentByteForByte();
+    void saveAsWritesTheSixDotPaneRowByRow();
+    void saveAsksAboutAnotherExtension_data();
+    void saveAsksAboutAnotherExtension();
+    void onePathServesBothWindows();
+    void emptyUnicodePaneWritesNothing();
+    void saveAsOverwriteQuestion();
+    void failedWritesLeaveFileAndDocumentAsTheyWere();
+    // ------------------------------------------------------------ new
+    void newCommand_data();
+    void newCommand();
+    // ------------------------------------------------------------ open
+    void openMatrix_data();
+    void openMatrix();
+    void openErrorLeavesEverything();
+    void openAnsweredYesToTheSaveQuestionSavesFirst();
+    // ------------------------------------------------------------ HTML page
+    void htmlPage();
+    void htmlPageNotInTheSixDotWindowNorOverAnUnwantedFile();
+    // ------------------------------------------------------------ braille print file
+    void braillePrintFile_data();
+    void braillePrintFile();
+    void braillePrintFileOnlyFromTheSixDotWindow();
+    // ------------------------------------------------------------ printing
+    void printUnicodePaneToPdf();
+    void printSixDotPaneWhenTheUnicodePaneIsEmpty();
+    void printUsesThePageSetUpPaperAndTheWholePage();
+    // ------------------------------------------------------------ find and replace
+    void findNextWalksForwardAndNeverWraps();
+    void findWholeWordAndCaseOnGreek();
+    void replaceEveryOccurrenceOrTheSelection();
+    void replaceDialogNotFoundMessages();
+};
+
+// ====================================================================== save, save as
+
+void DocumentCommandsTest::saveAsWritesTheUnicodeDocumentByteForByte()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alfa.8xt"));
+    app.form().RichEdit1->setPlainText(QStringLiteral("αβ\nγ"));
+    app.dialogs.saveNames = {path};
+
+    app.form().Salvacolnome1->click();
+
+    QCOMPARE(ReadAll(path), Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"));
+    QCOMPARE(app.dialogs.saveFilters, QStringList{QStringLiteral("Files di testo (*.txt,*.8xt)  (*.txt *.8xt)")});
+    QCOMPARE(app.dialogs.saveFolders, QStringList{app.state().dataDirectory});
+    QCOMPARE(app.state().documentPath, path);
+    QCOMPARE(app.state().documentName, QStringLiteral("alfa.8xt"));
+    QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("alfa.8xt"), QStringLiteral(" - ")));
+    QVERIFY(!app.form().RichEdit1->document()->isModified());
+    QVERIFY(app.dialogs.questions.isEmpty());
+
+    // A later Save writes to the same file without asking; the caption stays.
+    app.form().RichEdit1->setPlainText(QStringLiteral("δ\n"));
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(ReadAll(path), Hex("FF FE B4 03 0D 00 0A 00"));
+    QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("alfa.8xt"), QStringLiteral(" - ")));
+    QVERIFY(app.dialogs.questions.isEmpty());
+}
+
+void DocumentCommandsTest::saveAsWritesTheSixDotPaneRowByRow()
+{
+    TAppFixture app;
+    app.show();
+    app.form().TestoBraille6punti1Click();
+    // One paragraph long enough to wrap in the pane, then a short one.
+    QString paragraph;
+    for (int i = 0; i < 40; ++i)
+        paragraph += QStringLiteral("a/eide ");
+    paragraph += QStringLiteral("qea/");
+    app.form().RichEdit2->setPlainText(paragraph + QStringLiteral("\n$m^=nin"));
+    QApplication::processEvents();
+    const QStringList rows = app.form().sixDotRows();
+    QVERIFY2(rows.size() >= 3, "the paragraph wraps");
+    QCOMPARE(rows.join(QString()), paragraph + QStringLiteral("$m^=nin"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("canto.6xt"));
+    app.dialogs.saveNames = {path};
+    app.form().Salvacolnome1->click();
+
+    QByteArray expected;
+    for (const QString &r : rows)
+        expected += r.toLatin1() + "\r\n";
+    QCOMPARE(ReadAll(path), expected);
+    QCOMPARE(app.dialogs.saveFilters, QStringList{QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)")});
+    QVERIFY(!app.form().RichEdit2->document()->isModified());
+    QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("canto.6xt"), QStringLiteral(" - ")));
+}
+
+void DocumentCommandsTest::saveAsksAboutAnotherExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");     // empty: no question
+    QTest::addColumn<bool>("written");
+    QTest::newRow(".8xt: no question") << "a.8xt" << int(TDialogs::Yes) << "" << true;
+    QTest::newRow(".txt, Yes") << "a.txt" << int(TDialogs::Yes) << ".txt" << true;
+    QTest::newRow(".txt, No") << "a.txt" << int(TDialogs::No) << ".txt" << false;
+    QTest::newRow("capitals count as different") << "a.8XT" << int(TDialogs::No) << ".8XT" << false;
+    QTest::newRow("no extension") << "lezione" << int(TDialogs::Yes) << "ione" << true;
+}
+
+void DocumentCommandsTest::saveAsksAboutAnotherExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(bool, written);
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    WriteAll(path, "old");
+    app.form().RichEdit1->setPlainText(QStringLiteral("α"));
+    app.form().RichEdit1->document()->setModified(true);
+    app.state().documentPath = path;
+    app.state().documentName = name;
+    const QString caption = app.form().windowTitle();
+    app.dialogs.answers = {TDialogs::Answer(answer)};
+
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+
+    if (asked.isEmpty())
+        QVERIFY(app.dialogs.questions.isEmpty());
+    else
+        QCOMPARE(app.dialogs.questions,
+                 QStringList{QStringLiteral("L'estensione ") + asked +
+                             QStringLiteral(" non corrisponde al tipo di file da salvare") + CR +
+                             QStringLiteral("Continuo ?")});
+    QCOMPARE(ReadAll(path), written ? Hex("FF FE B1 03") : QByteArray("old"));
+    QCOMPARE(app.form().RichEdit1->document()->isModified(), !written);
+    QCOMPARE(app.form().windowTitle(), caption);
+    QVERIFY(app.dialogs.saveFilters.isEmpty());
+}
+
+void DocumentCommandsTest::onePathServesBothWindows()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("uno.8xt"));
+    WriteAll(path, Utf16Le(QStringLiteral("α")));
+    app.dialogs.openNames = {path};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+    QCOMPARE(app.unicodeText(), QStringLiteral("α"));
+
+    app.form().TestoBraille6punti1Click();
+    app.form().RichEdit2->setPlainText(QStringLiteral("abc"));
+    app.dialogs.answers = {TDialogs::Yes};
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+
+    QCOMPARE(app.dialogs.questions.size(), 1);
+    QVERIFY(app.dialogs.questions[0].startsWith(QStringLiteral("L'estensione .8xt non corrisponde")));
+    QCOMPARE(ReadAll(path), QByteArray("abc\r\n"));
+    QCOMPARE(app.state().documentPath, path);
+}
+
+void DocumentCommandsTest::emptyUnicodePaneWritesNothing()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vuoto.8xt"));
+    WriteAll(path, "old");
+    app.dialogs.saveNames = {path};
+    app.form().Salvacolnome1->click();
+    app.state().documentPath = path;
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QVERIFY(app.dialogs.saveFilters.isEmpty());
+    QVERIFY(app.dialogs.questions.isEmpty());
+    QVERIFY(app.dialogs.messages.isEmpty());
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+
+    // The 6-dot window has no such test: an empty pane with a file gives an
+    // empty file.
+    app.form().TestoBraille6punti1Click();
+    app.state().documentPath = dir.filePath(QStringLiteral("vuoto.6xt"));
+    WriteAll(app.state().documentPath, "old");
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(ReadAll(app.state().documentPath), QByteArray());
+}
+
+void DocumentCommandsTest::saveAsOverwriteQuestion()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("esiste.8xt"));
+    WriteAll(path, "old");
+    app.form().RichEdit1->setPlainText(QStringLiteral("β"));
+    const QString caption = app.form().windowTitle();
+    const QString question = path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? ");
+
+    for (TDialogs::Answer refuse : {TDialogs::No, TDialogs::Cancel}) {
+        app.dialogs.saveNames = {path};
+        app.dialogs.answers = {refuse};
+        app.form().Salvacolnome1->click();
+        QCOMPARE(ReadAll(path), QByteArray("old"));
+        QCOMPARE(app.form().windowTitle(), caption);
+        QVERIFY(app.state().documentPath.isEmpty());
+    }
+    app.dialogs.saveNames = {path};
+    app.dialogs.answers = {TDialogs::Yes};
+    app.form().Salvacolnome1->click();
+    QCOMPARE(app.dialogs.questions, QStringList({question, question, question}));
+    QCOMPARE(ReadAll(path), Hex("FF FE B2 03"));
+    QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("esiste.8xt"), QStringLiteral(" - ")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("esiste.8xt")});
+}
+
+void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("file")), "x");
+    app.form().RichEdit1->setPlainText(QStringLiteral("μῆνιν ἄειδε θεὰ"));
+    app.form().RichEdit1->document()->setModified(true);
+    const QString caption = app.form().windowTitle();
+
+    // A file that cannot be created: the system's reason, nothing changes.
+    app.dialogs.saveNames = {dir.filePath(QStringLiteral("file/sub.8xt"))};
+    app.form().Salvacolnome1->click();
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Not a directory")});
+    QVERIFY(app.state().documentPath.isEmpty());
+    QVERIFY(app.state().documentName.isEmpty());
+    QCOMPARE(app.form().windowTitle(), caption);
+    QVERIFY(app.form().RichEdit1->document()->isModified());
+
+    // A write that fails half-way over an existing document: the old file is
+    // still there, whole.
+    const QString path = dir.filePath(QStringLiteral("iliade.8xt"));
+    const QByteArray old = Utf16Le(QStringLiteral("ἄνδρα μοι"));
+    WriteAll(path, old);
+    app.state().documentPath = path;
+    app.state().documentName = QStringLiteral("iliade.8xt");
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(app.dialogs.messages.size(), 2);
+    QCOMPARE(app.dialogs.messages[1], QStringLiteral("File too large"));
+    QCOMPARE(ReadAll(path), old);
+    QVERIFY(app.form().RichEdit1->document()->isModified());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("file"), QStringLiteral("iliade.8xt")}));
+}
+
+// ====================================================================== new
+
+void DocumentCommandsTest::newCommand_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");  // empty: nothing asked
+    QTest::addColumn<bool>("emptied");
+    QTest::addColumn<bool>("saveDialog");
+    const QString one = QStringLiteral("Il testo senza nome è cambiato.\r Salvare ? ");
+    const QString two = QStringLiteral("Il testo  senza nome è cambiato.\r Salvare ? ");
+    QTest::newRow("8-dot, unchanged") << 1 << false << int(TDialogs::Cancel) << "" << true << false;
+    QTest::newRow("8-dot, changed, No") << 1 << true << int(TDialogs::No) << one << true << false;
+    QTest::newRow("8-dot, changed, Cancel") << 1 << true << int(TDialogs::Cancel) << one << false << false;
+    QTest::newRow("8-dot, changed, Yes: save as, cancelled") << 1 << true << int(TDialogs::Yes) << one << true
+                                                              << true;
+    QTest::newRow("6-dot, changed, No: two blanks") << 2 << true << int(TDialogs::No) << two << true << false;
+    QTest::newRow("6-dot, changed, Cancel") << 2 << true << int(TDialogs::Cancel) << two << false << false;
+}
+
+void DocumentCommandsTest::newCommand()
+{
+    QFETCH(int, window);
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, emptied);
+    QFETCH(bool, saveDialog);
+    TAppFixture app;
+    app.show();
+    if (window == 2)
+        app.form().TestoBraille6punti1Click();
+    if (window == 1)
+        app.form().RichEdit1->setPlainText(QStringLiteral("λόγος"));
+    else
+        app.form().RichEdit2->setPlainText(QStringLiteral("lo/gos"));
+    QTextDocument *doc = window == 1 ? app.form().RichEdit1->document() : app.form().RichEdit2->document();
+    doc->setModified(changed);
+    app.form().setWindowTitle(QStringLiteral("prima"));
+    app.dialogs.answers = {TDialogs::Answer(answer)};
+
+    Shortcut(app, Qt::Key_N, Qt::ControlModifier);
+
+    QCOMPARE(app.dialogs.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(doc->isEmpty(), emptied);
+    QCOMPARE(app.dialogs.saveFilters.size(), saveDialog ? 1 : 0);
+    if (emptied) {
+        QVERIFY(!doc->isModified());
+        QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("senza nome"), QStringLiteral("  -  ")));
+        // The other pane follows through the alignment.
+        QVERIFY(app.form().RichEdit1->document()->isEmpty());
+        QVERIFY(app.form().RichEdit2->document()->isEmpty());
+    } else {
+        QCOMPARE(app.form().windowTitle(), QStringLiteral("prima"));
+    }
+}
+
+// ====================================================================== open
+
+void DocumentCommandsTest::openMatrix_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("window");      // active window before
+    QTest::addColumn<int>("language");    // language before
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");  // "A", "B" or ""
+    QTest::addColumn<int>("loadedInto");    // 0: nothing loaded
+    QTest::addColumn<QString>("text");      // text of the loaded pane
+    QTest::addColumn<int>("windowAfter");
+    QTest::addColumn<int>("languageAfter");
+
+    const QByteArray uni = Utf16Le(QStringLiteral("αβ\r\nγ"));
+    const QByteArray ansi = "a/eide\r\nqea/";
+    QTest::newRow("Unicode file, 8-dot") << uni << 1 << 1 << int(TDialogs::Cancel) << "" << 1 << "αβ\nγ" << 1 << 1;
+    QTest::newRow("other file, 6-dot") << ansi << 2 << 1 << int(TDialogs::Cancel) << "" << 2 << "a/eide\nqea/" << 2
+                                       << 1;
+    QTest::newRow("Unicode file, 6-dot, Yes") << uni << 2 << 1 << int(TDialogs::Yes) << "A" << 1 << "αβ\nγ" << 1
+                                              << 1;
+    QTest::newRow("Unicode file, 6-dot, Yes, Italian") << uni << 2 << 0 << int(TDialogs::Yes) << "A" << 1
+                                                       << "αβ\nγ" << 1 << 1;
+    QTest::newRow("Unicode file, 6-dot, No") << uni << 2 << 1 << int(TDialogs::No) << "A" << 0 << "" << 2 << 1;
+    QTest::newRow("Unicode file, 6-dot, Cancel") << uni << 2 << 1 << int(TDialogs::Cancel) << "A" << 0 << "" << 2
+                                                 << 1;
+    QTest::newRow("other file, 8-dot, Yes") << ansi << 1 << 1 << int(TDialogs::Yes) << "B" << 2 << "a/eide\nqea/"
+                                            << 2 << 1;
+    QTest::newRow("other file, 8-dot, No") << ansi << 1 << 1 << int(TDialogs::No) << "B" << 1 << "a/eide\nqea/"
+                                           << 1 << 0;
+    QTest::newRow("other file, 8-dot, Cancel") << ansi << 1 << 1 << int(TDialogs::Cancel) << "B" << 0 << "" << 1
+                                               << 1;
+    QTest::newRow("empty file, 6-dot") << QByteArray() << 2 << 1 << int(TDialogs::Cancel) << "" << 2 << "" << 2 << 1;
+    QTest::newRow("one byte, 6-dot") << QByteArray("x") << 2 << 1 << int(TDialogs::Cancel) << "" << 2 << "x" << 2
+                                     << 1;
+    QTest::newRow("empty file, 8-dot") << QByteArray() << 1 << 1 << int(TDialogs::Cancel) << "B" << 0 << "" << 1
+                                       << 1;
+    QTest::newRow("UTF-8 with mark, 8-dot, No") << Hex("EF BB BF CE BC E1 BF 86 CE BD") << 1 << 1
+                                                << int(TDialogs::No) << "B" << 1 << "μῆν" << 1 << 0;
+    QTest::newRow("decomposed Unicode file is composed")
+        << Utf16Le(QStringLiteral("α\u0313\u0301")) << 1 << 1 << int(TDialogs::Cancel) << "" << 1 << "ἄ" << 1 << 1;
+}
+
+void DocumentCommandsTest::openMatrix()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, window);
+    QFETCH(int, language);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(int, loadedInto);
+    QFETCH(QString, text);
+    QFETCH(int, windowAfter);
+    QFETCH(int, languageAfter);
+
+    TAppFixture app;
+    app.show();
+    if (window == 2)
+        app.form().TestoBraille6punti1Click();
+    if (language == 0)
+        app.form().Italiano1Click();
+    QCOMPARE(app.state().language, language);
+    // What the panes held before. The active pane is unchanged, so that
+    // nothing is asked first; the other one is changed.
+    if (window == 1)
+        app.form().RichEdit1->setPlainText(QStringLiteral("prima"));
+    else
+        app.form().RichEdit2->setPlainText(QStringLiteral("prima"));
+    const QString unicodeBefore = app.unicodeText();
+    const QString sixDotBefore = app.sixDotText();
+    app.form().RichEdit1->document()->setModified(window != 1);
+    app.form().RichEdit2->document()->setModified(window != 2);
+    app.state().documentPath = QStringLiteral("/prima/documento.8xt");
+    const QString captionBefore = app.form().windowTitle();
+    app.dialogs.answers = {TDialogs::Answer(answer)};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letto.txt"));
+    WriteAll(path, bytes);
+    app.dialogs.openNames = {path};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+
+    QStringList expectedQuestions;
+    if (question == "A")
+        expectedQuestions << QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti\r"
+                                            "mentre la finestra attiva è Braille 6 punti\r"
+                                            " Attivo finestra Braille 8 punti ? ");
+    if (question == "B")
+        expectedQuestions << QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti\r"
+                                            "mentre la finestra attiva è Braille 8 punti\r"
+                                            " Attivo finestra Braille 6 punti ? ");
+    QCOMPARE(app.dialogs.questions, expectedQuestions);
+    QCOMPARE(app.dialogs.openFilters,
+             QStringList{window == 1 ? QStringLiteral("Files di testo (*.txt,*.8xt)  (*.txt *.8xt)")
+                                     : QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)")});
+    QCOMPARE(app.state().activeWindow, windowAfter);
+    QCOMPARE(app.state().language, languageAfter);
+    if (loadedInto == 0) {
+        QCOMPARE(app.unicodeText(), unicodeBefore);
+        QCOMPARE(app.sixDotText(), sixDotBefore);
+        QCOMPARE(app.state().documentPath, QStringLiteral("/prima/documento.8xt"));
+        QCOMPARE(app.form().windowTitle(), captionBefore);
+    } else {
+        QCOMPARE(loadedInto == 1 ? app.unicodeText() : app.sixDotText(), text);
+        QCOMPARE(app.state().documentPath, path);
+        QCOMPARE(app.state().documentName, QStringLiteral("letto.txt"));
+        QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("letto.txt"), QStringLiteral("  -  ")));
+    }
+    // Once a file was chosen both panes count as unchanged.
+    QVERIFY(!app.form().RichEdit1->document()->isModified());
+    QVERIFY(!app.form().RichEdit2->document()->isModified());
+}
+
+void DocumentCommandsTest::openErrorLeavesEverything()
+{
+    TAppFixture app;
+    app.show();
+    app.form().RichEdit1->setPlainText(QStringLiteral("λόγος"));
+    app.form().RichEdit1->document()->setModified(false);
+    const QString caption = app.form().windowTitle();
+    QTemporaryDir dir;
+    app.dialogs.openNames = {dir.filePath(QStringLiteral("manca.8xt"))};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+    app.dialogs.openNames = {dir.path()};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+    QCOMPARE(app.dialogs.messages,
+             QStringList({QStringLiteral("No such file or directory"), QStringLiteral("Is a directory")}));
+    QCOMPARE(app.unicodeText(), QStringLiteral("λόγος"));
+    QVERIFY(app.state().documentPath.isEmpty());
+    QCOMPARE(app.form().windowTitle(), caption);
+}
+
+void DocumentCommandsTest::openAnsweredYesToTheSaveQuestionSavesFirst()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("nuovo.8xt"));
+    const QString other = dir.filePath(QStringLiteral("altro.8xt"));
+    WriteAll(other, Utf16Le(QStringLiteral("γ")));
+    app.form().RichEdit1->setPlainText(QStringLiteral("α"));
+    app.form().RichEdit1->document()->setModified(true);  // changed, no file yet
+    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.saveNames = {saved};
+    app.dialogs.openNames = {other};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+    QCOMPARE(app.dialogs.questions, QStringList{QStringLiteral("Il testo senza nome è cambiato.\r Salvare ? ")});
+    QCOMPARE(ReadAll(saved), Hex("FF FE B1 03"));
+    QCOMPARE(app.unicodeText(), QStringLiteral("γ"));
+    QCOMPARE(app.state().documentPath, other);
+
+    // A save that fails keeps the text: the command ends there.
+    app.form().RichEdit1->setPlainText(QStringLiteral("δ"));
+    app.form().RichEdit1->document()->setModified(true);
+    app.state().documentPath = dir.filePath(QStringLiteral("altro.8xt/x.8xt"));
+    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.openNames = {other};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Not a directory")});
+    QCOMPARE(app.unicodeText(), QStringLiteral("δ"));
+    QCOMPARE(app.dialogs.openFilters.size(), 1);
+}
+
+// ====================================================================== HTML page
+
+void DocumentCommandsTest::htmlPage()
+{
+    TAppFixture app;
+    app.show();
+    app.form().RichEdit1->setPlainText(QStringLiteral("α β<\nγ&"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.html"));
+    app.dialogs.saveNames = {path};
+
+    app.form().SavainformatoBraille6p1->click();
+
+    const QString open = QStringLiteral("<LEFT><FONT SIZE=1 STYLE=\"font-size: 16pt\">");
+    const QString close = QStringLiteral("</FONT></CENTER><BR>\r\n");
+    const QString page =
+        QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                       "<TITLE> PUNCTILLA - x.html\r\n"
+                       "</TITLE> <META NAME=\"(Win32)\">\t<STYLE>\t</STYLE> </HEAD> <BODY LANG=\"it-IT\" DIR=\"LTR\">\r\n") +
+        open + QStringLiteral(" PUNCTILLA - x.html") + close + open + QStringLiteral("α&nbsp;β&lt;") + close + open +
+        QStringLiteral("γ&amp;") + close + QStringLiteral("</BODY></HTML>\r\n");
+    QCOMPARE(ReadAll(path), Utf16Le(page));
+    QCOMPARE(app.dialogs.saveFilters, QStringList{QStringLiteral("Files html (*.htm) (*.html)")});
+    QCOMPARE(app.dialogs.saveFolders, QStringList{app.state().dataDirectory});
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    // The document is not the page: its name and caption stay.
+    QVERIFY(app.state().documentPath.isEmpty());
+}
+
+void DocumentCommandsTest::htmlPageNotInTheSixDotWindowNorOverAnUnwantedFile()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.html"));
+    WriteAll(path, "old");
+    app.form().RichEdit1->setPlainText(QStringLiteral("α"));
+    app.dialogs.saveNames = {path};
+    app.dialogs.answers = {TDialogs::No};
+    app.form().SavainformatoBraille6p1->click();
+    QCOMPARE(app.dialogs.questions, QStringList{path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? ")});
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    app.form().TestoBraille6punti1Click();
+    app.dialogs.saveNames = {path};
+    app.form().SavainformatoBraille6p1->click();
+    QCOMPARE(app.dialogs.saveFilters.size(), 1);
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+}
+
+// ====================================================================== braille print file
+
+void DocumentCommandsTest::braillePrintFile_data()
+{
+    QTest::addColumn<QString>("chars");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QByteArray>("file");   // expected content
+    QTest::addColumn<QString>("message");
+    const QByteArray old = "old";
+    QTest::newRow("cut at blanks, no pages") << "10" << "0" << QByteArray("abc defgh \r\nijkl\r\nx\r\n") << "";
+    QTest::newRow("form feed every second line") << "10" << "2"
+                                                 << QByteArray("abc defgh \r\nijkl\f\r\nx\r\n") << "";
+    QTest::newRow("empty count of characters") << "" << "0" << old << "N. caratteri per riga - valore non valido";
+    QTest::newRow("letters") << "dieci" << "0" << old << "N. caratteri per riga - valore non valido";
+    QTest::newRow("zero characters per line") << "0" << "0" << old << "N. caratteri per riga - valore non valido";
+    QTest::newRow("negative characters per line") << "-4" << "0" << old
+                                                  << "N. caratteri per riga - valore non valido";
+    QTest::newRow("bad lines per page") << "10" << "x" << old << "N. righe per pagina - valore non valido";
+}
+
+void DocumentCommandsTest::braillePrintFile()
+{
+    QFETCH(QString, chars);
+    QFETCH(QString, lines);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    TAppFixture app;
+    app.show();
+    app.form().TestoBraille6punti1Click();
+    app.form().RichEdit2->setPlainText(QStringLiteral("abc defgh ijkl\n\nx"));
+    app.state().charsPerLine = chars;
+    app.state().linesPerPage = lines;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stampa.prt"));
+    WriteAll(path, "old");
+    app.dialogs.saveNames = {path};
+    app.dialogs.answers = {TDialogs::Yes};
+
+    Shortcut(app, Qt::Key_F, Qt::ControlModifier);
+
+    QCOMPARE(app.dialogs.saveFilters, QStringList{QStringLiteral("Files stampa (*.prt)  (*.prt)")});
+    QCOMPARE(app.dialogs.questions, QStringList{path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? ")});
+    QCOMPARE(app.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(ReadAll(path), file);
+}
+
+void DocumentCommandsTest::braillePrintFileOnlyFromTheSixDotWindow()
+{
+    TAppFixture app;
+    app.show();
+    app.state().charsPerLine = QStringLiteral("100");
+    app.state().linesPerPage = QStringLiteral("25");
+    QTemporaryDir dir;
+    app.dialogs.saveNames = {dir.filePath(QStringLiteral("a.prt"))};
+    Shortcut(app, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(app.dialogs.saveFilters.isEmpty());
+
+    // The existing file is kept when the overwrite question is refused.
+    app.form().TestoBraille6punti1Click();
+    app.form().RichEdit2->setPlainText(QStringLiteral("abc"));
+    WriteAll(dir.filePath(QStringLiteral("a.prt")), "old");
+    app.dialogs.answers = {TDialogs::Cancel};
+    Shortcut(app, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("a.prt"))), QByteArray("old"));
+    // A new file is written without a question.
+    app.dialogs.saveNames = {dir.filePath(QStringLiteral("b.prt"))};
+    Shortcut(app, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("b.prt"))), QByteArray("abc\r\n"));
+    QCOMPARE(app.dialogs.questions.size(), 1);
+}
+
+// ====================================================================== printing
+
+void DocumentCommandsTest::printUnicodePaneToPdf()
+{
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    app.form().RichEdit1->setPlainText(QStringLiteral("μῆνιν ἄειδε θεὰ\nΠηληϊάδεω Ἀχιλῆος"));
+    app.dialogs.saveNames = {dir.filePath(QStringLiteral("iliade.8xt"))};
+    app.form().Salvacolnome1->click();
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    int shown = 0;
+    PrintTo(app, pdf, &shown);
+
+    // No: nothing printed.
+    app.dialogs.answers = {TDialogs::No};
+    Shortcut(app, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(shown, 0);
+    QVERIFY(!QFile::exists(pdf));
+
+    app.dialogs.answers = {TDialogs::Yes};
+    Shortcut(app, Qt::Key_P, Qt::ControlModifier);
+    const QString q = QStringLiteral("Confermi stampa iliade.8xt\r da finestra Braille 8 punti?");
+    QCOMPARE(app.dialogs.questions, QStringList({q, q}));
+    QCOMPARE(shown, 1);
+    QVERIFY(app.dialogs.messages.isEmpty());
+    // The heading, one empty line, the text (the layout mode keeps empty lines).
+    const QString text = PdfText(pdf, {QStringLiteral("-layout")});
+    QVERIFY2(text.startsWith(QStringLiteral("iliade.8xt\n\nμῆνιν ἄειδε θεὰ\nΠηληϊάδεω Ἀχιλῆος")), qPrintable(text));
+    QVERIFY2(PdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Title:\\s+iliade\\.8xt\n"))),
+             qPrintable(PdfInfo(pdf)));
+    // The pane's font.
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {pdf});
+    fonts.waitForFinished();
+    QVERIFY(QString::fromUtf8(fonts.readAllStandardOutput()).contains(app.form().RichEdit1->font().family().remove(' ')));
+}
+
+void DocumentCommandsTest::printSixDotPaneWhenTheUnicodePaneIsEmpty()
+{
+    TAppFixture app;
+    app.show();
+    app.form().RichEdit2->setPlainText(QStringLiteral("$m^=nin"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sei.pdf"));
+    PrintTo(app, pdf);
+    app.dialogs.answers = {TDialogs::Yes};
+    Shortcut(app, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(app.dialogs.questions, QStringList{QStringLiteral("Confermi stampa \r da finestra Braille 6 punti?")});
+    // An empty heading line, an empty line, then the text: the first word
+    // stands on the third line.
+    QCOMPARE(PdfText(pdf).trimmed(), QStringLiteral("$m^=nin"));
+    const WordBox first = FirstWord(pdf);
+    QCOMPARE(first.word, QStringLiteral("$m^=nin"));
+    const double line = first.yMax - first.yMin;
+    QVERIFY2(first.yMin > 1.5 * line && first.yMin < 2.5 * line, qPrintable(QString::number(first.yMin)));
+
+    // Both panes empty: nothing at all.
+    app.form().RichEdit2->clear();
+    app.form().RichEdit1->clear();
+    Shortcut(app, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(app.dialogs.questions.size(), 1);
+}
+
+void DocumentCommandsTest::printUsesThePageSetUpPaperAndTheWholePage()
+{
+    TAppFixture app;
+    app.show();
+    QString longText;
+    for (int i = 0; i < 400; ++i)
+        longText += QStringLiteral("ἄνδρα μοι ἔννεπε Μοῦσα πολύτροπον ");
+    app.form().RichEdit1->setPlainText(longText);
+
+    QPageLayout firstLayout;
+    app.dialogs.onPageSetup = [&firstLayout](QPrinter &printer) {
+        firstLayout = printer.pageLayout();
+        QPageLayout a5 = printer.pageLayout();
+        a5.setPageSize(QPageSize(QPageSize::A5));
+        a5.setOrientation(QPageLayout::Portrait);
+        printer.setPageLayout(a5);
+        return true;
+    };
+    app.form().Impostapagina1->click();
+    const QSizeF paper = firstLayout.fullRect(QPageLayout::Millimeter).size();
+    QCOMPARE(qRound(paper.width() * 10), 2971);
+    QCOMPARE(qRound(paper.height() * 10), 2100);
+    QCOMPARE(firstLayout.margins(QPageLayout::Millimeter), QMarginsF(25, 25, 25, 25));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lungo.pdf"));
+    PrintTo(app, pdf);
+    app.dialogs.answers = {TDialogs::Yes};
+    Shortcut(app, Qt::Key_P, Qt::ControlModifier);
+    const QString info = PdfInfo(pdf);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+(419\\.5|420)[.0-9]* x 595"))),
+             qPrintable(info));
+    const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    QVERIFY2(pages > 1, qPrintable(info));
+
+    // No margins of its own: the first word starts at the left edge of the
+    // paper (the PDF printer has no hardware margins), on the third line from
+    // the top (the empty heading, the empty line).
+    const WordBox first = FirstWord(pdf);
+    QCOMPARE(first.word, QStringLiteral("ἄνδρα"));
+    const double line = first.yMax - first.yMin;
+    QVERIFY2(first.xMin < 1.0, qPrintable(QString::number(first.xMin)));
+    QVERIFY2(first.yMin > 1.5 * line && first.yMin < 2.5 * line, qPrintable(QString::number(first.yMin)));
+
+    // The page set-up keeps its margins for the next opening.
+    QPageLayout second;
+    app.dialogs.onPageSetup = [&second](QPrinter &printer) {
+        second = printer.pageLayout();
+        return false;
+    };
+    app.form().Impostapagina1->click();
+    QCOMPARE(second.margins(QPageLayout::Millimeter), QMarginsF(25, 25, 25, 25));
+    QCOMPARE(second.pageSize().id(), QPageSize::A5);
+}
+
+// ====================================================================== find and replace
+
+void DocumentCommandsTest::findNextWalksForwardAndNeverWraps()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    f.RichEdit1->setPlainText(QStringLiteral("λόγος καὶ λόγος"));
+    QTextCursor c = f.RichEdit1->textCursor();
+    c.setPosition(8);
+    f.RichEdit1->setTextCursor(c);
+
+    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
+    auto *d = f.findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+    QVERIFY(d);
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->frameGeometry().topLeft(), f.frameGeometry().topLeft() + QPoint(50, 50));
+    QVERIFY(!d->FindNextButton->isEnabled());
+    TypeInto(d->FindEdit, QStringLiteral("λόγος"));
+    QVERIFY(d->FindNextButton->isEnabled());
+    d->UpButton->setChecked(true);  // offered but not used
+
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
+    QCOMPARE(Selected(f.RichEdit1), QStringLiteral("λόγος"));
+    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 10);
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(app.dialogs.messages, QStringList(2, QStringLiteral("Testo non trovato \"λόγος")));
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 10);
+    QCOMPARE(f.RichEdit1->textCursor().selectionEnd(), 15);
+    // The pane's text is untouched by searching.
+    QCOMPARE(app.unicodeText(), QStringLiteral("λόγος καὶ λόγος"));
+
+    // A second Ctrl+T shows the same dialog with its fields kept.
+    d->hide();
+    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(f.findChildren<TFindDialog *>().size(), 1);
+    QCOMPARE(d->FindEdit->text(), QStringLiteral("λόγος"));
+}
+
+void DocumentCommandsTest::findWholeWordAndCaseOnGreek()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    f.TestoBraille6punti1Click();
+    f.RichEdit2->setPlainText(QStringLiteral("Logos logosde logos"));
+    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
+    auto *d = f.findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+    TypeInto(d->FindEdit, QStringLiteral("logos"));
+    d->WholeWordBox->setChecked(true);
+    d->MatchCaseBox->setChecked(true);
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(f.RichEdit2->textCursor().selectionStart(), 14);
+    QTRY_VERIFY(f.RichEdit2->hasFocus());
+
+    f.Unicode1Click();
+    f.RichEdit1->setPlainText(QStringLiteral("Λόγος λόγοισι λόγος"));
+    d->FindEdit->setText(QStringLiteral("λόγος"));
+    d->MatchCaseBox->setChecked(false);
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 14);
+}
+
+void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    f.RichEdit1->setPlainText(QStringLiteral("aaa"));
+    Shortcut(app, Qt::Key_R, Qt::ControlModifier);
+    auto *d = f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->frameGeometry().topLeft(), f.frameGeometry().topLeft() + QPoint(50, 50));
+    QVERIFY(!d->ReplaceButton->isEnabled() && !d->ReplaceAllButton->isEnabled());
+    TypeInto(d->FindEdit, QStringLiteral("a"));
+    TypeInto(d->ReplaceEdit, QStringLiteral("aa"));
+
+    // The replace button with nothing selected replaces every occurrence.
+    QTest::mouseClick(d->ReplaceButton, Qt::LeftButton);
+    QCOMPARE(app.unicodeText(), QStringLiteral("aaaaaa"));
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Sostituite n.3 ricorrenze")});
+    QCOMPARE(f.RichEdit1->textCursor().position(), 6);
+    QVERIFY(!f.RichEdit1->textCursor().hasSelection());
+
+    // The replace-all button with a selection replaces only the selection,
+    // whatever it holds, and says nothing.
+    f.RichEdit1->setPlainText(QStringLiteral("λόγος καὶ λόγος"));
+    QTextCursor c = f.RichEdit1->textCursor();
+    c.setPosition(6);
+    c.setPosition(9, QTextCursor::KeepAnchor);
+    f.RichEdit1->setTextCursor(c);
+    d->FindEdit->setText(QStringLiteral("λόγος"));
+    d->ReplaceEdit->setText(QStringLiteral("μῦθος"));
+    QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+    QCOMPARE(app.unicodeText(), QStringLiteral("λόγος μῦθος λόγος"));
+    QCOMPARE(f.RichEdit1->textCursor().position(), 11);
+    QCOMPARE(app.dialogs.messages.size(), 1);
+
+    // Whole words only, and the count of none.
+    c.clearSelection();
+    f.RichEdit1->setTextCursor(c);
+    d->FindEdit->setText(QStringLiteral("λόγο"));
+    d->WholeWordBox->setChecked(true);
+    QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+    QCOMPARE(app.unicodeText(), QStringLiteral("λόγος μῦθος λόγος"));
+    QCOMPARE(app.dialogs.messages.last(), QStringLiteral("Sostituite n.0 ricorrenze"));
+    d->FindEdit->setText(QStringLiteral("λόγος"));
+    QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+    QCOMPARE(app.unicodeText(), QStringLiteral("μῦθος μῦθος μῦθος"));
+    QCOMPARE(app.dialogs.messages.last(), QStringLiteral("Sostituite n.2 ricorrenze"));
+    // The other pane follows the replaced text.
+    QVERIFY(!app.sixDotText().isEmpty());
+}
+
+void DocumentCommandsTest::replaceDialogNotFoundMessages()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    f.RichEdit1->setPlainText(QStringLiteral("α β α"));
+    Shortcut(app, Qt::Key_R, Qt::ControlModifier);
+    auto *d = f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    TypeInto(d->FindEdit, QStringLiteral("α"));
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 4);
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Testo non trovato \"α")});
+
+    f.TestoBraille6punti1Click();
+    f.RichEdit2->setPlainText(QStringLiteral("abc"));
+    d->FindEdit->setText(QStringLiteral("x"));
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(app.dialogs.messages.last(), QStringLiteral("Testo non trovato \"x\""));
+}
+
+QTEST_MAIN(DocumentCommandsTest)
+#include "DocumentCommandsTest.moc"
