@@ -104,6 +104,27 @@ void composeMark(benchmark::State &state, const char *file, bool onCommand)
     state.counters["chars"] = double(text.size());
 }
 
+// A Greek letter typed into the Unicode pane with alignment on command: the
+// key handler, the lookup and the insertion alone.
+void typeUnicodeOnCommand(benchmark::State &state, const char *file)
+{
+    const QString text = corpus(file);
+    if (text.isEmpty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    TTypingBench b(text, false, true);
+    for (auto _ : state) {
+        QTest::keyClick(b.f.RichEdit1, Qt::Key_A);
+        QApplication::processEvents();
+        state.PauseTiming();
+        QTest::keyClick(b.f.RichEdit1, Qt::Key_Backspace);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["chars"] = double(text.size());
+}
+
 // A character typed into the 6-dot pane (echo with the Latin passage test,
 // alignment of the Unicode pane).
 void typeSixDot(benchmark::State &state, const char *file, bool onCommand)
@@ -149,6 +170,8 @@ void arrowEcho(benchmark::State &state, const char *file, bool sixDot)
 BENCHMARK_CAPTURE(composeMark, Iliad1/aligned, "iliad1.txt", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(composeMark, Iliad1/on-command, "iliad1.txt", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(composeMark, Iliad/all/on-command, "iliad-all.txt", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeUnicodeOnCommand, Iliad1, "iliad1.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeUnicodeOnCommand, Iliad/all, "iliad-all.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeSixDot, Iliad1/aligned, "iliad1.txt", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeSixDot, Iliad1/on-command, "iliad1.txt", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeSixDot, Iliad/all/on-command, "iliad-all.txt", true)->Unit(benchmark::kMillisecond);

@@ -743,11 +743,15 @@ void TForm1::ReplaceCharBeforeCaret()
     }
     QTextCursor cursor = RichEdit1->textCursor();
     const int caret = cursor.selectionStart();
+    // One edit for the pane: the deletion and the insertion are laid out,
+    // aligned and undone together.
+    cursor.beginEditBlock();
     cursor.setPosition(std::max(caret - 1, 0));
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     RichEdit1->setTextCursor(cursor);
     InsertInUnicodePane(st.composedChars);
+    cursor.endEditBlock();
 }
 
 // ======================================================================== character list
