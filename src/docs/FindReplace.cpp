@@ -112,6 +112,7 @@ TReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view
     std::size_t pos = 0;
     while (auto p = FindInPane(r.text, searchText, pos, options)) {
         r.text.replace(*p, searchText.size(), replaceText);
+        r.replacedAt.push_back(*p);
         pos = *p + replaceText.size();
         r.caret = pos;
         ++r.count;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace punctilla::docs {
 
@@ -25,6 +26,10 @@ struct TReplaceAllResult {
     std::u16string text;        // the text after every replacement
     int count = 0;              // number of replacements
     std::size_t caret = 0;      // just after the last inserted text (0 when none)
+    // Where each replacement was made, in order, as a position in the text as
+    // it stood at that moment (the earlier replacements made): a pane applies
+    // them one after the other to reach `text`.
+    std::vector<std::size_t> replacedAt;
 };
 
 // Replaces every occurrence, scanning forward from 0; the search goes on just

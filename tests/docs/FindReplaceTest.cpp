@@ -78,25 +78,27 @@ struct ReplaceCase {
     std::u16string expected;
     int count;
     std::size_t caret;
+    std::vector<std::size_t> at;
 };
 
 TEST(ReplaceAllInPane, Cases)
 {
     const ReplaceCase cases[] = {
-        {"inserted text is not searched again", u"aaa", u"a", u"aa", {}, u"aaaaaa", 3, 6},
-        {"no occurrence leaves the text", u"λόγος", u"μῦθος", u"x", {}, u"λόγος", 0, 0},
-        {"replace by nothing", u"abab", u"ab", u"", {}, u"", 2, 0},
-        {"case ignored", u"Ab ab AB", u"ab", u"x", {}, u"x x x", 3, 5},
-        {"case kept", u"Ab ab AB", u"ab", u"x", {true, false}, u"Ab x AB", 1, 4},
-        {"whole Greek words only", u"καὶ καίω καὶ", u"καὶ", u"τε", {false, true}, u"τε καίω τε", 2, 10},
-        {"replace text holding the search text", u"ab ab", u"ab", u"xaby", {}, u"xaby xaby", 2, 9},
-        {"shorter replacement keeps walking", u"λλλλ", u"λλ", u"μ", {}, u"μμ", 2, 2},
+        {"inserted text is not searched again", u"aaa", u"a", u"aa", {}, u"aaaaaa", 3, 6, {0, 2, 4}},
+        {"no occurrence leaves the text", u"λόγος", u"μῦθος", u"x", {}, u"λόγος", 0, 0, {}},
+        {"replace by nothing", u"abab", u"ab", u"", {}, u"", 2, 0, {0, 0}},
+        {"case ignored", u"Ab ab AB", u"ab", u"x", {}, u"x x x", 3, 5, {0, 2, 4}},
+        {"case kept", u"Ab ab AB", u"ab", u"x", {true, false}, u"Ab x AB", 1, 4, {3}},
+        {"whole Greek words only", u"καὶ καίω καὶ", u"καὶ", u"τε", {false, true}, u"τε καίω τε", 2, 10, {0, 8}},
+        {"replace text holding the search text", u"ab ab", u"ab", u"xaby", {}, u"xaby xaby", 2, 9, {0, 5}},
+        {"shorter replacement keeps walking", u"λλλλ", u"λλ", u"μ", {}, u"μμ", 2, 2, {0, 1}},
     };
     for (const ReplaceCase& c : cases) {
         auto r = ReplaceAllInPane(c.text, c.search, c.replace, c.options);
         EXPECT_EQ(r.text, c.expected) << c.what;
         EXPECT_EQ(r.count, c.count) << c.what;
         EXPECT_EQ(r.caret, c.caret) << c.what;
+        EXPECT_EQ(r.replacedAt, c.at) << c.what;
     }
 }
 

@@ -387,27 +387,27 @@ void ReplaceDialog1Replace(TForm1 &f)
         return;
     }
     const docs::TSearchOptions options{d->matchCase(), d->wholeWord()};
-    const std::u16string search = d->findText().toStdU16String();
-    std::u16string text = RawText(PaneDocument(f, w)).toStdU16String();
-    int count = 0;
-    std::size_t pos = 0;
+    const QString search = d->findText();
+    const docs::TReplaceAllResult r = docs::ReplaceAllInPane(
+        RawText(PaneDocument(f, w)).toStdU16String(), search.toStdU16String(), replacement.toStdU16String(),
+        options);
+    // Each replacement made in the pane itself, so that the rest of the text
+    // keeps its formatting.
     QTextCursor edit(PaneDocument(f, w));
     edit.beginEditBlock();
-    while (auto p = docs::FindInPane(text, search, pos, options)) {
-        edit.setPosition(int(*p));
-        edit.setPosition(int(*p + search.size()), QTextCursor::KeepAnchor);
+    for (std::size_t p : r.replacedAt) {
+        edit.setPosition(int(p));
+        edit.setPosition(int(p) + int(search.size()), QTextCursor::KeepAnchor);
         edit.insertText(replacement);
-        text.replace(*p, search.size(), replacement.toStdU16String());
-        pos = *p + std::size_t(replacement.size());
-        ++count;
     }
     edit.endEditBlock();
-    if (count > 0) {
+    if (r.count > 0) {
         FocusPane(f, w);
         QTextCursor caret = PaneCursor(f, w);
-        caret.setPosition(int(pos));
+        caret.setPosition(int(r.caret));
         SetPaneCursor(f, w, caret);
     }
+    const int count = r.count;
     f.dialogs().message(&f, QStringLiteral("Sostituite n.") + QString::number(count) +
                                 QStringLiteral(" ricorrenze"));
 }
