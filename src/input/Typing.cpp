@@ -573,6 +573,13 @@ void TForm1::RichEdit1KeyUp(int &key, Qt::KeyboardModifiers)
 
 void TForm1::RichEdit2KeyDown(int &key, Qt::KeyboardModifiers)
 {
+    // In chord mode the 6-dot pane's typing handler swallows every typed
+    // character, Enter included; the pane would break the line before that
+    // handler sees Enter, so Enter is stopped here, before the pane acts.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && st.keyboardMode == 1 && !RichEdit2->isReadOnly()) {
+        key = 0;
+        return;
+    }
     if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
         return;
     QTextDocument *doc = RichEdit2->document();

@@ -221,6 +221,11 @@ void TypingTest::italianTypingSpeaksCharacters()
     type(f.RichEdit1, "(/");
     QCOMPARE(app.unicodeText(), QStringLiteral("ab, c\n(/"));
     QCOMPARE(app.spoken(), (QStringList{"parentesi tonda aperta", "barra"}));
+    // "^" is an ordinary character in Italian.
+    type(f.RichEdit1, "^");
+    QCOMPARE(app.unicodeText(), QStringLiteral("ab, c\n(/^"));
+    QVERIFY(!app.state().insertCharMode);
+    QCOMPARE(f.Accentiediacritici1->text(), QStringLiteral("Accenti e diacritici"));
 }
 
 void TypingTest::deletionEcho_data()
@@ -785,8 +790,8 @@ void TypingTest::chordsInItalianAndSixDotPane()
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a"));
     QCOMPARE(app.spoken(), QStringList{"a"});
     QCOMPARE(app.state().keyTrace, QString());
-    // Typed characters are swallowed; Backspace still deletes.
-    type(f.RichEdit2, " .");
+    // Typed characters, Enter included, are swallowed; Backspace still deletes.
+    type(f.RichEdit2, " .\n");
     QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
     QTest::qWait(100);
     QCOMPARE(app.sixDotText(), QString());
