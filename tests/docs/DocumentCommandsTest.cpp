@@ -769,6 +769,12 @@ void DocumentCommandsTest::printUnicodePaneToPdf()
     fonts.start(QStringLiteral("pdffonts"), {pdf});
     fonts.waitForFinished();
     QVERIFY(QString::fromUtf8(fonts.readAllStandardOutput()).contains(app.form().RichEdit1->font().family().remove(' ')));
+
+    // A print file that cannot be created: the system's reason for it.
+    PrintTo(app, dir.filePath(QStringLiteral("manca/out.pdf")));
+    app.dialogs.answers = {TDialogs::Yes};
+    Shortcut(app, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("No such file or directory")});
 }
 
 void DocumentCommandsTest::printSixDotPaneWhenTheUnicodePaneIsEmpty()
@@ -970,6 +976,25 @@ void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
     QCOMPARE(app.dialogs.messages.last(), QStringLiteral("Sostituite n.2 ricorrenze"));
     // The other pane follows the replaced text.
     QVERIFY(!app.sixDotText().isEmpty());
+
+    // The rest of the text keeps its formatting.
+    f.RichEdit1->setPlainText(QStringLiteral("α β α"));
+    QTextCursor bold(f.RichEdit1->document());
+    bold.setPosition(2);
+    bold.setPosition(3, QTextCursor::KeepAnchor);
+    QTextCharFormat heavy;
+    heavy.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(heavy);
+    d->FindEdit->setText(QStringLiteral("α"));
+    d->ReplaceEdit->setText(QStringLiteral("γδ"));
+    d->WholeWordBox->setChecked(false);
+    QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+    QCOMPARE(app.unicodeText(), QStringLiteral("γδ β γδ"));
+    QTextCursor probe(f.RichEdit1->document());
+    probe.setPosition(4);  // after the β
+    QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
+    probe.setPosition(2);  // after the first replacement
+    QVERIFY(probe.charFormat().fontWeight() != int(QFont::Bold));
 }
 
 void DocumentCommandsTest::replaceDialogNotFoundMessages()
