@@ -110,6 +110,7 @@ private slots:
     void eliminaRemovesAllMarks();
     void markKeysInsertSignsElsewhere();
     void caretAtLineStartDoesNothing();
+    void selectionIsAbandonedNotDeleted();
 
     // Character list
     void characterListOpenInsertClose();
@@ -527,6 +528,22 @@ void TypingTest::caretAtLineStartDoesNothing()
     QVERIFY(app.spoken().isEmpty());
     QCOMPARE(app.dialogs.beeps, 0);
     QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+void TypingTest::selectionIsAbandonedNotDeleted()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    // α selected from 1 to 3 (β γ): the letter before the selection is composed.
+    setText(f.RichEdit1, kAlpha + kBeta + QStringLiteral("\u03b3"), 3);
+    QTextCursor c = f.RichEdit1->textCursor();
+    c.setPosition(1, QTextCursor::KeepAnchor);
+    f.RichEdit1->setTextCursor(c);
+    type(f.RichEdit1, "(");
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u1f01") + kBeta + QStringLiteral("\u03b3"));
+    QCOMPARE(caretOf(f.RichEdit1), 1);
+    QVERIFY(!f.RichEdit1->textCursor().hasSelection());
 }
 
 // ------------------------------------------------------------------ character list
