@@ -35,6 +35,7 @@
 #include "app/Dialogs.h"
 #include "app/MenuItem.h"
 #include "app/Panes.h"
+#include "app/RowConverter.h"
 #include "app/TextPatch.h"
 #include "tables/CharTables.h"
 
@@ -294,6 +295,7 @@ private:
     bool formatChanging_ = false;       // a style or font command is changing formats only
     bool unicodeFormatsClean_ = true;   // the Unicode pane holds only default formatting
     TPatchedText sixDotShown_, unicodeShown_;  // what the alignment last put into each pane
+    TRowConverter toSixDot_, toUnicode_;        // conversions redone from the first changed row
 
     // ======================================================= private members of src/input (typing)
     // (add here)

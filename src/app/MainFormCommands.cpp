@@ -40,30 +40,6 @@ int insertionPoint(Pane *pane)
     return pane->textCursor().selectionStart();
 }
 
-TRows toRows(const QStringList &rows)
-{
-    TRows out;
-    out.reserve(size_t(rows.size()));
-    for (const QString &r : rows)
-        out.push_back(r.toStdU16String());
-    return out;
-}
-
-// Pane text of converted rows: each row followed by a line break.
-QString paneText(const TRows &rows)
-{
-    qsizetype length = 0;
-    for (const auto &r : rows)
-        length += qsizetype(r.size()) + 1;
-    QString text;
-    text.reserve(length);
-    for (const auto &r : rows) {
-        text.append(QStringView(r.data(), qsizetype(r.size())));
-        text.append(u'\n');
-    }
-    return text;
-}
-
 class TScopedFlag {
 public:
     explicit TScopedFlag(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
@@ -411,14 +387,12 @@ void TForm1::converti1Click()
     const QStringList rows = unicodeRows();
     if (rows.isEmpty())
         return;
-    const std::optional<TRows> out = SixDotByUnicode(tables_.greek, toRows(rows));
-    if (!out)
-        return;
     st.savedCursor = cursor();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString text = toSixDot_.convert(tables_, TRowConverter::Kind::ToSixDot, rows);
     {
         TScopedFlag guard(patching_);
-        sixDotShown_.patch(RichEdit2->document(), paneText(*out), nullptr);
+        sixDotShown_.patch(RichEdit2->document(), text, nullptr);
     }
     setCaret(RichEdit2, RichEdit2->document()->characterCount() - 1);
     QApplication::restoreOverrideCursor();
@@ -426,10 +400,10 @@ void TForm1::converti1Click()
 
 void TForm1::traduciinUnicode1Click()
 {
-    const TRows out = UnicodeBySixDot(tables_, toRows(sixDotRows()),
-                                      st.language == 0 ? TUnicodeMode::ItalianCopy : TUnicodeMode::Greek);
     st.savedCursor = cursor();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString text = toUnicode_.convert(
+        tables_, st.language == 0 ? TRowConverter::Kind::ItalianCopy : TRowConverter::Kind::ToUnicode, sixDotRows());
     {
         TScopedFlag guard(patching_);
         // The rebuilt pane holds plain text in the pane's own font.
@@ -441,7 +415,7 @@ void TForm1::traduciinUnicode1Click()
             unicodeFormatsClean_ = true;
             ++RichEdit1->formatEpoch;
         }
-        unicodeShown_.patch(RichEdit1->document(), paneText(out), &plainFormat);
+        unicodeShown_.patch(RichEdit1->document(), text, &plainFormat);
     }
     setCaret(RichEdit1, RichEdit1->document()->characterCount() - 1);
     QApplication::restoreOverrideCursor();

@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 
 #include "app/Panes.h"
+#include "app/RowConverter.h"
 #include "app/TextPatch.h"
 #include "convert/Convert.h"
 
@@ -86,6 +87,7 @@ class AlignmentPatchTest : public QObject {
 private slots:
     void diffTexts_data();
     void diffTexts();
+    void rowConverterRedoesOnlyWhatChanged();
     void unicodeToSixDotEqualsFullRebuild();
     void sixDotToUnicodeEqualsFullRebuild();
 };
@@ -121,6 +123,44 @@ void AlignmentPatchTest::diffTexts()
     QCOMPARE(int(p.removed), removed);
     QCOMPARE(p.inserted, inserted);
     QCOMPARE(QString(from).replace(p.start, p.removed, p.inserted), to);
+}
+
+void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
+{
+    TAppFixture app;
+    const TCharacterTables &tables = app.program->tables;
+    // Each step changes the rows; the result must equal the whole conversion.
+    // Latin passages run across rows, so a change can alter rows far below it.
+    const QList<QStringList> steps = {
+        {"\u03b1\u03b2", "\u03b3"},
+        {"\u03b1\u03b2", "\u03b3", "\u03b4"},
+        {"\u03b1\u03b2 ab", "cd", "ef", "\u03b4"},        // passage over three rows
+        {"\u03b1\u03b2 ab", "cd", "\u03b5f", "\u03b4"},   // closed earlier
+        {"\u03b1\u03b2", "cd", "\u03b5f", "\u03b4"},      // opened one row later
+        {"x", "cd", "\u03b5f", "\u03b4"},
+        {"x", "", "\u03b5f", "\u03b4"},                      // an empty row closes it
+        {"\u03b1\u0301"},                                    // decomposed: taken as NFC
+        {},
+        {"ab"},
+    };
+    TRowConverter toSixDot, toUnicode;
+    for (const QStringList &rows : steps) {
+        TRows in;
+        for (const QString &r : rows)
+            in.push_back(r.toStdU16String());
+        const auto full = SixDotByUnicode(tables.greek, in);
+        QCOMPARE(toSixDot.convert(tables, TRowConverter::Kind::ToSixDot, rows), full ? paneText(*full) : QString());
+        // And back, from the 6-dot rows.
+        QStringList sixDotRows;
+        if (full)
+            for (const auto &r : *full)
+                sixDotRows << QString::fromStdU16String(r);
+        TRows sixIn;
+        for (const QString &r : sixDotRows)
+            sixIn.push_back(r.toStdU16String());
+        QCOMPARE(toUnicode.convert(tables, TRowConverter::Kind::ToUnicode, sixDotRows),
+                 paneText(UnicodeBySixDot(tables, sixIn)));
+    }
 }
 
 void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()

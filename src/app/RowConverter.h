@@ -1,0 +1,42 @@
+#pragma once
+// The conversions of a pane's rows, redone only from the first row that
+// changed until the rows and the state carried from row to row meet the last
+// result again. The result is always the whole conversion's result.
+
+#include "convert/Convert.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TRowConverter {
+public:
+    enum class Kind { ToSixDot, ToUnicode, ItalianCopy };
+
+    // The converted rows of `rows` (one per row), each followed by "\n".
+    // `rows` empty: ToSixDot gives nothing (the caller leaves its pane as it
+    // is), the other kinds give "".
+    QString convert(const TCharacterTables &tables, Kind kind, const QStringList &rows);
+    void forget() { valid_ = false; }
+
+private:
+    struct TCarry {
+        TSixDotState sixDot;
+        TUnicodeState unicode;
+        bool operator==(const TCarry &o) const
+        {
+            return sixDot.inLatinPassage == o.sixDot.inLatinPassage
+                   && unicode.inLatinPassage == o.unicode.inLatinPassage && unicode.previous == o.unicode.previous;
+        }
+    };
+    QString convertRow(const TCharacterTables &tables, Kind kind, const QStringList &rows, int j, TCarry &carry);
+
+    bool valid_ = false;
+    Kind kind_ = Kind::ToSixDot;
+    const TCharacterTables *tables_ = nullptr;
+    QStringList in_;                 // rows last converted
+    QStringList out_;                // their results
+    std::vector<TCarry> before_;     // state carried into each row
+    TCarry end_;                     // state after the last row
+};
