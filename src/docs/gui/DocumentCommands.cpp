@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -309,8 +308,12 @@ QString PrintFailure(QPrinter &printer)
 {
     if (!printer.outputFileName().isEmpty()) {
         QFile file(printer.outputFileName());
+        const bool existed = file.exists();
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return file.errorString();
+        file.close();
+        if (!existed)
+            file.remove();  // only asked, not meant to be made
     }
     return QStringLiteral("Errore di stampa");
 }
