@@ -96,46 +96,64 @@ public:
         const char16_t* const pool = pool_;
         const unsigned char* const classes = classes_;
         unsigned seen = 0;
-        unsigned passage = inPassage ? 1 : 0;
+        // kLookOutside outside a passage, kLookInside inside one; shifted by
+        // kPassageShift it is the bit that opens or closes a passage.
+        unsigned look = inPassage ? kLookInside : kLookOutside;
+        char16_t* w = nullptr;
+        const auto copy = [&](char16_t c) {
+            std::uint64_t units;  // the slot in one register
+            std::memcpy(&units, slots[c].units, sizeof units);
+            std::memcpy(w, &units, sizeof units);
+            const std::size_t len = LengthOfSlotBits(units);
+            if (len > TSixDotSlot::kInline) [[unlikely]] {
+                std::memcpy(w, pool + slots[c].PoolOffset(), len * sizeof(char16_t));
+            }
+            w += len;
+        };
+        const auto step = [&](char16_t c) {
+            const unsigned k = classes[c];
+            if (k & look) {  // a passage opens or closes, or an NFC check is due
+                seen |= k;
+                if (k & (look << kPassageShift)) {
+                    const char16_t* m = look == kLookInside ? kClosingMarker.data() : kOpeningMarker.data();
+                    w[0] = m[0];
+                    w[1] = m[1];
+                    w[2] = m[2];
+                    w += 3;
+                    look ^= kLookOutside | kLookInside;
+                }
+            }
+            copy(c);
+        };
         const char16_t* p = row.data();
         const char16_t* const rowEnd = p + row.size();
         while (p != rowEnd) {
             // Room is made a chunk at a time: a marker and the longest
             // sequence per code, and the whole slot copied for the last one.
             const std::size_t chunk = std::min<std::size_t>(static_cast<std::size_t>(rowEnd - p), kChunk);
-            char16_t* w = Reserve(chunk * perChar_);
+            w = Room(chunk * perChar_);
             const char16_t* const chunkEnd = p + chunk;
-            for (; p != chunkEnd; ++p) {
-                const char16_t c = *p;
-                const unsigned k = classes[c];
-                if ((k >> passage) & 1) {  // rare: a passage opens or closes, or an NFC check is due
-                    seen |= k;
-                    if ((k >> (kPassageShift + passage)) & 1) {
-                        const char16_t* m = passage ? kClosingMarker.data() : kOpeningMarker.data();
-                        w[0] = m[0];
-                        w[1] = m[1];
-                        w[2] = m[2];
-                        w += 3;
-                        passage ^= 1;
-                    }
+            // Two codes at a time: when neither asks for a closer look (nearly
+            // always), both are just copied.
+            for (; chunkEnd - p >= 2; p += 2) {
+                const char16_t c0 = p[0], c1 = p[1];
+                if ((classes[c0] | classes[c1]) & look) [[unlikely]] {
+                    step(c0);
+                    step(c1);
+                } else {
+                    copy(c0);
+                    copy(c1);
                 }
-                std::uint64_t units;  // the slot in one register
-                std::memcpy(&units, slots[c].units, sizeof units);
-                std::memcpy(w, &units, sizeof units);
-                const std::size_t len = LengthOfSlotBits(units);
-                if (len > TSixDotSlot::kInline) {
-                    std::memcpy(w, pool + slots[c].PoolOffset(), len * sizeof(char16_t));
-                }
-                w += len;
             }
+            if (p != chunkEnd) step(*p++);
             used_ = static_cast<std::size_t>(w - buffer_.data());
         }
-        inPassage = passage != 0;
+        inPassage = look == kLookInside;
         return seen;
     }
 
     void Put(std::u16string_view text) {
-        std::copy(text.begin(), text.end(), Reserve(text.size()));
+        std::copy(text.begin(), text.end(), Room(text.size()));
         used_ += text.size();
     }
 
@@ -154,12 +172,14 @@ private:
     static constexpr std::size_t kChunk = 4096;
     static_assert(kOpeningMarker.size() == 3 && kClosingMarker.size() == 3);
 
-    // Room for `count` more characters (and the padded copy); where they go.
-    char16_t* Reserve(std::size_t count) {
+    // Room for `count` more characters (and a whole slot copied after
+    // them); where they go.
+    char16_t* Room(std::size_t count) {
         const std::size_t need = used_ + count + std::size(TSixDotSlot{}.units);
-        if (buffer_.size() < need) buffer_.resize(std::max(need, buffer_.size() * 2));
+        if (buffer_.size() < need) [[unlikely]] Grow(need);
         return buffer_.data() + used_;
     }
+    [[gnu::noinline]] void Grow(std::size_t need) { buffer_.resize(std::max(need, buffer_.size() * 2)); }
 
     const TSixDotSlot* slots_;
     const char16_t* pool_;
