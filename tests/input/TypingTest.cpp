@@ -594,6 +594,15 @@ void TypingTest::characterListOpenInsertClose()
     QCOMPARE(f.ListBox1->currentRow(), row0);
     QCOMPARE(app.state().lastInsertKey, QStringLiteral(" "));
 
+    // In the double view the alignment after each insertion does not take
+    // the focus from the list either.
+    f.testodoppio1Click();
+    f.ListBox1->setFocus();
+    QTest::keyClick(f.ListBox1, Qt::Key_Return);
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u1f00\u1f00\u1f00\u1f00"));
+    QVERIFY(f.ListBox1->hasFocus());
+    QCOMPARE(f.ListBox1->currentRow(), row0);
+
     // Esc closes and gives the focus back to the Unicode pane.
     QTest::keyClick(f.ListBox1, Qt::Key_Escape);
     QVERIFY(f.ListBox1->isHidden());
