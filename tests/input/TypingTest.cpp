@@ -742,6 +742,16 @@ void TypingTest::chordsInGreekUnicodePane()
     QCOMPARE(app.unicodeText(), kAlpha + kLambda + " ");
     QVERIFY(app.spoken().isEmpty());
     QCOMPARE(app.dialogs.beeps, 1);
+    // Leaving chord mode while a chord is collected: the timer still fires,
+    // the ordinary keyboard's handler gets no typed character and does nothing.
+    f.Timer1->setInterval(300);
+    type(f.RichEdit1, "f");
+    QTest::keyClick(f.RichEdit1, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(f.Timer1->isActive());
+    QTRY_VERIFY(!f.Timer1->isActive());
+    QTest::qWait(50);
+    QCOMPARE(app.unicodeText(), kAlpha + kLambda + " ");
+    QCOMPARE(app.spoken(), QStringList{"Attivata tastiera"});
 }
 
 void TypingTest::chordTimingAndCapitals()
