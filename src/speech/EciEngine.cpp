@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "CodePage.h"
+#include "tables/CodePage.h"
 #include "EspeakGuard.h"
 
 int espeakRateForSpeed(int speed) {
@@ -338,7 +338,7 @@ bool EciEngine::eciSynthesize(ECIHand h) {
     Instance* in = find(h);
     if (!in) return false;
     std::unique_lock lock(in->mutex);
-    const std::string utf8 = codepage::ansiToUtf8(in->pending);
+    const std::string utf8 = EncodeUtf8(DecodeWindows1252(in->pending));
     in->pending.clear();
     const int speed = in->voiceParams[eciSpeed];
     if (in->connection) {

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CodePage.h"
+#include "tables/CodePage.h"
 #include "Wave.h"
 
 namespace {
@@ -147,7 +147,7 @@ void TForm8::RichEdit1Change() {
     const int n = static_cast<int>(plain.size() + plain.count(QLatin1Char('\n')));
 
     const std::string folder =
-        codepage::toAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(programFolder_.utf16()),
+        EncodeWindows1252(std::u16string_view(reinterpret_cast<const char16_t*>(programFolder_.utf16()),
                                              static_cast<size_t>(programFolder_.size()))) + "sound/";
     char path[pathBufferSize] = {};
     std::strncpy(path, folder.c_str(), pathBufferSize - 1);

@@ -2,7 +2,7 @@
 #include <QMessageBox>
 
 #include "../app/AppState.h"
-#include "CodePage.h"
+#include "tables/CodePage.h"
 #include "Speech.h"
 
 namespace {
@@ -37,7 +37,7 @@ TForm3::TForm3(TAppState& appState, IEciEngine& engine, QWidget* parent, Message
 }
 
 void TForm3::SpeakText(const QString& text) {
-    std::optional<PreparedSpeech> speech = prepareSpeech(codepage::toAnsi(view(text)));
+    std::optional<PreparedSpeech> speech = prepareSpeech(EncodeWindows1252(view(text)));
     if (!speech) return;
     // Without an engine there is nobody to talk to: the failure was reported
     // once, when the engine could not be created.
@@ -127,7 +127,7 @@ QStringList RecordingEciEngine::callNames() const {
 QStringList RecordingEciEngine::spokenTexts() const {
     QStringList texts;
     for (const Call& c : calls_)
-        if (c.name == "eciAddText") texts << QString::fromStdU16String(codepage::fromAnsi(c.text));
+        if (c.name == "eciAddText") texts << QString::fromStdU16String(DecodeWindows1252(c.text));
     return texts;
 }
 
@@ -140,7 +140,7 @@ QStringList RecordingEciEngine::trace() const {
         else if (c.name == "eciSetVoiceParam")
             line += QStringLiteral("(%1,%2,%3)").arg(c.a).arg(c.b).arg(c.c);
         else if (c.name == "eciAddText")
-            line += QLatin1Char('(') + QString::fromStdU16String(codepage::fromAnsi(c.text)) + QLatin1Char(')');
+            line += QLatin1Char('(') + QString::fromStdU16String(DecodeWindows1252(c.text)) + QLatin1Char(')');
         lines << line;
     }
     return lines;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "../CodePage.h"
+#include "tables/CodePage.h"
 #include "../EspeakGuard.h"
 #include "../TTSLatGre.h"
 #include "../Wave.h"
@@ -83,7 +83,7 @@ bool speakWord(Reader& r, int32_t* soundLength, char16_t* soundBuffer, int32_t b
     r.script = Script::None;
     if (word.empty() || !soundBuffer || bufferCapacity <= 0) return false;
     EspeakRequest request;
-    request.utf8Text = codepage::utf16ToUtf8(word);
+    request.utf8Text = EncodeUtf8(word);
     request.voice = script == Script::Greek ? "grc" : "la";  // digits alone: Latin
     request.wordsPerMinute = script == Script::Greek ? greekWordsPerMinute : latinWordsPerMinute;
     std::vector<int16_t> samples;
