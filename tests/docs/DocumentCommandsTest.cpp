@@ -147,6 +147,8 @@ private slots:
     void openMatrix();
     void openErrorLeavesEverything();
     void openAnsweredYesToTheSaveQuestionSavesFirst();
+    void openStopsWhenTheSaveAskedForDoesNotHappen_data();
+    void openStopsWhenTheSaveAskedForDoesNotHappen();
     // ------------------------------------------------------------ HTML page
     void htmlPage();
     void htmlPageNotInTheSixDotWindowNorOverAnUnwantedFile();
@@ -405,8 +407,12 @@ void DocumentCommandsTest::newCommand_data()
     QTest::newRow("8-dot, unchanged") << 1 << false << int(TDialogs::Cancel) << "" << true << false;
     QTest::newRow("8-dot, changed, No") << 1 << true << int(TDialogs::No) << one << true << false;
     QTest::newRow("8-dot, changed, Cancel") << 1 << true << int(TDialogs::Cancel) << one << false << false;
-    QTest::newRow("8-dot, changed, Yes: save as, cancelled") << 1 << true << int(TDialogs::Yes) << one << true
-                                                              << true;
+    // Yes leads to Save As (no file yet); its dialog cancelled, nothing was
+    // saved, so the text stays.
+    QTest::newRow("8-dot, changed, Yes: save as cancelled, text kept") << 1 << true << int(TDialogs::Yes) << one
+                                                                        << false << true;
+    QTest::newRow("6-dot, changed, Yes: save as cancelled, text kept") << 2 << true << int(TDialogs::Yes) << two
+                                                                        << false << true;
     QTest::newRow("6-dot, changed, No: two blanks") << 2 << true << int(TDialogs::No) << two << true << false;
     QTest::newRow("6-dot, changed, Cancel") << 2 << true << int(TDialogs::Cancel) << two << false << false;
 }
@@ -445,6 +451,7 @@ void DocumentCommandsTest::newCommand()
         QVERIFY(app.form().RichEdit2->document()->isEmpty());
     } else {
         QCOMPARE(app.form().windowTitle(), QStringLiteral("prima"));
+        QVERIFY(doc->isModified());
     }
 }
 
@@ -599,16 +606,57 @@ void DocumentCommandsTest::openAnsweredYesToTheSaveQuestionSavesFirst()
     QCOMPARE(app.unicodeText(), QStringLiteral("γ"));
     QCOMPARE(app.state().documentPath, other);
 
-    // A save that fails keeps the text: the command ends there.
+}
+
+void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen_data()
+{
+    QTest::addColumn<QString>("documentFile");  // "" : the document has no file yet
+    QTest::addColumn<QList<int>>("answers");    // to the save question, then to Save's own questions
+    QTest::addColumn<QString>("saveName");      // the save dialog's answer ("" = cancelled)
+    QTest::addColumn<QString>("message");       // the reason shown, if any
+    QTest::newRow("save dialog cancelled") << "" << QList<int>{TDialogs::Yes} << "" << "";
+    QTest::newRow("overwrite refused") << "" << QList<int>{TDialogs::Yes, TDialogs::No} << "altro.8xt" << "";
+    QTest::newRow("other extension refused") << "doc.txt" << QList<int>{TDialogs::Yes, TDialogs::No} << ""
+                                             << "";
+    QTest::newRow("write failed") << "altro.8xt/x.8xt" << QList<int>{TDialogs::Yes} << "" << "Not a directory";
+}
+
+void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
+{
+    QFETCH(QString, documentFile);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, saveName);
+    QFETCH(QString, message);
+    TAppFixture app;
+    app.show();
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("altro.8xt"));
+    WriteAll(other, Utf16Le(QStringLiteral("γ")));
     app.form().RichEdit1->setPlainText(QStringLiteral("δ"));
     app.form().RichEdit1->document()->setModified(true);
-    app.state().documentPath = dir.filePath(QStringLiteral("altro.8xt/x.8xt"));
-    app.dialogs.answers = {TDialogs::Yes};
+    if (!documentFile.isEmpty()) {
+        app.state().documentPath = dir.filePath(documentFile);
+        app.state().documentName = QFileInfo(documentFile).fileName();
+    }
+    const QString pathBefore = app.state().documentPath;
+    app.form().setWindowTitle(QStringLiteral("prima"));
+    for (int a : answers)
+        app.dialogs.answers.push_back(TDialogs::Answer(a));
+    app.dialogs.saveNames = {saveName.isEmpty() ? QString() : dir.filePath(saveName)};
     app.dialogs.openNames = {other};
+
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
-    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Not a directory")});
+
+    // The text the user asked to save is still there, still changed, and no
+    // file was chosen to replace it.
+    QCOMPARE(app.dialogs.questions.size(), answers.size());
+    QCOMPARE(app.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(app.dialogs.openFilters.isEmpty());
     QCOMPARE(app.unicodeText(), QStringLiteral("δ"));
-    QCOMPARE(app.dialogs.openFilters.size(), 1);
+    QVERIFY(app.form().RichEdit1->document()->isModified());
+    QCOMPARE(app.state().documentPath, pathBefore);
+    QCOMPARE(app.form().windowTitle(), QStringLiteral("prima"));
+    QCOMPARE(ReadAll(other), Utf16Le(QStringLiteral("γ")));
 }
 
 // ====================================================================== HTML page

@@ -33,10 +33,6 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 
-// Outcome of a save: written, not written because the user said so (a
-// cancelled dialog, a No), or not written because the file could not be.
-enum class SaveOutcome { Written, Declined, Failed };
-
 std::string LocalPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
 std::vector<std::u16string> ToRows(const QStringList &rows)
@@ -135,7 +131,9 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-SaveOutcome WriteActivePane(TForm1 &f, const QString &path)
+// Writes the active pane to `path`; false (the reason shown) when it could
+// not be written.
+bool WriteActivePane(TForm1 &f, const QString &path)
 {
     TAppState &st = f.state();
     docs::TFileResult r =
@@ -144,38 +142,38 @@ SaveOutcome WriteActivePane(TForm1 &f, const QString &path)
             : docs::WriteSixDotDocument(LocalPath(path), ToRows(f.sixDotRows()));
     if (!r.ok) {
         ReportFileError(f, r);
-        return SaveOutcome::Failed;
+        return false;
     }
     SetUnchanged(f, st.activeWindow);
-    return SaveOutcome::Written;
+    return true;
 }
 
-SaveOutcome SaveAs(TForm1 &f)
+// Save As and Save: true when the pane was written.
+bool SaveAs(TForm1 &f)
 {
     TAppState &st = f.state();
     const int w = st.activeWindow;
     if (PaneText(f, w).isEmpty())
-        return SaveOutcome::Declined;
+        return false;
     const QString path = f.dialogs().saveFileName(&f, st.dataDirectory, DocumentFilter(w),
                                                   w == 1 ? QStringLiteral("8xt") : QStringLiteral("6xt"));
     if (path.isEmpty() || !AskOverwrite(f, path))
-        return SaveOutcome::Declined;
+        return false;
     // The existing file is replaced only once the new one is complete.
-    SaveOutcome outcome = WriteActivePane(f, path);
-    if (outcome != SaveOutcome::Written)
-        return outcome;
+    if (!WriteActivePane(f, path))
+        return false;
     st.documentPath = path;
     st.documentName = QFileInfo(path).fileName();
     f.setWindowTitle(st.documentName + QStringLiteral(" - ") + st.versionTitle);
-    return outcome;
+    return true;
 }
 
-SaveOutcome Save(TForm1 &f)
+bool Save(TForm1 &f)
 {
     TAppState &st = f.state();
     const int w = st.activeWindow;
     if (w == 1 && PaneText(f, 1).isEmpty())
-        return SaveOutcome::Declined;
+        return false;
     if (st.documentPath.isEmpty())
         return SaveAs(f);
     const QString expected = w == 1 ? QStringLiteral(".8xt") : QStringLiteral(".6xt");
@@ -186,13 +184,14 @@ SaveOutcome Save(TForm1 &f)
                                  QStringLiteral(" non corrisponde al tipo di file da salvare") + kCR +
                                  QStringLiteral("Continuo ?"),
                              false) != TDialogs::Yes)
-        return SaveOutcome::Declined;
+        return false;
     return WriteActivePane(f, st.documentPath);
 }
 
 // The question before the active pane's text is replaced. `twoBlanks` gives
-// the form New uses in the 6-dot window. A Yes whose save failed ends the
-// command like Cancel: the text that could not be saved is not thrown away.
+// the form New uses in the 6-dot window. A Yes whose save did not happen (the
+// save dialog or a question refused, the write failed) ends the command like
+// Cancel: the text the user asked to keep is not thrown away.
 TDialogs::Answer AskChangedText(TForm1 &f, bool twoBlanks)
 {
     TAppState &st = f.state();
@@ -203,7 +202,7 @@ TDialogs::Answer AskChangedText(TForm1 &f, bool twoBlanks)
     const QString text = (twoBlanks ? QStringLiteral("Il testo  ") : QStringLiteral("Il testo ")) + name +
                          QStringLiteral(" è cambiato.") + kCR + QStringLiteral(" Salvare ? ");
     TDialogs::Answer a = f.dialogs().question(&f, text, true);
-    if (a == TDialogs::Yes && Save(f) == SaveOutcome::Failed)
+    if (a == TDialogs::Yes && !Save(f))
         return TDialogs::Cancel;
     return a;
 }
@@ -483,9 +482,9 @@ void TForm1::ApriUnicode1Click()
     SetUnchanged(*this, 2);
 }
 
-bool TForm1::Salva1Click() { return Save(*this) == SaveOutcome::Written; }
+bool TForm1::Salva1Click() { return Save(*this); }
 
-bool TForm1::Salvacolnome1Click() { return SaveAs(*this) == SaveOutcome::Written; }
+bool TForm1::Salvacolnome1Click() { return SaveAs(*this); }
 
 // ====================================================================== HTML page
 
