@@ -117,41 +117,48 @@ TLoadResult LoadGreek(const std::filesystem::path& path, TGreekCharTable& table,
     return TLoadResult::Ok;
 }
 
-bool LoadBraille(const std::filesystem::path& path, TBrailleTable& table, TFieldStore& store) {
+// Reads the lines of a table without names (braille6, dittonghi, braille8),
+// at most `capacity`: each line's fields go into the store, then fill(row)
+// takes them for that row. Returns the number of rows read, std::nullopt when
+// the file is missing.
+template <class TFill>
+std::optional<int> ReadFieldLines(const std::filesystem::path& path, int capacity, TFieldStore& store,
+                                  TFill fill) {
     std::ifstream in;
-    if (!OpenTable(path, in)) return false;
+    if (!OpenTable(path, in)) return std::nullopt;
     TLineReader reader(in);
     std::string bytes;
     int r = 0;
-    while (r < table.capacity && reader.Next(bytes)) {
+    while (r < capacity && reader.Next(bytes)) {
         ApplyFields(store, SplitTableFields(DecodeWindows1252(bytes)));
+        fill(r++);
+    }
+    return r;
+}
+
+bool LoadBraille(const std::filesystem::path& path, TBrailleTable& table, TFieldStore& store) {
+    const std::optional<int> loaded = ReadFieldLines(path, table.capacity, store, [&](int r) {
         TBrailleRow& row = table.rows[r];
         row.extra1 = store[0];
         row.dots = store[1];
         row.extra2 = store[2];
         row.charCode = store[3];
-        ++r;
-    }
-    table.loadedRows = r;
+    });
+    if (!loaded) return false;
+    table.loadedRows = *loaded;
     return true;
 }
 
 bool LoadDiphthongs(const std::filesystem::path& path, TDiphthongTable& table, TFieldStore& store) {
-    std::ifstream in;
-    if (!OpenTable(path, in)) return false;
-    TLineReader reader(in);
-    std::string bytes;
-    int r = 0;
-    while (r < kDiphthongCapacity && reader.Next(bytes)) {
-        ApplyFields(store, SplitTableFields(DecodeWindows1252(bytes)));
+    const std::optional<int> loaded = ReadFieldLines(path, kDiphthongCapacity, store, [&](int r) {
         TDiphthongRow& row = table.rows[r];
         row.sixDot = store[0];
         row.firstCode = ReadTableNumber(store[1]);
         row.secondCode = ReadTableNumber(store[2]);
         row.pair = std::u16string{row.firstCode, row.secondCode};
-        ++r;
-    }
-    table.loadedRows = r;
+    });
+    if (!loaded) return false;
+    table.loadedRows = *loaded;
     return true;
 }
 

@@ -12,6 +12,13 @@
 
 #include <filesystem>
 
+// One case of a conversion test: rows in, rows expected out.
+struct TCase {
+    const char* what;
+    TRows in;
+    TRows out;
+};
+
 inline const TCharacterTables& SmallTables() {
     static const TCharacterTables tables = [] {
         TCharacterTables t;

@@ -137,7 +137,7 @@ TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_v
     if (ch == u' ') return {u" ", std::nullopt};
     TBetaCodeResult result;
     for (int r = 0; r <= table.lastGreekRow; ++r) {
-        result.betaCode = u" ";
+        result.betaCode.assign(1, u' ');
         if (table.rows[r].unicode == ch) return {table.rows[r].betaCode, table.rows[r].name};
     }
     return result;

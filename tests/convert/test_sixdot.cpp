@@ -8,12 +8,6 @@
 
 namespace {
 
-struct TCase {
-    const char* what;
-    TRows in;
-    TRows out;
-};
-
 void Check(const TGreekCharTable& table, const TCase& c) {
     const std::optional<TRows> got = SixDotByUnicode(table, c.in);
     ASSERT_TRUE(got.has_value()) << c.what;

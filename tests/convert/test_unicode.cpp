@@ -8,12 +8,6 @@
 
 namespace {
 
-struct TCase {
-    const char* what;
-    TRows in;
-    TRows out;
-};
-
 void Check(const TCharacterTables& tables, const TCase& c) {
     EXPECT_EQ(UnicodeBySixDot(tables, c.in), c.out) << c.what;
     EXPECT_EQ(reference::UnicodeRows(tables, c.in), c.out) << c.what << " (reference)";
