@@ -162,6 +162,7 @@ private slots:
     void printUsesThePageSetUpPaperAndTheWholePage();
     // ------------------------------------------------------------ find and replace
     void findNextWalksForwardAndNeverWraps();
+    void enterInTheSearchFieldIsOneFindNext();
     void findWholeWordAndCaseOnGreek();
     void replaceEveryOccurrenceOrTheSelection();
     void replaceDialogNotFoundMessages();
@@ -947,6 +948,47 @@ void DocumentCommandsTest::findNextWalksForwardAndNeverWraps()
     Shortcut(app, Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(f.findChildren<TFindDialog *>().size(), 1);
     QCOMPARE(d->FindEdit->text(), QStringLiteral("λόγος"));
+}
+
+void DocumentCommandsTest::enterInTheSearchFieldIsOneFindNext()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    f.RichEdit1->setPlainText(QStringLiteral("α β α β α"));
+    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
+    auto *find = f.findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+    TypeInto(find->FindEdit, QStringLiteral("α"));
+    QTest::keyClick(find->FindEdit, Qt::Key_Return);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
+    QTest::keyClick(find->FindEdit, Qt::Key_Enter);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 4);
+
+    // In the replace dialog Enter in either field is find next, once; it
+    // never replaces.
+    Shortcut(app, Qt::Key_R, Qt::ControlModifier);
+    auto *replace = f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    TypeInto(replace->FindEdit, QStringLiteral("β"));
+    TypeInto(replace->ReplaceEdit, QStringLiteral("γ"));
+    QTest::keyClick(replace->FindEdit, Qt::Key_Return);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 6);
+    f.RichEdit1->moveCursor(QTextCursor::Start);
+    QTest::keyClick(replace->ReplaceEdit, Qt::Key_Return);
+    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 2);
+    QCOMPARE(app.unicodeText(), QStringLiteral("α β α β α"));
+    QVERIFY(app.dialogs.messages.isEmpty());
+
+    // On a button Enter presses that button: replace all from the keyboard.
+    f.RichEdit1->moveCursor(QTextCursor::Start);
+    replace->activateWindow();
+    replace->ReplaceAllButton->setFocus();
+    QTest::keyClick(replace->ReplaceAllButton, Qt::Key_Return);
+    QCOMPARE(app.unicodeText(), QStringLiteral("α γ α γ α"));
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Sostituite n.2 ricorrenze")});
+    // With nothing to search for, Enter in the field does nothing.
+    replace->FindEdit->clear();
+    QTest::keyClick(replace->FindEdit, Qt::Key_Return);
+    QCOMPARE(app.dialogs.messages.size(), 1);
 }
 
 void DocumentCommandsTest::findWholeWordAndCaseOnGreek()

@@ -14,9 +14,11 @@ namespace {
 
 QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
 {
+    // Enter presses the button that has the focus; in a field it presses the
+    // dialog's default button, find next.
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -68,10 +70,6 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     connect(FindEdit, &QLineEdit::textChanged, this, update);
     update();
     connect(FindNextButton, &QPushButton::clicked, this, &TFindDialog::findNext);
-    connect(FindEdit, &QLineEdit::returnPressed, this, [this] {
-        if (FindNextButton->isEnabled())
-            emit findNext();
-    });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -127,10 +125,6 @@ TReplaceDialog::TReplaceDialog(QWidget *parent) : QDialog(parent)
     connect(FindNextButton, &QPushButton::clicked, this, &TReplaceDialog::findNext);
     connect(ReplaceButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
     connect(ReplaceAllButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
-    connect(FindEdit, &QLineEdit::returnPressed, this, [this] {
-        if (FindNextButton->isEnabled())
-            emit findNext();
-    });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
