@@ -16,6 +16,19 @@ constexpr std::array<std::string_view, 38> kHiddenDestinations = {
     "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl", "pgdsctbl",
     "fldinst", "bkmkstart", "bkmkend", "xe", "tc", "pntext", "listtext"};
 
+// Control words that stand for a character (or a line break).
+struct SymbolWord {
+    std::string_view word;
+    std::u16string_view text;
+};
+constexpr SymbolWord kSymbolWords[] = {
+    {"par", u"\r\n"},     {"line", u"\r\n"},       {"sect", u"\r\n"},       {"row", u"\r\n"},
+    {"page", u"\r\n"},    {"tab", u"\t"},           {"cell", u"\t"},          {"emdash", u"\u2014"},
+    {"endash", u"\u2013"}, {"emspace", u"\u2003"},   {"enspace", u"\u2002"},   {"qmspace", u"\u2005"},
+    {"bullet", u"\u2022"}, {"lquote", u"\u2018"},    {"rquote", u"\u2019"},    {"ldblquote", u"\u201C"},
+    {"rdblquote", u"\u201D"},
+};
+
 struct GroupState {
     bool hidden = false;
     int unicodeSkip = 1;   // \ucN: characters that stand in for each \uN
@@ -185,30 +198,11 @@ private:
             return;
         }
         std::u16string_view text;
-        if (word == "par" || word == "line" || word == "sect" || word == "row" || word == "page") {
-            text = u"\r\n";
-        } else if (word == "tab" || word == "cell") {
-            text = u"\t";
-        } else if (word == "emdash") {
-            text = u"\u2014";
-        } else if (word == "endash") {
-            text = u"\u2013";
-        } else if (word == "emspace") {
-            text = u"\u2003";
-        } else if (word == "enspace") {
-            text = u"\u2002";
-        } else if (word == "qmspace") {
-            text = u"\u2005";
-        } else if (word == "bullet") {
-            text = u"\u2022";
-        } else if (word == "lquote") {
-            text = u"\u2018";
-        } else if (word == "rquote") {
-            text = u"\u2019";
-        } else if (word == "ldblquote") {
-            text = u"\u201C";
-        } else if (word == "rdblquote") {
-            text = u"\u201D";
+        for (const SymbolWord& w : kSymbolWords) {
+            if (word == w.word) {
+                text = w.text;
+                break;
+            }
         }
         if (Skipped()) return;
         if (!text.empty()) Put(text);

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 using namespace punctilla::docs;
@@ -85,15 +84,12 @@ TEST(WriteFileAtomically, FailedWriteLeavesTheOldFileIntact)
     const std::string old = UnicodeDocumentBytes(u"ἄνδρα μοι ἔννεπε");
     WriteBytes(path, old);
 
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    TFileResult r = WriteUnicodeDocument(dir.file("doc.8xt"), u"Μοῦσα, πολύτροπον, ὃς μάλα πολλὰ");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    TFileResult r;
+    {
+        TFileSizeLimit limit(8);
+        ASSERT_TRUE(limit.ok());
+        r = WriteUnicodeDocument(dir.file("doc.8xt"), u"Μοῦσα, πολύτροπον, ὃς μάλα πολλὰ");
+    }
 
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "File too large");

@@ -2,6 +2,7 @@
 // menu items, the real panes, the dialogs answered by the test.
 
 #include "AppFixture.h"
+#include "FileSizeLimit.h"
 #include "docs/gui/FindReplaceDialogs.h"
 
 #include <QApplication>
@@ -22,8 +23,6 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -66,6 +65,19 @@ void Shortcut(TAppFixture &app, Qt::Key key, Qt::KeyboardModifiers mods)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &app.form();
     QTest::keyClick(target, key, mods);
+}
+
+// Ctrl+T and Ctrl+R: the find or replace dialog that the shortcut shows.
+TFindDialog *OpenFind(TAppFixture &app)
+{
+    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
+    return app.form().findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+}
+
+TReplaceDialog *OpenReplace(TAppFixture &app)
+{
+    Shortcut(app, Qt::Key_R, Qt::ControlModifier);
+    return app.form().findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
 }
 
 // Types a text into a field key by key, Greek letters included.
@@ -375,15 +387,11 @@ void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
     WriteAll(path, old);
     app.state().documentPath = path;
     app.state().documentName = QStringLiteral("iliade.8xt");
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 8;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        TFileSizeLimit limit(8);
+        QVERIFY(limit.ok());
+        Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    }
 
     QCOMPARE(app.dialogs.messages.size(), 2);
     QCOMPARE(app.dialogs.messages[1], QStringLiteral("File too large"));
@@ -919,8 +927,7 @@ void DocumentCommandsTest::findNextWalksForwardAndNeverWraps()
     c.setPosition(8);
     f.RichEdit1->setTextCursor(c);
 
-    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
-    auto *d = f.findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+    auto *d = OpenFind(app);
     QVERIFY(d);
     QVERIFY(d->isVisible());
     QCOMPARE(d->frameGeometry().topLeft(), f.frameGeometry().topLeft() + QPoint(50, 50));
@@ -945,7 +952,8 @@ void DocumentCommandsTest::findNextWalksForwardAndNeverWraps()
 
     // A second Ctrl+T shows the same dialog with its fields kept.
     d->hide();
-    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(OpenFind(app), d);
+    QVERIFY(d->isVisible());
     QCOMPARE(f.findChildren<TFindDialog *>().size(), 1);
     QCOMPARE(d->FindEdit->text(), QStringLiteral("λόγος"));
 }
@@ -956,8 +964,7 @@ void DocumentCommandsTest::enterInTheSearchFieldIsOneFindNext()
     app.show();
     TForm1 &f = app.form();
     f.RichEdit1->setPlainText(QStringLiteral("α β α β α"));
-    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
-    auto *find = f.findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+    auto *find = OpenFind(app);
     TypeInto(find->FindEdit, QStringLiteral("α"));
     QTest::keyClick(find->FindEdit, Qt::Key_Return);
     QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
@@ -966,8 +973,7 @@ void DocumentCommandsTest::enterInTheSearchFieldIsOneFindNext()
 
     // In the replace dialog Enter in either field is find next, once; it
     // never replaces.
-    Shortcut(app, Qt::Key_R, Qt::ControlModifier);
-    auto *replace = f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    auto *replace = OpenReplace(app);
     TypeInto(replace->FindEdit, QStringLiteral("β"));
     TypeInto(replace->ReplaceEdit, QStringLiteral("γ"));
     QTest::keyClick(replace->FindEdit, Qt::Key_Return);
@@ -998,8 +1004,7 @@ void DocumentCommandsTest::findWholeWordAndCaseOnGreek()
     TForm1 &f = app.form();
     f.TestoBraille6punti1Click();
     f.RichEdit2->setPlainText(QStringLiteral("Logos logosde logos"));
-    Shortcut(app, Qt::Key_T, Qt::ControlModifier);
-    auto *d = f.findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+    auto *d = OpenFind(app);
     TypeInto(d->FindEdit, QStringLiteral("logos"));
     d->WholeWordBox->setChecked(true);
     d->MatchCaseBox->setChecked(true);
@@ -1023,8 +1028,7 @@ void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
     app.show();
     TForm1 &f = app.form();
     f.RichEdit1->setPlainText(QStringLiteral("aaa"));
-    Shortcut(app, Qt::Key_R, Qt::ControlModifier);
-    auto *d = f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    auto *d = OpenReplace(app);
     QVERIFY(d && d->isVisible());
     QCOMPARE(d->frameGeometry().topLeft(), f.frameGeometry().topLeft() + QPoint(50, 50));
     QVERIFY(!d->ReplaceButton->isEnabled() && !d->ReplaceAllButton->isEnabled());
@@ -1093,8 +1097,7 @@ void DocumentCommandsTest::replaceDialogNotFoundMessages()
     app.show();
     TForm1 &f = app.form();
     f.RichEdit1->setPlainText(QStringLiteral("α β α"));
-    Shortcut(app, Qt::Key_R, Qt::ControlModifier);
-    auto *d = f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    auto *d = OpenReplace(app);
     TypeInto(d->FindEdit, QStringLiteral("α"));
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
     QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
