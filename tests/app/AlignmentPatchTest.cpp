@@ -171,7 +171,7 @@ void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()
     QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
     f.resize(360, 700);  // narrow panes: many lines wrap
     const QString text = corpusLines(0, 60);
-    QVERIFY(!text.isEmpty());
+    QVERIFY2(!text.isEmpty(), "the shared corpus (iliad1.txt) is needed");
     f.RichEdit1->setPlainText(text);
 
     // A pane rebuilt from nothing, with the same size and font.
@@ -217,7 +217,9 @@ void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
     TForm1 &f = app.form();
     QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     f.resize(300, 700);
-    f.RichEdit1->setPlainText(corpusLines(100, 40));
+    const QString text = corpusLines(100, 40);
+    QVERIFY2(!text.isEmpty(), "the shared corpus (iliad1.txt) is needed");
+    f.RichEdit1->setPlainText(text);
     // Some formatting in the Unicode pane: a rebuild drops it.
     QTextCursor bold(f.RichEdit1->document());
     bold.setPosition(0);
