@@ -85,7 +85,7 @@ public:
         : slots_(table.sixDotByUnicode.data()),
           pool_(table.sixDotPool.data()),
           classes_(CodeClasses()),
-          perChar_(kOpeningMarker.size() + static_cast<std::size_t>(std::max(table.longestSixDot, 1))) {}
+          perChar_(kOpeningMarker.size() + table.longestSlot) {}
 
     // Appends the 6-dot form of `row` (already NFC, or to be checked by the
     // caller), opening and closing passages as its codes ask; `inPassage`

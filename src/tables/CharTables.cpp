@@ -210,6 +210,7 @@ void TGreekCharTable::BuildIndexes() {
     // The conversion's replacement of every code.
     sixDotByUnicode.assign(65536, TSixDotSlot{});
     sixDotPool.clear();
+    longestSlot = 0;
     for (std::size_t c = 0; c < 65536; ++c) {
         TSixDotSlot& slot = sixDotByUnicode[c];
         const int r = rowByUnicode[c];
@@ -225,6 +226,7 @@ void TGreekCharTable::BuildIndexes() {
         }
         text = text.substr(0, 0xFFFF);  // table fields are cut far shorter anyway
         slot.units[3] = static_cast<char16_t>(text.size());
+        longestSlot = std::max(longestSlot, text.size());
         if (text.size() <= TSixDotSlot::kInline) {
             std::copy(text.begin(), text.end(), slot.units);
         } else {

@@ -114,6 +114,7 @@ struct TGreekCharTable {
     // a longer one is in sixDotPool.
     std::vector<TSixDotSlot> sixDotByUnicode;  // 65536 slots
     std::u16string sixDotPool;
+    std::size_t longestSlot = 0;  // greatest length held by a slot
 
     void BuildIndexes();
 };

@@ -137,6 +137,16 @@ TEST(SixDotByUnicode, ReplacementsOfEveryLength) {
     const TRows out{u"DDDDDDDDDDDDACCCCBBB DDDDDDDDDDDD", u"CCCC  \\\\a\\\\ DDDDDDDDDDDD", u"CCCC"};
     EXPECT_EQ(*SixDotByUnicode(t, in), out);
     EXPECT_EQ(*reference::SixDotRows(t, in), out);
+
+    // Room for the output does not rest on longestSixDot, which a table
+    // filled by hand may leave unset.
+    TGreekCharTable unset = t;
+    unset.longestSixDot = 0;
+    const TRows longRow{std::u16string(5000, u'\u03b4') + u" a"};
+    const std::optional<TRows> got = SixDotByUnicode(unset, longRow);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, *reference::SixDotRows(unset, longRow));
+    EXPECT_EQ((*got)[0].size(), 5000u * 12 + 7);  // then "  \\\\a\\\\"
 }
 
 TEST(SixDotByUnicode, PassageAtRowEndSeesTheNextRowAsNfc) {
