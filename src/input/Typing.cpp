@@ -290,7 +290,61 @@ struct TTyping {
         return QString(c);
     }
 
+    // Echo of a character of the 6-dot pane in Greek: the name of the Greek
+    // character whose whole code it is, else its punctuation name, else the
+    // character itself; the name is kept in currentCharName.
+    QString SixDotCodeEcho(QChar c)
+    {
+        st.currentCharName.clear();
+        if (const auto name = OneCharCodeName(greek(), c.unicode())) {
+            st.currentCharName = Q(*name);
+            return st.currentCharName;
+        }
+        return PunctuationOrSelf(c);
+    }
+
     bool InLatinPassageAt(int pos) { return LatinPassageAt(f.RichEdit2->document(), pos); }
+
+    // Steps shared by the deletion echo of both panes: the character that
+    // Backspace (before the caret) or Delete (after it) is about to remove,
+    // kept in lastChar. A line break is announced here. nullopt when there is
+    // nothing more to say: another key, a read-only or empty pane, no such
+    // character, or the line break.
+    template <class Pane>
+    std::optional<QChar> CharToDelete(Pane *pane, int key)
+    {
+        if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
+            return std::nullopt;
+        const QTextDocument *doc = pane->document();
+        if (pane->isReadOnly() || doc->isEmpty())
+            return std::nullopt;
+        const int caret = CaretOf(pane);
+        const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
+        st.lastChar = c ? QString(*c) : QString();
+        if (c && *c == u'\n') {
+            f.SpeakText(kLineBreakDeleted);
+            return std::nullopt;
+        }
+        return c;
+    }
+
+    // Steps shared by the arrow echo of both panes: the character the caret
+    // now stands on, kept in lastChar; nullopt for another key, an empty
+    // pane, the end of the text or a line break (nothing is said).
+    template <class Pane>
+    std::optional<QChar> CharReachedByArrow(Pane *pane, int key)
+    {
+        if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+            return std::nullopt;
+        const QTextDocument *doc = pane->document();
+        if (doc->isEmpty())
+            return std::nullopt;
+        const std::optional<QChar> c = CharAt(doc, pane->textCursor().position());
+        st.lastChar = c ? QString(*c) : QString();
+        if (!c || *c == u'\n')
+            return std::nullopt;
+        return c;
+    }
 
     // ------------------------------------------------------------ character list
     void FillList(bool accentsOnly)
@@ -455,20 +509,8 @@ void TForm1::Qwerty1Click()
 
 void TForm1::RichEdit1KeyDown(int &key, Qt::KeyboardModifiers)
 {
-    if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
-        return;
-    QTextDocument *doc = RichEdit1->document();
-    if (RichEdit1->isReadOnly() || doc->isEmpty())
-        return;
     TTyping t(*this);
-    const int caret = CaretOf(RichEdit1);
-    const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
-    st.lastChar = c ? QString(*c) : QString();
-    if (!c)
-        return;
-    if (*c == u'\n')
-        SpeakText(kLineBreakDeleted);
-    else
+    if (const std::optional<QChar> c = t.CharToDelete(RichEdit1, key))
         SpeakText(kDeleted + t.UnicodeEcho(*c));
 }
 
@@ -556,17 +598,9 @@ void TForm1::RichEdit1KeyPress(QChar &key)
 
 void TForm1::RichEdit1KeyUp(int &key, Qt::KeyboardModifiers)
 {
-    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
-        return;
-    QTextDocument *doc = RichEdit1->document();
-    if (doc->isEmpty())
-        return;
     TTyping t(*this);
-    const std::optional<QChar> c = CharAt(doc, RichEdit1->textCursor().position());
-    st.lastChar = c ? QString(*c) : QString();
-    if (!c || *c == u'\n')
-        return;
-    SpeakText(t.UnicodeEcho(*c));
+    if (const std::optional<QChar> c = t.CharReachedByArrow(RichEdit1, key))
+        SpeakText(t.UnicodeEcho(*c));
 }
 
 // ======================================================================== 6-dot pane
@@ -580,21 +614,10 @@ void TForm1::RichEdit2KeyDown(int &key, Qt::KeyboardModifiers)
         key = 0;
         return;
     }
-    if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
-        return;
-    QTextDocument *doc = RichEdit2->document();
-    if (doc->isEmpty() || RichEdit2->isReadOnly())
-        return;
     TTyping t(*this);
-    const int caret = CaretOf(RichEdit2);
-    const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
-    st.lastChar = c ? QString(*c) : QString();
+    const std::optional<QChar> c = t.CharToDelete(RichEdit2, key);
     if (!c)
         return;
-    if (*c == u'\n') {
-        SpeakText(kLineBreakDeleted);
-        return;
-    }
     if (st.language == 0) {
         SpeakText(kDeleted + t.PunctuationOrSelf(*c));
         return;
@@ -603,13 +626,7 @@ void TForm1::RichEdit2KeyDown(int &key, Qt::KeyboardModifiers)
         SpeakText(QStringLiteral("cancellato spirito aspro"));
         return;
     }
-    st.currentCharName.clear();
-    if (const auto name = OneCharCodeName(tables().greek, c->unicode())) {
-        st.currentCharName = Q(*name);
-        SpeakText(kDeleted + st.currentCharName);
-        return;
-    }
-    SpeakText(kDeleted + t.PunctuationOrSelf(*c));
+    SpeakText(kDeleted + t.SixDotCodeEcho(*c));
 }
 
 void TForm1::RichEdit2KeyPress(QChar &key)
@@ -644,28 +661,17 @@ void TForm1::RichEdit2KeyPress(QChar &key)
         SpeakText(QStringLiteral("a capo"));
         return;
     }
-    st.currentCharName.clear();
-    if (const auto name = OneCharCodeName(tables().greek, c)) {
-        st.currentCharName = Q(*name);
-        SpeakText(st.currentCharName);
-        return;
-    }
-    SpeakText(t.PunctuationOrSelf(key));
+    SpeakText(t.SixDotCodeEcho(key));
 }
 
 void TForm1::RichEdit2KeyUp(int &key, Qt::KeyboardModifiers shift)
 {
-    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+    TTyping t(*this);
+    const std::optional<QChar> c = t.CharReachedByArrow(RichEdit2, key);
+    if (!c)
         return;
     QTextDocument *doc = RichEdit2->document();
-    if (doc->isEmpty())
-        return;
-    TTyping t(*this);
     const int caret = RichEdit2->textCursor().position();
-    const std::optional<QChar> c = CharAt(doc, caret);
-    st.lastChar = c ? QString(*c) : QString();
-    if (!c || *c == u'\n')
-        return;
     if (t.InLatinPassageAt(caret)) {
         SpeakText(t.PunctuationOrSelf(*c));
         return;

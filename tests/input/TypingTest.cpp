@@ -837,23 +837,36 @@ void TypingTest::chordsInItalianAndSixDotPane()
 
 void TypingTest::sixDotTypingEcho_data()
 {
+    QTest::addColumn<int>("language");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QStringList>("spoken");
-    QTest::newRow("whole code of a letter") << "a" << QStringList{"alfa"};
-    QTest::newRow("one character of a longer code") << "h" << QStringList{"spirito aspro"};
-    QTest::newRow("space and enter") << " \n" << QStringList{"spazio", "a capo"};
-    QTest::newRow("full stop") << "." << QStringList{"punto"};
-    QTest::newRow("no row, no name") << "9" << QStringList{"9"};
+    QTest::newRow("whole code of a letter") << 1 << "a" << QStringList{"alfa"};
+    QTest::newRow("one character of a longer code") << 1 << "h" << QStringList{"spirito aspro"};
+    QTest::newRow("space and enter") << 1 << " \n" << QStringList{"spazio", "a capo"};
+    QTest::newRow("full stop") << 1 << "." << QStringList{"punto"};
+    QTest::newRow("no row, no name") << 1 << "9" << QStringList{"9"};
+    // Italian, outside any Latin passage: no code is looked up.
+    QTest::newRow("italian letter is itself") << 0 << "ah" << QStringList{"a", "h"};
+    QTest::newRow("italian punctuation by name") << 0 << ", " << QStringList{"virgola", "spazio"};
 }
 
 void TypingTest::sixDotTypingEcho()
 {
+    QFETCH(int, language);
     QFETCH(QString, keys);
     QFETCH(QStringList, spoken);
     TAppFixture app;
     app.show();
     TForm1 &f = app.form();
     QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    if (language == 0) {
+        // Italian puts an opening passage mark into the 6-dot pane; without
+        // it the caret is outside any Latin passage.
+        QTest::keyClick(f.RichEdit2, Qt::Key_I, Qt::ControlModifier);
+        setText(f.RichEdit2, QString(), 0);
+    }
+    QCOMPARE(app.state().language, language);
+    QCOMPARE(app.sixDotText(), QString());
     app.clearSpoken();
     type(f.RichEdit2, keys);
     QCOMPARE(app.sixDotText(), keys);
@@ -882,12 +895,21 @@ void TypingTest::sixDotDeletionEcho()
         QTest::keyClick(f.RichEdit2, c.key);
         QCOMPARE(app.spoken(), c.spoken.isEmpty() ? QStringList{} : QStringList{c.spoken});
     }
-    // Italian: the punctuation name once.
+    // Italian: the punctuation name once; letters, h included, as themselves.
     QTest::keyClick(f.RichEdit2, Qt::Key_I, Qt::ControlModifier);
+    const Case italian[] = {
+        {"a,", 2, Qt::Key_Backspace, "cancellato virgola"},
+        {"ah", 2, Qt::Key_Backspace, "cancellato h"},
+        {"ab", 0, Qt::Key_Delete, "cancellato a"},
+    };
+    for (const Case &c : italian) {
+        setText(f.RichEdit2, c.text, c.caret);
+        app.clearSpoken();
+        QTest::keyClick(f.RichEdit2, c.key);
+        QCOMPARE(app.spoken(), QStringList{c.spoken});
+    }
     setText(f.RichEdit2, "a,", 2);
-    app.clearSpoken();
     QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
-    QCOMPARE(app.spoken(), QStringList{"cancellato virgola"});
     QCOMPARE(app.state().currentCharName, QStringLiteral("virgola"));
 }
 
