@@ -77,12 +77,13 @@ const unsigned char* CodeClasses() {
     return classes.bits.data();
 }
 
-// Writes the 6-dot form of rows into one buffer that is reused row after row.
-// Needs the table's indexes.
+// Writes the 6-dot form of rows into a buffer that is reused row after row
+// (the caller's, so that it may outlive the writer). Needs the table's indexes.
 class TSixDotWriter {
 public:
-    explicit TSixDotWriter(const TGreekCharTable& table)
-        : slots_(table.sixDotByUnicode.data()),
+    TSixDotWriter(const TGreekCharTable& table, std::u16string& buffer)
+        : buffer_(buffer),
+          slots_(table.sixDotByUnicode.data()),
           pool_(table.sixDotPool.data()),
           classes_(CodeClasses()),
           perChar_(kOpeningMarker.size() + table.longestSlot) {}
@@ -181,11 +182,11 @@ private:
     }
     [[gnu::noinline]] void Grow(std::size_t need) { buffer_.resize(std::max(need, buffer_.size() * 2)); }
 
+    std::u16string& buffer_;
     const TSixDotSlot* slots_;
     const char16_t* pool_;
     const unsigned char* classes_;
     std::size_t perChar_;
-    std::u16string buffer_;
     std::size_t used_ = 0;
 };
 
@@ -233,7 +234,15 @@ std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c) {
 std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
                          std::optional<std::u16string_view> nextRow, TSixDotState& state) {
     if (row.empty() || table.sixDotByUnicode.empty()) return {};  // no indexes: nothing to convert with
-    TSixDotWriter writer(table);
+    // One buffer per thread for the row-by-row callers; none kept that is huge.
+    thread_local std::u16string buffer;
+    struct TDropHuge {
+        std::u16string& b;
+        ~TDropHuge() {
+            if (b.size() > (std::size_t{1} << 20)) std::u16string().swap(b);
+        }
+    } dropHuge{buffer};
+    TSixDotWriter writer(table, buffer);
     bool inPassage = state.inLatinPassage;
     writer.Convert(row, inPassage);
     if (inPassage && (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold)) {
@@ -252,7 +261,8 @@ std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& 
         return out;
     }
     out.reserve(rows.size());
-    TSixDotWriter writer(table);
+    std::u16string buffer;
+    TSixDotWriter writer(table, buffer);
     bool inPassage = false;
     // Rows are converted as they are and checked for NFC on the way: only a
     // row holding a code that NFC may change is checked in full, and only a
