@@ -761,7 +761,10 @@ void TForm1::ReplaceCharBeforeCaret()
     cursor.beginEditBlock();
     cursor.setPosition(std::max(caret - 1, 0));
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    // A read-only pane (the Unicode pane while the 6-dot pane is active,
+    // reached by Ctrl+Del there) takes no new letter, so it keeps the old one.
+    if (!RichEdit1->isReadOnly())
+        cursor.removeSelectedText();
     RichEdit1->setTextCursor(cursor);
     InsertInUnicodePane(st.composedChars);
     cursor.endEditBlock();

@@ -111,6 +111,7 @@ private slots:
     void markKeysInsertSignsElsewhere();
     void caretAtLineStartDoesNothing();
     void selectionIsAbandonedNotDeleted();
+    void compositionLeavesAReadOnlyPaneAlone();
 
     // Character list
     void characterListOpenInsertClose();
@@ -544,6 +545,32 @@ void TypingTest::selectionIsAbandonedNotDeleted()
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f01") + kBeta + QStringLiteral("\u03b3"));
     QCOMPARE(caretOf(f.RichEdit1), 1);
     QVERIFY(!f.RichEdit1->textCursor().hasSelection());
+}
+
+void TypingTest::compositionLeavesAReadOnlyPaneAlone()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    // ἄ typed and composed in the Unicode pane: "elimina" is offered.
+    type(f.RichEdit1, "a)/");
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
+    QVERIFY(f.eliminaacc1->isEnabled());
+    // With the 6-dot pane active the Unicode pane is read-only. Ctrl+Del in
+    // the 6-dot pane still reaches "elimina", which works on the Unicode
+    // pane: the new letter cannot go in there, so the old one must stay.
+    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    QVERIFY(f.RichEdit2->hasFocus());
+    QVERIFY(f.RichEdit1->isReadOnly());
+    const QString sixDot = app.sixDotText();
+    app.clearSpoken();
+    QTest::keyClick(f.RichEdit2, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
+    QCOMPARE(caretOf(f.RichEdit1), 1);
+    QCOMPARE(app.sixDotText(), sixDot);
+    // Back in the Unicode pane the letter is still there to work on.
+    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
 }
 
 // ------------------------------------------------------------------ character list
