@@ -175,6 +175,7 @@ private slots:
     // ------------------------------------------------------------ find and replace
     void findNextWalksForwardAndNeverWraps();
     void enterInTheSearchFieldIsOneFindNext();
+    void searchDialogsTabOrder();
     void findWholeWordAndCaseOnGreek();
     void replaceEveryOccurrenceOrTheSelection();
     void replaceDialogNotFoundMessages();
@@ -995,6 +996,43 @@ void DocumentCommandsTest::enterInTheSearchFieldIsOneFindNext()
     replace->FindEdit->clear();
     QTest::keyClick(replace->FindEdit, Qt::Key_Return);
     QCOMPARE(app.dialogs.messages.size(), 1);
+}
+
+// The names of the controls that Tab visits, from the search field round to
+// it again.
+QStringList TabWalk(QDialog *dialog, QWidget *first)
+{
+    dialog->activateWindow();
+    first->setFocus();
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        QWidget *w = QApplication::focusWidget();
+        if (!w || (i > 0 && w == first))
+            break;
+        names << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    return names;
+}
+
+void DocumentCommandsTest::searchDialogsTabOrder()
+{
+    TAppFixture app;
+    app.show();
+    TFindDialog *find = OpenFind(app);
+    QTRY_VERIFY(find->isActiveWindow());
+    TypeInto(find->FindEdit, QStringLiteral("α"));
+    // The direction group is one stop.
+    QCOMPARE(TabWalk(find, find->FindEdit),
+             QStringList({"FindEdit", "WholeWordBox", "MatchCaseBox", "UpButton", "FindNextButton",
+                          "CancelButton"}));
+    find->hide();
+    TReplaceDialog *replace = OpenReplace(app);
+    QTRY_VERIFY(replace->isActiveWindow());
+    TypeInto(replace->FindEdit, QStringLiteral("α"));
+    QCOMPARE(TabWalk(replace, replace->FindEdit),
+             QStringList({"FindEdit", "ReplaceEdit", "WholeWordBox", "MatchCaseBox", "FindNextButton",
+                          "ReplaceButton", "ReplaceAllButton", "CancelButton"}));
 }
 
 void DocumentCommandsTest::findWholeWordAndCaseOnGreek()

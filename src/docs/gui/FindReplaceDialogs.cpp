@@ -12,16 +12,6 @@
 
 namespace {
 
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    // Enter presses the button that has the focus; in a field it presses the
-    // dialog's default button, find next.
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(true);
-    return b;
-}
-
 QCheckBox *checkBox(const QString &caption, const QString &name, QWidget *parent)
 {
     auto *c = new QCheckBox(caption, parent);
@@ -29,20 +19,76 @@ QCheckBox *checkBox(const QString &caption, const QString &name, QWidget *parent
     return c;
 }
 
+// The order in which Tab visits the controls.
+void TabOrder(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 }  // namespace
 
-TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
+// ------------------------------------------------------------------ both dialogs
+
+TSearchDialog::TSearchDialog(QWidget *parent, const QString &name, const QString &caption) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FindDialog1"));
-    setWindowTitle(QStringLiteral("Trova"));
+    setObjectName(name);
+    setWindowTitle(caption);
     setModal(false);
 
     FindEdit = new QLineEdit(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
-    auto *label = new QLabel(QStringLiteral("&Trova:"), this);
-    label->setBuddy(FindEdit);
     WholeWordBox = checkBox(QStringLiteral("Solo parole &intere"), QStringLiteral("WholeWordBox"), this);
     MatchCaseBox = checkBox(QStringLiteral("&Maiuscole/minuscole"), QStringLiteral("MatchCaseBox"), this);
+    // Enter in a field presses the default button, find next.
+    FindNextButton = addButton(QStringLiteral("T&rova successivo"), QStringLiteral("FindNextButton"));
+    FindNextButton->setDefault(true);
+    CancelButton = addButton(QStringLiteral("Annulla"), QStringLiteral("CancelButton"));
+
+    connect(FindNextButton, &QPushButton::clicked, this, &TSearchDialog::findNext);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+QPushButton *TSearchDialog::addButton(const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(true);
+    return b;
+}
+
+void TSearchDialog::placeSearchField(QGridLayout *grid)
+{
+    auto *label = new QLabel(QStringLiteral("&Trova:"), this);
+    label->setBuddy(FindEdit);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(FindEdit, 0, 1);
+}
+
+void TSearchDialog::offerWhileSearchText(std::initializer_list<QPushButton *> buttons)
+{
+    const QList<QPushButton *> list(buttons);
+    auto update = [this, list] {
+        for (QPushButton *b : list)
+            b->setEnabled(!FindEdit->text().isEmpty());
+    };
+    connect(FindEdit, &QLineEdit::textChanged, this, update);
+    update();
+}
+
+QString TSearchDialog::findText() const { return FindEdit->text(); }
+bool TSearchDialog::matchCase() const { return MatchCaseBox->isChecked(); }
+bool TSearchDialog::wholeWord() const { return WholeWordBox->isChecked(); }
+
+// ------------------------------------------------------------------ find
+
+TFindDialog::TFindDialog(QWidget *parent)
+    : TSearchDialog(parent, QStringLiteral("FindDialog1"), QStringLiteral("Trova"))
+{
     auto *direction = new QGroupBox(QStringLiteral("Direzione"), this);
     UpButton = new QRadioButton(QStringLiteral("&Su"), direction);
     UpButton->setObjectName(QStringLiteral("UpButton"));
@@ -52,56 +98,33 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     auto *dirLayout = new QHBoxLayout(direction);
     dirLayout->addWidget(UpButton);
     dirLayout->addWidget(DownButton);
-    FindNextButton = button(QStringLiteral("T&rova successivo"), QStringLiteral("FindNextButton"), this);
-    FindNextButton->setDefault(true);
-    CancelButton = button(QStringLiteral("Annulla"), QStringLiteral("CancelButton"), this);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(label, 0, 0);
-    grid->addWidget(FindEdit, 0, 1);
+    placeSearchField(grid);
     grid->addWidget(FindNextButton, 0, 2);
     grid->addWidget(WholeWordBox, 1, 0, 1, 2);
     grid->addWidget(CancelButton, 1, 2);
     grid->addWidget(MatchCaseBox, 2, 0);
     grid->addWidget(direction, 2, 1);
 
-    // The button is offered only while there is something to search for.
-    auto update = [this] { FindNextButton->setEnabled(!FindEdit->text().isEmpty()); };
-    connect(FindEdit, &QLineEdit::textChanged, this, update);
-    update();
-    connect(FindNextButton, &QPushButton::clicked, this, &TFindDialog::findNext);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
+    offerWhileSearchText({FindNextButton});
+    TabOrder({FindEdit, WholeWordBox, MatchCaseBox, UpButton, DownButton, FindNextButton, CancelButton});
 }
 
-QString TFindDialog::findText() const { return FindEdit->text(); }
-bool TFindDialog::matchCase() const { return MatchCaseBox->isChecked(); }
-bool TFindDialog::wholeWord() const { return WholeWordBox->isChecked(); }
+// ------------------------------------------------------------------ replace
 
-TReplaceDialog::TReplaceDialog(QWidget *parent) : QDialog(parent)
+TReplaceDialog::TReplaceDialog(QWidget *parent)
+    : TSearchDialog(parent, QStringLiteral("ReplaceDialog1"), QStringLiteral("Sostituisci"))
 {
-    setObjectName(QStringLiteral("ReplaceDialog1"));
-    setWindowTitle(QStringLiteral("Sostituisci"));
-    setModal(false);
-
-    FindEdit = new QLineEdit(this);
-    FindEdit->setObjectName(QStringLiteral("FindEdit"));
     ReplaceEdit = new QLineEdit(this);
     ReplaceEdit->setObjectName(QStringLiteral("ReplaceEdit"));
-    auto *findLabel = new QLabel(QStringLiteral("&Trova:"), this);
-    findLabel->setBuddy(FindEdit);
     auto *replaceLabel = new QLabel(QStringLiteral("&Sostituisci con:"), this);
     replaceLabel->setBuddy(ReplaceEdit);
-    WholeWordBox = checkBox(QStringLiteral("Solo parole &intere"), QStringLiteral("WholeWordBox"), this);
-    MatchCaseBox = checkBox(QStringLiteral("&Maiuscole/minuscole"), QStringLiteral("MatchCaseBox"), this);
-    FindNextButton = button(QStringLiteral("T&rova successivo"), QStringLiteral("FindNextButton"), this);
-    FindNextButton->setDefault(true);
-    ReplaceButton = button(QStringLiteral("S&ostituisci"), QStringLiteral("ReplaceButton"), this);
-    ReplaceAllButton = button(QStringLiteral("Sostituisci t&utto"), QStringLiteral("ReplaceAllButton"), this);
-    CancelButton = button(QStringLiteral("Annulla"), QStringLiteral("CancelButton"), this);
+    ReplaceButton = addButton(QStringLiteral("S&ostituisci"), QStringLiteral("ReplaceButton"));
+    ReplaceAllButton = addButton(QStringLiteral("Sostituisci t&utto"), QStringLiteral("ReplaceAllButton"));
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(findLabel, 0, 0);
-    grid->addWidget(FindEdit, 0, 1);
+    placeSearchField(grid);
     grid->addWidget(replaceLabel, 1, 0);
     grid->addWidget(ReplaceEdit, 1, 1);
     grid->addWidget(WholeWordBox, 2, 0, 1, 2);
@@ -114,21 +137,11 @@ TReplaceDialog::TReplaceDialog(QWidget *parent) : QDialog(parent)
     buttons->addStretch();
     grid->addLayout(buttons, 0, 2, 4, 1);
 
-    auto update = [this] {
-        const bool any = !FindEdit->text().isEmpty();
-        FindNextButton->setEnabled(any);
-        ReplaceButton->setEnabled(any);
-        ReplaceAllButton->setEnabled(any);
-    };
-    connect(FindEdit, &QLineEdit::textChanged, this, update);
-    update();
-    connect(FindNextButton, &QPushButton::clicked, this, &TReplaceDialog::findNext);
+    offerWhileSearchText({FindNextButton, ReplaceButton, ReplaceAllButton});
+    TabOrder({FindEdit, ReplaceEdit, WholeWordBox, MatchCaseBox, FindNextButton, ReplaceButton,
+              ReplaceAllButton, CancelButton});
     connect(ReplaceButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
     connect(ReplaceAllButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
-QString TReplaceDialog::findText() const { return FindEdit->text(); }
 QString TReplaceDialog::replaceText() const { return ReplaceEdit->text(); }
-bool TReplaceDialog::matchCase() const { return MatchCaseBox->isChecked(); }
-bool TReplaceDialog::wholeWord() const { return WholeWordBox->isChecked(); }

@@ -6,51 +6,60 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class TFindDialog : public QDialog {
+// What both dialogs have: the search field, the two options, find next and
+// cancel. The buttons that search are offered only while the field holds
+// text.
+class TSearchDialog : public QDialog {
+    Q_OBJECT
+public:
+    QString findText() const;
+    bool matchCase() const;
+    bool wholeWord() const;
+
+    QLineEdit *FindEdit;
+    QCheckBox *WholeWordBox;
+    QCheckBox *MatchCaseBox;
+    QPushButton *FindNextButton;
+    QPushButton *CancelButton;
+
+signals:
+    void findNext();
+
+protected:
+    TSearchDialog(QWidget *parent, const QString &name, const QString &caption);
+    // A button of the dialog; Enter presses it while it has the focus.
+    QPushButton *addButton(const QString &caption, const QString &name);
+    // The search field with its label, on row 0 of `grid`.
+    void placeSearchField(QGridLayout *grid);
+    // Buttons that are offered only while there is something to search for.
+    void offerWhileSearchText(std::initializer_list<QPushButton *> buttons);
+};
+
+class TFindDialog : public TSearchDialog {
     Q_OBJECT
 public:
     explicit TFindDialog(QWidget *parent);
 
-    QString findText() const;
-    bool matchCase() const;
-    bool wholeWord() const;
-
-    QLineEdit *FindEdit;
-    QCheckBox *WholeWordBox;
-    QCheckBox *MatchCaseBox;
     QRadioButton *UpButton;     // offered, but every search runs forward
     QRadioButton *DownButton;
-    QPushButton *FindNextButton;
-    QPushButton *CancelButton;
-
-signals:
-    void findNext();
 };
 
-class TReplaceDialog : public QDialog {
+class TReplaceDialog : public TSearchDialog {
     Q_OBJECT
 public:
     explicit TReplaceDialog(QWidget *parent);
 
-    QString findText() const;
     QString replaceText() const;
-    bool matchCase() const;
-    bool wholeWord() const;
 
-    QLineEdit *FindEdit;
     QLineEdit *ReplaceEdit;
-    QCheckBox *WholeWordBox;
-    QCheckBox *MatchCaseBox;
-    QPushButton *FindNextButton;
     QPushButton *ReplaceButton;
     QPushButton *ReplaceAllButton;
-    QPushButton *CancelButton;
 
 signals:
-    void findNext();
     void replace();     // the replace button and the replace-all button alike
 };
