@@ -269,6 +269,9 @@ struct TTyping {
         if (!c || c->unicode() != kSmallSigma)
             return;
         st.composedChars = QString(QChar(kFinalSigma));
+        // The replacement is silent: the name left by an earlier echo (an
+        // arrow, a deletion) belongs to another character.
+        st.currentCharName.clear();
         QTextCursor cursor = f.RichEdit1->textCursor();
         cursor.setPosition(pos + 1);
         f.RichEdit1->setTextCursor(cursor);

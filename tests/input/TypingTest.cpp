@@ -195,14 +195,16 @@ void TypingTest::finalSigma()
         QTest::keyClick(f.RichEdit1, Qt::Key_D, Qt::ControlModifier);
         QVERIFY(app.state().keyboardMode == 1);
     }
+    // Onto the σ and back: its echo leaves its name behind, which the
+    // replacement must not speak.
+    QTest::keyClick(f.RichEdit1, Qt::Key_Left);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Right);
+    QCOMPARE(app.state().currentCharName, QStringLiteral("sigma"));
     app.clearSpoken();
     type(f.RichEdit1, key);
     QCOMPARE(app.unicodeText(), text);
     QCOMPARE(caretOf(f.RichEdit1), 4);
-    if (lastSpoken.isEmpty())
-        QVERIFY2(app.spoken().isEmpty(), qPrintable(app.spoken().join('|')));
-    else
-        QCOMPARE(app.spoken().value(app.spoken().size() - 1), lastSpoken);
+    QCOMPARE(app.spoken(), lastSpoken.isEmpty() ? QStringList{} : QStringList{lastSpoken});
     // In chord mode comma and full stop are no chord keys: they beep, and
     // still go into the pane.
     QCOMPARE(app.dialogs.beeps, chord && (key == "," || key == ".") ? 1 : 0);
