@@ -911,6 +911,11 @@ void TypingTest::sixDotDeletionEcho()
     struct Case { QString text; int caret; Qt::Key key; QString spoken; };
     const Case cases[] = {
         {"ha", 1, Qt::Key_Backspace, "cancellato spirito aspro"},
+        // One character of the three-character code of ἅ: only that character.
+        {QStringLiteral("h\u00b4a"), 2, Qt::Key_Backspace, "cancellato accento acuto"},
+        {QStringLiteral("h\u00b4a"), 2, Qt::Key_Delete, "cancellato alfa"},
+        // A one-character code wins over the punctuation name.
+        {"a\\", 2, Qt::Key_Backspace, "cancellato accento grave"},
         {"ab", 0, Qt::Key_Delete, "cancellato alfa"},
         {"a,", 2, Qt::Key_Backspace, "cancellato virgola"},
         {"a\nb", 2, Qt::Key_Backspace, "cancellato a capo"},
