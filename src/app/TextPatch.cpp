@@ -1,5 +1,6 @@
 #include "app/TextPatch.h"
 
+#include <QObject>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -56,10 +57,19 @@ TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCha
 
 TTextPatch TPatchedText::patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
 {
-    const bool known = doc == doc_ && doc->revision() == revision_;
-    const TTextPatch p = applyPatch(doc, known ? text_ : DocumentText(doc), text, format);
-    doc_ = doc;
+    if (doc != doc_) {
+        doc_ = doc;
+        known_ = false;
+        QObject::disconnect(watch_);
+        watch_ = QObject::connect(doc, &QTextDocument::contentsChange, doc, [this](int, int, int) {
+            if (!patching_)
+                known_ = false;
+        });
+    }
+    patching_ = true;
+    const TTextPatch p = applyPatch(doc, known_ ? text_ : DocumentText(doc), text, format);
+    patching_ = false;
     text_ = text;
-    revision_ = doc->revision();
+    known_ = true;
     return p;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QObject>
 
 class QTextDocument;
 class QTextCharFormat;
@@ -29,12 +30,19 @@ QString DocumentText(const QTextDocument *doc);
 TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
 
 // The text a pane was last given by PatchDocument, kept so that the next
-// patch need not read the document again while nothing else changed it.
+// patch need not read the document again while nothing else changed it. Any
+// change of the document made elsewhere makes it read the document again.
 class TPatchedText {
 public:
+    TPatchedText() = default;
+    TPatchedText(const TPatchedText &) = delete;
+    TPatchedText &operator=(const TPatchedText &) = delete;
+    ~TPatchedText() { QObject::disconnect(watch_); }
     TTextPatch patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
 private:
+    QMetaObject::Connection watch_;
     QString text_;
-    int revision_ = -1;
-    const QTextDocument *doc_ = nullptr;
+    bool known_ = false;
+    bool patching_ = false;
+    QTextDocument *doc_ = nullptr;
 };

@@ -90,6 +90,7 @@ private slots:
     void rowConverterRedoesOnlyWhatChanged();
     void unicodeToSixDotEqualsFullRebuild();
     void sixDotToUnicodeEqualsFullRebuild();
+    void switchingBackAndForthKeepsBothDirectionsExact();
 };
 
 void AlignmentPatchTest::diffTexts_data()
@@ -261,6 +262,37 @@ void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
     for (QTextBlock blk = f.RichEdit1->document()->begin(); blk.isValid(); blk = blk.next())
         for (auto it = blk.begin(); !it.atEnd(); ++it)
             QVERIFY(it.fragment().charFormat().fontWeight() != QFont::Bold);
+}
+
+void AlignmentPatchTest::switchingBackAndForthKeepsBothDirectionsExact()
+{
+    // Each pane is edited by the user while active and patched while
+    // inactive: what the alignment remembers of a pane must never outlive
+    // the user's own edits of it.
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    const QString text = corpusLines(200, 25);
+    QVERIFY2(!text.isEmpty(), "the shared corpus (iliad1.txt) is needed");
+    f.RichEdit1->setPlainText(text);
+    QRandomGenerator rng(77);
+    for (int round = 0; round < 12; ++round) {
+        const bool unicodeActive = app.state().activeWindow == 1;
+        for (int step = 0; step < 8; ++step) {
+            if (unicodeActive) {
+                randomEdit(f.RichEdit1->textCursor(), rng, text.left(200));
+                QCOMPARE(app.sixDotText(),
+                         paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.unicodeRows()))));
+            } else {
+                randomEdit(f.RichEdit2->textCursor(), rng, app.sixDotText().left(200).remove(u'\n'));
+                QCOMPARE(app.unicodeText(), paneText(UnicodeBySixDot(app.program->tables, toRows(f.sixDotRows()))));
+            }
+        }
+        QTest::keyClick(unicodeActive ? static_cast<QWidget *>(f.RichEdit1) : f.RichEdit2,
+                        unicodeActive ? Qt::Key_6 : Qt::Key_8, Qt::ControlModifier);
+        QCOMPARE(app.state().activeWindow, unicodeActive ? 2 : 1);
+    }
 }
 
 QTEST_MAIN(AlignmentPatchTest)
