@@ -845,6 +845,16 @@ void TypingTest::chordsInItalianAndSixDotPane()
     type(f.RichEdit1, "fd");
     QTRY_COMPARE(app.unicodeText(), QStringLiteral("aB"));
     QCOMPARE(app.spoken(), (QStringList{"a", "B"}));
+    // A sign put in by a mark key leaves a space as the last chord
+    // character; the chord keys typed next bring back nothing of it.
+    type(f.RichEdit1, "(");
+    QCOMPARE(app.unicodeText(), QStringLiteral("aB("));
+    type(f.RichEdit1, "f");
+    QCOMPARE(app.unicodeText(), QStringLiteral("aB("));
+    QTRY_COMPARE(app.unicodeText(), QStringLiteral("aB(a"));
+    QTest::qWait(100);
+    QCOMPARE(app.unicodeText(), QStringLiteral("aB(a"));
+    QCOMPARE(app.spoken().mid(2), (QStringList{"parentesi tonda aperta", "a"}));
 
     // The 6-dot pane: the chord's character goes in as it is.
     QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
