@@ -180,6 +180,44 @@ BENCHMARK_CAPTURE(arrowEcho, Iliad1/sixdot, "iliad1.txt", true)->Unit(benchmark:
 BENCHMARK_CAPTURE(arrowEcho, Iliad/all/unicode, "iliad-all.txt", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(arrowEcho, Iliad/all/sixdot, "iliad-all.txt", true)->Unit(benchmark::kMicrosecond);
 
+namespace {
+
+// The reverse alignment: one character typed into the 6-dot pane, the
+// Unicode pane rebuilt (patched) after it. Same text as above, converted.
+void typeSixDotAligned(benchmark::State &state, const char *file)
+{
+    const QString text = corpus(file);
+    if (text.isEmpty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    f.RichEdit1->setPlainText(text);
+    QApplication::processEvents();
+    f.TestoBraille6punti1Click();
+    QApplication::processEvents();
+    QTextCursor c = f.RichEdit2->textCursor();
+    c.setPosition(f.RichEdit2->document()->characterCount() / 2);
+    f.RichEdit2->setTextCursor(c);
+    f.RichEdit2->setFocus();
+    for (auto _ : state) {
+        QTest::keyClick(f.RichEdit2, Qt::Key_A);
+        QApplication::processEvents();
+        state.PauseTiming();
+        QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["chars"] = double(f.RichEdit2->document()->characterCount());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(typeSixDotAligned, Iliad1, "iliad1.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeSixDotAligned, Iliad/all, "iliad-all.txt")->Unit(benchmark::kMillisecond)->Iterations(20);
+
 BENCHMARK_CAPTURE(typeOneCharacter, Iliad1/single, "iliad1.txt", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeOneCharacter, Iliad1/double, "iliad1.txt", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeOneCharacter, Iliad/all/single, "iliad-all.txt", false)
