@@ -349,6 +349,22 @@ struct TTyping {
         return c;
     }
 
+    // "Imposta Dattilobraille 6p" (1) and "Imposta Qwerty" (0): nothing when
+    // the mode is already set; otherwise the caption of "Tastiera" shows the
+    // mode, the item of the mode set is disabled and the others enabled.
+    void SetKeyboardMode(int mode)
+    {
+        if (st.keyboardMode == mode)
+            return;
+        st.keyboardMode = mode;
+        const bool chord = mode == 1;
+        f.Tastiera1->setText(chord ? QStringLiteral("Dattilobraille 6 p.") : QStringLiteral("Tastiera"));
+        f.Dattilobraille1->setEnabled(!chord);
+        f.Qwerty1->setEnabled(chord);
+        f.Dattilobraille2->setEnabled(true);
+        f.SpeakText(chord ? QStringLiteral("&Attivata dattilobraille 6 punti") : QStringLiteral("&Attivata tastiera"));
+    }
+
     // ------------------------------------------------------------ character list
     void FillList(bool accentsOnly)
     {
@@ -479,34 +495,14 @@ void TForm1::Timer1Timer()
     Timer1->stop();
 }
 
-void TForm1::Dattilobraille1Click()
-{
-    if (st.keyboardMode == 1)
-        return;
-    st.keyboardMode = 1;
-    Tastiera1->setText(QStringLiteral("Dattilobraille 6 p."));
-    Dattilobraille1->setEnabled(false);
-    Dattilobraille2->setEnabled(true);
-    Qwerty1->setEnabled(true);
-    SpeakText(QStringLiteral("&Attivata dattilobraille 6 punti"));
-}
+void TForm1::Dattilobraille1Click() { TTyping(*this).SetKeyboardMode(1); }
 
 void TForm1::Dattilobraille2Click()
 {
     SpeakText(QStringLiteral("&funzione non ancora attivata"));
 }
 
-void TForm1::Qwerty1Click()
-{
-    if (st.keyboardMode == 0)
-        return;
-    st.keyboardMode = 0;
-    Tastiera1->setText(QStringLiteral("Tastiera"));
-    Qwerty1->setEnabled(false);
-    Dattilobraille1->setEnabled(true);
-    Dattilobraille2->setEnabled(true);
-    SpeakText(QStringLiteral("&Attivata tastiera"));
-}
+void TForm1::Qwerty1Click() { TTyping(*this).SetKeyboardMode(0); }
 
 // ======================================================================== Unicode pane
 
