@@ -61,9 +61,17 @@ char32_t CodePointAt(std::u16string_view t, std::size_t pos)
     return u;
 }
 
-bool IsWholeWordAt(std::u16string_view text, std::size_t p, std::size_t n)
+// What stands just before the search start: nothing (the text's beginning),
+// or a code point that may come from text already replaced.
+constexpr char32_t kNothingBefore = 0xFFFFFFFF;
+
+// Whether a match of `n` units at `p` stands alone; `beforeStart` is what
+// stands before position `start` of `text`.
+bool IsWholeWordAt(std::u16string_view text, std::size_t start, char32_t beforeStart, std::size_t p,
+                   std::size_t n)
 {
-    if (p > 0 && IsWordCodePoint(CodePointBefore(text, p))) return false;
+    const char32_t before = p > start ? CodePointBefore(text, p) : beforeStart;
+    if (before != kNothingBefore && IsWordCodePoint(before)) return false;
     if (p + n < text.size() && IsWordCodePoint(CodePointAt(text, p + n))) return false;
     return true;
 }
@@ -76,6 +84,20 @@ bool MatchesAt(std::u16string_view text, std::u16string_view search, std::size_t
         if (matchCase || Fold(a) != Fold(b)) return false;
     }
     return true;
+}
+
+std::optional<std::size_t> FindFrom(std::u16string_view text, std::u16string_view searchText, std::size_t start,
+                                    char32_t beforeStart, const TSearchOptions& options)
+{
+    const std::size_t n = searchText.size();
+    if (n == 0 || n > text.size()) return std::nullopt;
+    for (std::size_t p = start; p + n <= text.size(); ++p) {
+        if (MatchesAt(text, searchText, p, options.matchCase) &&
+            (!options.wholeWord || IsWholeWordAt(text, start, beforeStart, p, n))) {
+            return p;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -93,30 +115,31 @@ bool IsWordCodePoint(char32_t c)
 std::optional<std::size_t> FindInPane(std::u16string_view text, std::u16string_view searchText,
                                       std::size_t start, const TSearchOptions& options)
 {
-    const std::size_t n = searchText.size();
-    if (n == 0 || n > text.size()) return std::nullopt;
-    for (std::size_t p = start; p + n <= text.size(); ++p) {
-        if (MatchesAt(text, searchText, p, options.matchCase) &&
-            (!options.wholeWord || IsWholeWordAt(text, p, n))) {
-            return p;
-        }
-    }
-    return std::nullopt;
+    if (start > text.size()) return std::nullopt;
+    const char32_t before = start > 0 ? CodePointBefore(text, start) : kNothingBefore;
+    return FindFrom(text, searchText, start, before, options);
 }
 
+// One pass: the text up to the last replacement is built in `r.text`, the
+// rest is searched where it stands. The searched text is always what the
+// pane holds at that moment: what is built, then the rest unchanged.
 TReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view searchText,
                                    std::u16string_view replaceText, const TSearchOptions& options)
 {
     TReplaceAllResult r;
-    r.text.assign(text);
-    std::size_t pos = 0;
-    while (auto p = FindInPane(r.text, searchText, pos, options)) {
-        r.text.replace(*p, searchText.size(), replaceText);
-        r.replacedAt.push_back(*p);
-        pos = *p + replaceText.size();
-        r.caret = pos;
+    std::size_t rest = 0;  // where the unchanged rest of `text` begins
+    for (;;) {
+        const char32_t before = r.text.empty() ? kNothingBefore : CodePointBefore(r.text, r.text.size());
+        auto p = FindFrom(text, searchText, rest, before, options);
+        if (!p) break;
+        r.text.append(text.substr(rest, *p - rest));
+        r.replacedAt.push_back(r.text.size());
+        r.text.append(replaceText);
+        rest = *p + searchText.size();
+        r.caret = r.text.size();
         ++r.count;
     }
+    r.text.append(text.substr(rest));
     return r;
 }
 

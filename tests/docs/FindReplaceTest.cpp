@@ -92,6 +92,10 @@ TEST(ReplaceAllInPane, Cases)
         {"whole Greek words only", u"καὶ καίω καὶ", u"καὶ", u"τε", {false, true}, u"τε καίω τε", 2, 10, {0, 8}},
         {"replace text holding the search text", u"ab ab", u"ab", u"xaby", {}, u"xaby xaby", 2, 9, {0, 5}},
         {"shorter replacement keeps walking", u"λλλλ", u"λλ", u"μ", {}, u"μμ", 2, 2, {0, 1}},
+        // Whole words are judged on the text as it stands after the earlier
+        // replacements: the "-" put in makes the next "-a" stand alone.
+        {"boundary judged on the replaced text", u"-a-a", u"-a", u"x-", {false, true}, u"x-x-", 2, 4, {0, 2}},
+        {"boundary taken away by the replaced text", u"-a--a-", u"-a-", u"x", {false, true}, u"x-a-", 1, 1, {0}},
     };
     for (const ReplaceCase& c : cases) {
         auto r = ReplaceAllInPane(c.text, c.search, c.replace, c.options);
