@@ -660,6 +660,10 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
     // The text the user asked to save is still there, still changed, and no
     // file was chosen to replace it.
     QCOMPARE(app.dialogs.questions.size(), answers.size());
+    // The question names the document's whole path, or "senza nome".
+    QCOMPARE(app.dialogs.questions[0], QStringLiteral("Il testo ") +
+                                           (pathBefore.isEmpty() ? QStringLiteral("senza nome") : pathBefore) +
+                                           QStringLiteral(" è cambiato.\r Salvare ? "));
     QCOMPARE(app.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QVERIFY(app.dialogs.openFilters.isEmpty());
     QCOMPARE(app.unicodeText(), QStringLiteral("δ"));
