@@ -62,8 +62,13 @@ bool OpenTable(const std::filesystem::path& path, std::ifstream& in) {
 
 std::u16string MessageText(const char16_t* head, const std::filesystem::path& path, const char16_t* tail) {
     std::u16string m = head;
-    // Paths are shown as the file system spells them (UTF-8 on this platform).
-    m += DecodeUtf8(path.string());
+    // The message names the file by its full path, even when the folder was
+    // given relative to the working folder; paths are shown as the file
+    // system spells them (UTF-8 on this platform).
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) full = path;
+    m += DecodeUtf8(full.lexically_normal().string());
     m += tail;
     return m;
 }

@@ -116,9 +116,12 @@ TEST(ConvertCli, ErrorsLeaveExistingOutputAlone) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(dir.Read("out.6xt"), "old content") << c.args;
     }
-    // The table folder given with "." has no tables: their messages are shown too.
-    EXPECT_NE(RunConverter(dir, "--to-sixdot --tables . in.txt out.6xt").err.find("Tabella ./grecunic.tab non trovata "),
-              std::string::npos);
+    // The table folder given with "." has no tables: their messages are shown
+    // too, naming each file by its full path.
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    const std::string err = RunConverter(dir, "--to-sixdot --tables . in.txt out.6xt").err;
+    EXPECT_NE(err.find("Tabella " + folder + "/grecunic.tab non trovata \n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Tabella " + folder + "/braille8.tab non trovata \n"), std::string::npos) << err;
 
     // Writing into a folder that forbids it leaves no temporary file behind.
     if (geteuid() != 0) {
