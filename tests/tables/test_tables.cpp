@@ -92,6 +92,10 @@ TEST(TableFormat, SixDotDecoding) {
         {u"##", std::u16string(2, u'\0')},  // empty numbers read as 0
         {u"x65", u"A"},                  // the first character is skipped whatever it is
         {u"#8217", u"\u2019"},
+        {u"# 97#+98", u"ab"},               // a code is read as a number field: blanks and a sign
+        {u"#-1", u"\uffff"},                // low 16 bits of -1
+        {u"#9x7#98", u"\u0009b"},           // reading stops at the first other character
+        {u"#97#", std::u16string{u'a', u'\0'}},  // a final "#" starts one more, empty code
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeSixDotCodes(c.field), c.sixDot) << std::string(c.field.begin(), c.field.end());
 }
@@ -218,6 +222,57 @@ TEST(TableLoader, GreekLineWithoutAmpersandStopsLoading) {
     EXPECT_EQ(CharCodeByDots(l->tables.braille6, u"100000"), 0);
 }
 
+TEST(TableLoader, GreekNameIsTheTextBeforeTheFirstAmpersand) {
+    TTempFolder dir;
+    const std::string greek = "  alfa doppia \t &  a \t\t\t\t1\t0\t945\t\t#97\n"  // name and fields trimmed
+                              "e&commerciale&x&y\t\t\t\t2\t0\t38\t\t#38\n"         // a later "&" belongs to field 1
+                              "&\n";                                                   // no name, every field carried
+    WriteTables(dir, &greek, nullptr, nullptr, nullptr);
+    auto l = Load(dir.path());
+    ASSERT_TRUE(l->ok);
+    const auto& rows = l->tables.greek.rows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, u"alfa doppia");
+    EXPECT_EQ(rows[0].betaCode, u"a");
+    EXPECT_EQ(rows[1].name, u"e");
+    EXPECT_EQ(rows[1].betaCode, u"commerciale&x&y");
+    EXPECT_EQ(rows[1].unicode, u'&');
+    EXPECT_EQ(rows[2].name, u"");
+    EXPECT_EQ(rows[2].betaCode, u"");  // field 1 is present (empty); the rest carried over
+    EXPECT_EQ(rows[2].unicode, u'&');
+    EXPECT_EQ(rows[2].sixDot, u"&");
+}
+
+// Without grecunic.tab the lookups and the conversions see one empty row
+// whose codes are 0: nothing is found but the code 0, and 6-dot text gives
+// empty lines.
+TEST(TableLoader, MissingGreekTableActsAsOneEmptyRow) {
+    TTempFolder dir;
+    const std::string d = "AI\t945\t953\n";
+    WriteTables(dir, nullptr, nullptr, &d, nullptr);
+    auto l = Load(dir.path());
+    ASSERT_TRUE(l->ok);
+    const TCharacterTables& t = l->tables;
+    ASSERT_EQ(t.greek.lastGreekRow, 0);
+    for (const auto& lookup : {BetaCodeByUnicode, reference::BetaCodeByUnicode}) {
+        EXPECT_EQ(lookup(t.greek, u"\u03b1").betaCode, u" ");
+        EXPECT_EQ(lookup(t.greek, u"\u03b1").name, std::nullopt);
+        const TBetaCodeResult zero = lookup(t.greek, std::u16string(1, u'\0'));
+        EXPECT_EQ(zero.betaCode, u"");
+        EXPECT_EQ(zero.name, std::u16string());
+    }
+    EXPECT_EQ(UnicodeByBetaCode(t.greek, u"a").composedChars, u"");
+    // Unicode -> 6-dot copies every character (the code 0 row has an empty sixDot).
+    const TRows unicode{u"\u03b1\u03b2 x"};
+    const TRows sixDot{u"\u03b1\u03b2  \\\\x\\\\"};
+    EXPECT_EQ(*SixDotByUnicode(t.greek, unicode), sixDot);
+    EXPECT_EQ(*reference::SixDotRows(t.greek, unicode), sixDot);
+    // 6-dot -> Unicode: longestSixDot is 0, so even a diphthong gives nothing.
+    const TRows in{u"AI B", u""};
+    EXPECT_EQ(UnicodeBySixDot(t, in), (TRows{u"", u""}));
+    EXPECT_EQ(reference::UnicodeRows(t, in), (TRows{u"", u""}));
+}
+
 TEST(TableLoader, EmptyGreekFileHasNoRows) {
     TTempFolder dir;
     const std::string greek = "\n   \n\t\n";
@@ -233,11 +288,16 @@ TEST(TableLoader, ExcessRowsAreIgnored) {
     TTempFolder dir;
     std::string greek, b6, d, b8;
     for (int i = 0; i < 400; ++i) {
-        greek += "c" + std::to_string(i) + "&k" + std::to_string(i) + "\t\t\t\t0\t0\t" + std::to_string(1000 + i) +
-                 "\t\t#" + std::to_string(100 + i) + "\n";
-        b6 += "x\t" + std::to_string(i) + "\t\t" + std::to_string(i) + "\n";
-        d += "D" + std::to_string(i) + "\t945\t946\n";
-        b8 += "y\t" + std::to_string(i) + "\t\t" + std::to_string(i) + "\n";
+        const std::string n = std::to_string(i);
+        // Appended piece by piece: "literal" + std::string trips a false
+        // -Wrestrict of GCC 12 in optimised builds.
+        for (const std::string& piece : {std::string("c"), n, std::string("&k"), n, std::string("\t\t\t\t0\t0\t"),
+                                         std::to_string(1000 + i), std::string("\t\t#"), std::to_string(100 + i)})
+            greek += piece;
+        greek += '\n';
+        b6.append("x\t").append(n).append("\t\t").append(n).append("\n");
+        d.append("D").append(n).append("\t945\t946\n");
+        b8.append("y\t").append(n).append("\t\t").append(n).append("\n");
     }
     WriteTables(dir, &greek, &b6, &d, &b8);
     auto l = Load(dir.path());
