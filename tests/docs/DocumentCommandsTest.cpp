@@ -168,6 +168,8 @@ private slots:
     void braillePrintFile_data();
     void braillePrintFile();
     void braillePrintFileOnlyFromTheSixDotWindow();
+    void pageAndPrintFileFailures_data();
+    void pageAndPrintFileFailures();
     // ------------------------------------------------------------ printing
     void printUnicodePaneToPdf();
     void printSixDotPaneWhenTheUnicodePaneIsEmpty();
@@ -332,6 +334,9 @@ void DocumentCommandsTest::emptyUnicodePaneWritesNothing()
     WriteAll(app.state().documentPath, "old");
     Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
     QCOMPARE(ReadAll(app.state().documentPath), QByteArray());
+    // Save As, though, asks for no file while the 6-dot pane is empty.
+    app.form().Salvacolnome1->click();
+    QVERIFY(app.dialogs.saveFilters.isEmpty());
 }
 
 void DocumentCommandsTest::saveAsOverwriteQuestion()
@@ -793,6 +798,61 @@ void DocumentCommandsTest::braillePrintFileOnlyFromTheSixDotWindow()
     Shortcut(app, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(ReadAll(dir.filePath(QStringLiteral("b.prt"))), QByteArray("abc\r\n"));
     QCOMPARE(app.dialogs.questions.size(), 1);
+}
+
+void DocumentCommandsTest::pageAndPrintFileFailures_data()
+{
+    QTest::addColumn<bool>("html");  // the HTML page, else the braille print file
+    QTest::newRow("HTML page") << true;
+    QTest::newRow("braille print file") << false;
+}
+
+// A page or print file that cannot be made shows the system's reason; one
+// whose writing stops half-way leaves the old file as it was.
+void DocumentCommandsTest::pageAndPrintFileFailures()
+{
+    QFETCH(bool, html);
+    TAppFixture app;
+    app.show();
+    app.state().charsPerLine = QStringLiteral("100");
+    app.state().linesPerPage = QStringLiteral("25");
+    if (!html)
+        app.form().TestoBraille6punti1Click();
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += html ? QStringLiteral("μῆνιν ἄειδε θεὰ\n") : QStringLiteral("$m^=nin a/eide qea/\n");
+    if (html)
+        app.form().RichEdit1->setPlainText(text);
+    else
+        app.form().RichEdit2->setPlainText(text);
+    auto run = [&] {
+        if (html)
+            app.form().SavainformatoBraille6p1->click();
+        else
+            Shortcut(app, Qt::Key_F, Qt::ControlModifier);
+    };
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("file")), "x");
+    const QString name = html ? QStringLiteral("pagina.html") : QStringLiteral("stampa.prt");
+
+    app.dialogs.saveNames = {dir.filePath(QStringLiteral("file/") + name)};
+    run();
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Not a directory")});
+
+    const QString path = dir.filePath(name);
+    WriteAll(path, "old");
+    app.dialogs.saveNames = {path};
+    app.dialogs.answers = {TDialogs::Yes};
+    {
+        TFileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        run();
+    }
+    QCOMPARE(app.dialogs.messages.size(), 2);
+    QCOMPARE(app.dialogs.messages[1], QStringLiteral("File too large"));
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("file"), name}));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 // ====================================================================== printing
