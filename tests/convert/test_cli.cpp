@@ -154,6 +154,21 @@ TEST(ConvertCli, OutputThroughALinkReplacesTheLinkedFile) {
     EXPECT_EQ(dir.Read("real.6xt"), "B\r\n");
 }
 
+TEST(ConvertCli, CharactersTheSixDotDocumentCannotHoldAreReported) {
+    TTempFolder dir;
+    // φ has no row in the fixture, so it is copied, and Windows-1252 has no φ.
+    dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03c6\u03b2"));
+    TRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(dir.Read("out.6xt"), "B?B\r\n");
+    EXPECT_NE(r.err.find("attenzione: caratteri non rappresentabili"), std::string::npos) << r.err;
+    // Nothing is said when every character fits.
+    dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03b1\u03c2 \u00ab1\u00bb"));
+    r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(ConvertCli, EmptyInputGivesEmptyOutput) {
     TTempFolder dir;
     dir.Write("in.txt", "");

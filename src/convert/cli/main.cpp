@@ -113,6 +113,11 @@ int main(int argc, char** argv) {
         const TRows rows = SplitLines(DecodeUnicodeDocument(in));
         const std::optional<TRows> sixDot = SixDotByUnicode(tables.greek, rows);
         out = sixDot ? EncodeSixDotDocument(*sixDot) : std::string();
+        // A 6-dot document holds only what Windows-1252 can; say so when a
+        // character (one without a row of the table) had to become "?".
+        if (sixDot && !IsWindows1252Representable(JoinLines(*sixDot)))
+            std::cerr << "punctilla-convert: attenzione: caratteri non rappresentabili nel documento a 6 punti "
+                         "sostituiti con \"?\"\n";
     } else {
         const TRows rows = SplitLines(DecodeWindows1252(in));
         const TRows unicode =
