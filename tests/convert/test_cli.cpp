@@ -154,6 +154,29 @@ TEST(ConvertCli, OutputThroughALinkReplacesTheLinkedFile) {
     EXPECT_EQ(dir.Read("real.6xt"), "B\r\n");
 }
 
+TEST(ConvertCli, BadOrIncompleteTablesStopTheConversion) {
+    TTempFolder dir;
+    dir.Write("out.6xt", "old content");
+    dir.Write("in.txt", EncodeUtf8(u"\u03b2"));
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    // A grecunic.tab line without "&": the table is malformed.
+    std::filesystem::create_directory(dir / "bad");
+    dir.Write("bad/grecunic.tab", "beta&b\t\t\t\t2\t0\t946\t\t#66\nno ampersand\n");
+    TRun r = RunConverter(dir, "--to-sixdot --tables bad in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Tabella " + folder + "/bad/grecunic.tab errata \n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tabelle non valide"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("out.6xt"), "old content");
+    // The character table alone: the diphthongs are missing.
+    std::filesystem::create_directory(dir / "half");
+    dir.Write("half/grecunic.tab", "beta&b\t\t\t\t2\t0\t946\t\t#66\n");
+    r = RunConverter(dir, "--to-unicode --tables half in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Tabella " + folder + "/half/dittonghi.tab non trovata \n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tabelle mancanti"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("out.6xt"), "old content");
+}
+
 TEST(ConvertCli, CharactersTheSixDotDocumentCannotHoldAreReported) {
     TTempFolder dir;
     // φ has no row in the fixture, so it is copied, and Windows-1252 has no φ.
