@@ -1056,10 +1056,16 @@ void DocumentCommandsTest::enterInTheSearchFieldIsOneFindNext()
     QTest::keyClick(replace->ReplaceAllButton, Qt::Key_Return);
     QCOMPARE(app.unicodeText(), QStringLiteral("α γ α γ α"));
     QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Sostituite n.2 ricorrenze")});
+    // Back in the field, Enter is find next again, not the button last used.
+    replace->FindEdit->setFocus();
+    QTest::keyClick(replace->FindEdit, Qt::Key_Return);
+    QCOMPARE(app.unicodeText(), QStringLiteral("α γ α γ α"));
+    QCOMPARE(app.dialogs.messages.size(), 2);
+    QCOMPARE(app.dialogs.messages.last(), QStringLiteral("Testo non trovato \"β"));
     // With nothing to search for, Enter in the field does nothing.
     replace->FindEdit->clear();
     QTest::keyClick(replace->FindEdit, Qt::Key_Return);
-    QCOMPARE(app.dialogs.messages.size(), 1);
+    QCOMPARE(app.dialogs.messages.size(), 2);
 }
 
 // The names of the controls that Tab visits, from the search field round to
