@@ -548,8 +548,14 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    // Form activation runs when the window is first shown and after the
+    // program's own modal windows (settings, information viewer) close, never
+    // when coming back from a message box, a standard dialog or another
+    // application: the focus stays where the user left it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !firstActivationDone_) {
+        firstActivationDone_ = true;
         FormActivate();
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -290,6 +290,7 @@ private:
     std::vector<TMenuItem *> menuRoots_;
     bool delivering_ = false;           // a key event handed on to its widget
     bool settingsFailureReported_ = false;
+    bool firstActivationDone_ = false;   // FormActivate ran for the first showing
     bool tablesOk_ = true;
     bool patching_ = false;             // an alignment is editing a pane
     bool formatChanging_ = false;       // a style or font command is changing formats only

@@ -312,7 +312,10 @@ void TForm1::Opzioni1Click()
     if (!settingsDialog_)
         return;
     settingsDialog_->move(pos() + QPoint(100, 100));
-    if (dialogs_.exec(settingsDialog_) != QDialog::Accepted)
+    const bool accepted = dialogs_.exec(settingsDialog_) == QDialog::Accepted;
+    // The main window is active again once the dialog has closed.
+    FormActivate();
+    if (!accepted)
         return;
     st.dataDirectory = settingsDialog_->Edit1->text();
     bool ok = false;
@@ -341,6 +344,7 @@ void TForm1::aiuto1Click()
     infoWindow_->move(pos() + QPoint(100, 100));
     infoWindow_->Edit1->setText(st.programFolder);
     dialogs_.exec(infoWindow_);
+    FormActivate();
 }
 
 void TForm1::Informazioni1Click()

@@ -118,6 +118,7 @@ private slots:
     void closeQuestions();
     void closeStaysOpenWhenYesDoesNotSave();
     void settingsDialog();
+    void returningToTheWindowKeepsTheActivePane();
     void informationViewerAndAboutPanel();
     void linkLabelsOpenOnlyWebAddresses();
     void italianAndAccessible();
@@ -906,6 +907,97 @@ void MainWindowTest::settingsDialog()
     d->Button4Click();
     QCOMPARE(d->Edit1->text(), app.workDir.path());
     QVERIFY(!d->browserPanel->isVisibleTo(d));
+}
+
+// Coming back to the main window from a message box, a standard dialog or
+// another application leaves the focus and the active pane where they were;
+// only the program's own modal windows put the focus into the Unicode pane.
+void MainWindowTest::returningToTheWindowKeepsTheActivePane()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QTest::mouseClick(f.RichEdit2->viewport(), Qt::LeftButton);
+    QCOMPARE(app.state().activeWindow, 2);
+    QTest::keyClicks(f.RichEdit2, QStringLiteral("lo"));
+    app.clearSpoken();
+    auto backToMainWindow = [&] {
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::qWait(20);
+    };
+    auto stillOnSixDotPane = [&](const char *after) {
+        QVERIFY2(app.state().activeWindow == 2, after);
+        QVERIFY2(QApplication::focusWidget() == f.RichEdit2, after);
+        QVERIFY2(f.RichEdit1->isReadOnly() && !f.RichEdit2->isReadOnly(), after);
+        QVERIFY2(app.spoken().isEmpty(), after);
+    };
+
+    // A real message box, run modally over the window and closed.
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Punctilla"), QStringLiteral("Salvato"),
+                        QMessageBox::Ok, &f);
+        bool wentAway = false;
+        QTimer::singleShot(0, &box, [&] {
+            box.activateWindow();
+            QTimer::singleShot(50, &box, [&] {
+                wentAway = !f.isActiveWindow();
+                box.accept();
+            });
+        });
+        box.exec();
+        QVERIFY(wentAway);
+    }
+    backToMainWindow();
+    stillOnSixDotPane("message box");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Another application's window takes the activation and gives it back.
+    {
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!f.isActiveWindow());
+    }
+    backToMainWindow();
+    stillOnSixDotPane("another window");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Saving through the save dialog ("Salva", Maiusc+F12).
+    const QString path = app.workDir.path() + QStringLiteral("/lo.txt");
+    app.dialogs.saveNames.push_back(path);
+    QTest::keyClick(f.RichEdit2, Qt::Key_F12, Qt::ShiftModifier);
+    backToMainWindow();
+    QVERIFY(app.dialogs.saveFolders.size() >= 1);
+    app.clearSpoken();
+    stillOnSixDotPane("save");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Closing the settings dialog (either button) is a form activation: the
+    // Unicode pane takes the focus, which makes it the active pane.
+    app.dialogs.onExec = [](QDialog *) { return int(QDialog::Rejected); };
+    QTest::keyClick(f.RichEdit2, Qt::Key_O, Qt::ControlModifier);
+    backToMainWindow();
+    QCOMPARE(QApplication::focusWidget(), f.RichEdit1);
+    QCOMPARE(app.state().activeWindow, 1);
+    QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
+
+    // So does closing the information viewer.
+    QTest::mouseClick(f.RichEdit2->viewport(), Qt::LeftButton);
+    QCOMPARE(app.state().activeWindow, 2);
+    app.clearSpoken();
+    app.dialogs.onExec = [](QDialog *) { return int(QDialog::Accepted); };
+    f.aiuto1Click();
+    backToMainWindow();
+    QCOMPARE(QApplication::focusWidget(), f.RichEdit1);
+    QCOMPARE(app.state().activeWindow, 1);
+    QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
 }
 
 void MainWindowTest::informationViewerAndAboutPanel()
