@@ -153,18 +153,17 @@ void TForm1::buildComponents()
         "\n"
         "Attenzione: per usare questo programma deve essere gi\u00e0 installato sul computer "
         "un lettore di schermo con sintesi vocale."));
-    Label2 = new QLabel(QStringLiteral("Sito di Velmont"), Panel1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(panelFont);
-    Label2->setAutoFillBackground(true);
-    Label2->setCursor(Qt::PointingHandCursor);
-    Label2->setMouseTracking(true);
-    Label4 = new QLabel(QStringLiteral("Sito del centro Tarsis"), Panel1);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setFont(panelFont);
-    Label4->setAutoFillBackground(true);
-    Label4->setCursor(Qt::PointingHandCursor);
-    Label4->setMouseTracking(true);
+    auto linkLabel = [&](const QString &caption, const QString &name) {
+        auto *link = new QLabel(caption, Panel1);
+        link->setObjectName(name);
+        link->setFont(panelFont);
+        link->setAutoFillBackground(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setMouseTracking(true);
+        return link;
+    };
+    Label2 = linkLabel(QStringLiteral("Sito di Velmont"), QStringLiteral("Label2"));
+    Label4 = linkLabel(QStringLiteral("Sito del centro Tarsis"), QStringLiteral("Label4"));
     Button2 = new QPushButton(QStringLiteral("Ok"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));
     auto *panelLayout = new QVBoxLayout(Panel1);

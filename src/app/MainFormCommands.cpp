@@ -211,36 +211,34 @@ void TForm1::Inserisci3Click()
 
 // ---------------------------------------------------------------- clipboard and delete
 
-void TForm1::Taglia1Click()
+// Runs an edit operation on the active pane (the panes are of two widget kinds).
+template <class Operation>
+static void onActivePane(const TAppState &st, TUnicodePane *unicode, TSixDotPane *sixDot, Operation op)
 {
     if (st.activeWindow == 1)
-        RichEdit1->cut();
+        op(unicode);
     else
-        RichEdit2->cut();
+        op(sixDot);
+}
+
+void TForm1::Taglia1Click()
+{
+    onActivePane(st, RichEdit1, RichEdit2, [](auto *pane) { pane->cut(); });
 }
 
 void TForm1::Copia1Click()
 {
-    if (st.activeWindow == 1)
-        RichEdit1->copy();
-    else
-        RichEdit2->copy();
+    onActivePane(st, RichEdit1, RichEdit2, [](auto *pane) { pane->copy(); });
 }
 
 void TForm1::Incolla1Click()
 {
-    if (st.activeWindow == 1)
-        RichEdit1->paste();
-    else
-        RichEdit2->paste();
+    onActivePane(st, RichEdit1, RichEdit2, [](auto *pane) { pane->paste(); });
 }
 
 void TForm1::SelezionaClick()
 {
-    if (st.activeWindow == 1)
-        RichEdit1->selectAll();
-    else
-        RichEdit2->selectAll();
+    onActivePane(st, RichEdit1, RichEdit2, [](auto *pane) { pane->selectAll(); });
 }
 
 template <class Pane>

@@ -113,28 +113,20 @@ TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
 
     auto *grid = new QGridLayout;
     int row = 0;
-    QLabel *l = label(QStringLiteral("Cartella documenti : "));
-    l->setBuddy(Edit1);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(Edit1, row, 1);
-    grid->addWidget(Button1, row++, 2);
-    l = label(QStringLiteral("Interval timer per dattilobraille:"));
-    l->setBuddy(timerEdit->edit);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(timerEdit, row++, 1);
-    l = label(QStringLiteral("Velocit\u00e0 sintesi vocale : "));
-    l->setBuddy(rateEdit->edit);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(rateEdit, row++, 1);
+    // A labelled row: the label names the field for a screen reader.
+    auto addRow = [&](const QString &caption, QWidget *control, QWidget *buddy) {
+        QLabel *l = label(caption);
+        l->setBuddy(buddy);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(control, row++, 1);
+    };
+    grid->addWidget(Button1, row, 2);
+    addRow(QStringLiteral("Cartella documenti : "), Edit1, Edit1);
+    addRow(QStringLiteral("Interval timer per dattilobraille:"), timerEdit, timerEdit->edit);
+    addRow(QStringLiteral("Velocit\u00e0 sintesi vocale : "), rateEdit, rateEdit->edit);
     grid->addWidget(label(QStringLiteral("Parametri per stampa su file Braille 6 punti")), row++, 0, 1, 3);
-    l = label(QStringLiteral("N. caratteri per  riga :"));
-    l->setBuddy(charsEdit->edit);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(charsEdit, row++, 1);
-    l = label(QStringLiteral("N.righe per pagina ::"));
-    l->setBuddy(linesEdit->edit);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(linesEdit, row++, 1);
+    addRow(QStringLiteral("N. caratteri per  riga :"), charsEdit, charsEdit->edit);
+    addRow(QStringLiteral("N.righe per pagina ::"), linesEdit, linesEdit->edit);
     grid->addWidget(new QLabel(QStringLiteral("0 per eliminare salto pagina"), this), row++, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -115,6 +115,8 @@ private slots:
     void fontAndStyleCommands();
     void deleteCommand();
     void pasteIsNormalised();
+    void clipboardCommandsActOnTheActivePane_data();
+    void clipboardCommandsActOnTheActivePane();
     void closeQuestions();
     void closeStaysOpenWhenYesDoesNotSave();
     void settingsDialog();
@@ -784,6 +786,47 @@ void MainWindowTest::pasteIsNormalised()
     QApplication::clipboard()->setText(QStringLiteral("e\u0301"));
     QTest::keyClick(f.RichEdit2, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(app.sixDotText(), QStringLiteral("\u00e9"));
+}
+
+void MainWindowTest::clipboardCommandsActOnTheActivePane_data()
+{
+    QTest::addColumn<bool>("sixDotActive");
+    QTest::newRow("Unicode pane active") << false;
+    QTest::newRow("6-dot pane active") << true;
+}
+
+// "Seleziona tutto", "Copia", "Taglia" and "Incolla" act on the active pane,
+// whose text the other pane then follows.
+void MainWindowTest::clipboardCommandsActOnTheActivePane()
+{
+    QFETCH(bool, sixDotActive);
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClicks(f.RichEdit1, QStringLiteral("lo"));
+    if (sixDotActive)
+        QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    QWidget *active = sixDotActive ? static_cast<QWidget *>(f.RichEdit2) : f.RichEdit1;
+    auto activeText = [&] { return sixDotActive ? app.sixDotText() : app.unicodeText(); };
+    auto otherText = [&] { return sixDotActive ? app.unicodeText() : app.sixDotText(); };
+    const QString text = activeText();
+    QVERIFY(!text.isEmpty() && !otherText().isEmpty());
+    QApplication::clipboard()->clear();
+
+    QTest::keyClick(active, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(active, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    QTest::keyClick(active, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(activeText(), QString());
+    QCOMPARE(otherText(), QString());
+    QTest::keyClick(active, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(activeText(), text);
+    const QString followed = otherText();
+    QVERIFY(!followed.isEmpty());
+    f.Allinea1Click();  // what a rebuild from the pasted text gives
+    QCOMPARE(followed, otherText());
+    QCOMPARE(app.state().activeWindow, sixDotActive ? 2 : 1);
 }
 
 void MainWindowTest::closeQuestions()
