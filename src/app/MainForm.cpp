@@ -535,6 +535,9 @@ bool TForm1::handlePaneKeyRelease(QWidget *pane, QKeyEvent *ke)
 void TForm1::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
+    // The window is activated before it is first painted, whichever of the
+    // two the window system reports first.
+    firstActivation();
     FormPaint();
 }
 
@@ -551,10 +554,16 @@ void TForm1::changeEvent(QEvent *event)
     // program's own modal windows (settings, information viewer) close, never
     // when coming back from a message box, a standard dialog or another
     // application: the focus stays where the user left it.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !firstActivationDone_) {
-        firstActivationDone_ = true;
-        FormActivate();
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        firstActivation();
+}
+
+void TForm1::firstActivation()
+{
+    if (firstActivationDone_)
+        return;
+    firstActivationDone_ = true;
+    FormActivate();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -267,6 +267,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void firstActivation();  // FormActivate for the first showing only
 
 private:
     void buildComponents();
@@ -290,7 +291,7 @@ private:
     std::vector<TMenuItem *> menuRoots_;
     bool delivering_ = false;           // a key event handed on to its widget
     bool settingsFailureReported_ = false;
-    bool firstActivationDone_ = false;   // FormActivate ran for the first showing
+    bool firstActivationDone_ = false;   // FormActivate ran for the first showing (firstActivation)
     bool tablesOk_ = true;
     bool patching_ = false;             // an alignment is editing a pane
     bool formatChanging_ = false;       // a style or font command is changing formats only

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
@@ -96,6 +97,8 @@ class MainWindowTest : public QObject {
 private slots:
     void startWithoutSettingsFile();
     void startWithSixDotPaneActive();
+    void startInDoubleViewWithSixDotPaneActive_data();
+    void startInDoubleViewWithSixDotPaneActive();
     void startWithoutInformationFileOrWithBadTable();
     void settingsGoToUserFolderWhenProgramFolderIsReadOnly();
     void unwritableSettingsNeverStopStartOrClose();
@@ -212,6 +215,36 @@ void MainWindowTest::startWithSixDotPaneActive()
     QVERIFY(f.Stampasufile1->isEnabled());
     // The focus the start gave does not switch windows.
     QCOMPARE(app.state().activeWindow, 2);
+}
+
+void MainWindowTest::startInDoubleViewWithSixDotPaneActive_data()
+{
+    QTest::addColumn<bool>("paintedBeforeActivation");
+    QTest::newRow("activated, then painted") << false;
+    QTest::newRow("painted, then activated") << true;
+}
+
+// In double view the first activation puts the focus into the Unicode pane
+// before the first paint gives it to the active pane: nothing switches,
+// whichever of the two the window system reports first.
+void MainWindowTest::startInDoubleViewWithSixDotPaneActive()
+{
+    QFETCH(bool, paintedBeforeActivation);
+    TAppFixtureOptions o;
+    o.settings = SettingsBytes({"visualizzazione = 2,2"});
+    TAppFixture app(o);
+    TForm1 &f = app.form();
+    if (paintedBeforeActivation) {
+        QPixmap pixmap(f.size());
+        f.render(&pixmap);
+        QVERIFY(app.state().firstPaintDone);
+    }
+    app.show();
+    QVERIFY(f.RichEdit1->isVisible() && f.RichEdit2->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.RichEdit2);
+    QCOMPARE(app.state().activeWindow, 2);
+    QVERIFY(f.RichEdit1->isReadOnly() && !f.RichEdit2->isReadOnly());
+    QVERIFY(app.spoken().isEmpty());
 }
 
 void MainWindowTest::startWithoutInformationFileOrWithBadTable()
