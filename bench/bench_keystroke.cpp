@@ -10,6 +10,7 @@
 #include "AppFixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -202,6 +203,18 @@ void typeSixDotAligned(benchmark::State &state, const char *file)
     c.setPosition(f.RichEdit2->document()->characterCount() / 2);
     f.RichEdit2->setTextCursor(c);
     f.RichEdit2->setFocus();
+    // The first keystroke after the switch also lays out the 6-dot pane,
+    // hidden until now, and clears the formats of the text put into the
+    // Unicode pane: measured apart, once.
+    {
+        QElapsedTimer first;
+        first.start();
+        QTest::keyClick(f.RichEdit2, Qt::Key_A);
+        QApplication::processEvents();
+        state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+        QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+        QApplication::processEvents();
+    }
     for (auto _ : state) {
         QTest::keyClick(f.RichEdit2, Qt::Key_A);
         QApplication::processEvents();
