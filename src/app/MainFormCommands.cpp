@@ -64,6 +64,8 @@ void TForm1::setCurrText(const QTextCharFormat &format)
     TScopedFlag guard(formatChanging_);
     RichEdit1->mergeCurrentCharFormat(format);
     ++RichEdit1->formatEpoch;
+    // A selection keeps the new style: the next rebuild must clear it.
+    unicodeFormatsClean_ = false;
 }
 
 // ---------------------------------------------------------------- layout and views
@@ -171,6 +173,7 @@ void TForm1::Font1Click()
             format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
             RichEdit1->mergeCurrentCharFormat(format);
             ++RichEdit1->formatEpoch;
+            unicodeFormatsClean_ = false;
             RichEdit3Format.setFontPointSize(f.pointSize());
         }
     }

@@ -116,6 +116,7 @@ private slots:
     void insertionEcho();
     void viewsAndLayout();
     void fontAndStyleCommands();
+    void rebuiltUnicodePaneIsPlainAfterStyleCommands();
     void deleteCommand();
     void pasteIsNormalised();
     void clipboardCommandsActOnTheActivePane_data();
@@ -771,6 +772,39 @@ void MainWindowTest::fontAndStyleCommands()
     QCOMPARE(f.RichEdit1->font().pointSize(), 20);
     f.SaveSettings();
     QCOMPARE(app.state().unicodeFontSize, QStringLiteral("20"));
+}
+
+// A rebuild of the Unicode pane from the 6-dot pane gives plain text, as a
+// full rebuild would, also where a style command made the text bold before.
+void MainWindowTest::rebuiltUnicodePaneIsPlainAfterStyleCommands()
+{
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    // The Unicode pane is first rebuilt from the 6-dot pane, then made bold.
+    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClicks(f.RichEdit2, QStringLiteral("lo"));
+    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
+    QCOMPARE(app.state().activeWindow, 1);
+    QTest::keyClick(f.RichEdit1, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(f.RichEdit1, Qt::Key_B, Qt::ControlModifier);
+    QTextCursor bold(f.RichEdit1->document());
+    bold.setPosition(1);
+    QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
+
+    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    QTextCursor end = f.RichEdit2->textCursor();
+    end.movePosition(QTextCursor::End);
+    f.RichEdit2->setTextCursor(end);
+    QTest::keyClick(f.RichEdit2, Qt::Key_A);
+    const QString rebuilt = app.unicodeText();
+    QVERIFY(rebuilt.startsWith(QStringLiteral("\u03bb\u03bf")));
+    for (int i = 1; i <= rebuilt.size(); ++i) {
+        QTextCursor c(f.RichEdit1->document());
+        c.setPosition(i);
+        QVERIFY2(c.charFormat().fontWeight() < QFont::Bold, qPrintable(QString::number(i)));
+    }
 }
 
 void MainWindowTest::deleteCommand()
