@@ -179,6 +179,7 @@ private slots:
     void enterInTheSearchFieldIsOneFindNext();
     void searchDialogsTabOrder();
     void findWholeWordAndCaseOnGreek();
+    void findDecomposedSearchText();
     void replaceEveryOccurrenceOrTheSelection();
     void replaceDialogNotFoundMessages();
 };
@@ -1128,6 +1129,20 @@ void DocumentCommandsTest::findWholeWordAndCaseOnGreek()
     QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
     QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 14);
+}
+
+void DocumentCommandsTest::findDecomposedSearchText()
+{
+    // Greek pasted into the field with combining accents finds the pane's
+    // composed letters, and what it selects is the whole word.
+    TAppFixture app;
+    app.show();
+    TForm1 &f = app.form();
+    f.RichEdit1->setPlainText(QStringLiteral("ἄνδρα μοι ἔννεπε"));
+    auto *d = OpenFind(app);
+    d->FindEdit->setText(QStringLiteral("ε\u0313\u0301ννεπε"));
+    QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+    QCOMPARE(Selected(f.RichEdit1), QStringLiteral("ἔννεπε"));
 }
 
 void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()

@@ -80,7 +80,8 @@ void TSearchDialog::offerWhileSearchText(std::initializer_list<QPushButton *> bu
     update();
 }
 
-QString TSearchDialog::findText() const { return FindEdit->text(); }
+// Pasted Greek may come decomposed; the panes hold composed text.
+QString TSearchDialog::findText() const { return FindEdit->text().normalized(QString::NormalizationForm_C); }
 bool TSearchDialog::matchCase() const { return MatchCaseBox->isChecked(); }
 bool TSearchDialog::wholeWord() const { return WholeWordBox->isChecked(); }
 
@@ -144,4 +145,4 @@ TReplaceDialog::TReplaceDialog(QWidget *parent)
     connect(ReplaceAllButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
 }
 
-QString TReplaceDialog::replaceText() const { return ReplaceEdit->text(); }
+QString TReplaceDialog::replaceText() const { return ReplaceEdit->text().normalized(QString::NormalizationForm_C); }
