@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tables/WholeNumber.h"
+
 namespace punctilla::docs {
 
 inline constexpr char16_t kFormFeed = u'\f';
@@ -19,8 +21,7 @@ inline constexpr char16_t kFormFeed = u'\f';
 std::vector<std::u16string> BuildBraillePrintLines(const std::vector<std::u16string>& rows,
                                                    int charsPerLine, int linesPerPage);
 
-// A setting read as a whole number: an optional sign and decimal digits, nothing
-// else, within the range of int. Empty text is not a whole number.
-std::optional<int> ParseWholeNumber(std::u16string_view text);
+// The print settings are read as whole numbers (empty text is none).
+using ::ParseWholeNumber;
 
 }  // namespace punctilla::docs
