@@ -68,19 +68,6 @@ QStringList *recordClicks(TForm1 &form)
     return log;
 }
 
-// The 6-dot text a full rebuild of the Unicode pane's rows gives.
-QString expectedSixDot(TAppFixture &app)
-{
-    TRows rows;
-    for (const QString &r : app.form().unicodeRows())
-        rows.push_back(r.toStdU16String());
-    const auto out = SixDotByUnicode(app.program->tables.greek, rows);
-    QString text;
-    if (out)
-        for (const auto &r : *out)
-            text += QString::fromStdU16String(r) + u'\n';
-    return text;
-}
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -535,7 +522,7 @@ void MainWindowTest::contextualAlignmentFollowsEveryChange()
 
     QTextCursor c = f.RichEdit1->textCursor();
     c.insertText(QStringLiteral("\u1f00\u03bb\u03bb\u1f70 12 \u03b8\u03b5\u03ac\n\u03bc\u1fc6\u03bd\u03b9\u03bd"));
-    QCOMPARE(app.sixDotText(), expectedSixDot(app));
+    QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
     QVERIFY(app.sixDotText().contains(QStringLiteral(" \\\\12 \\\\ ")));
     QVERIFY(app.sixDotText().endsWith(u'\n'));
     QCOMPARE(app.sixDotText().count(u'\n'), 2);
@@ -545,7 +532,7 @@ void MainWindowTest::contextualAlignmentFollowsEveryChange()
     setText(f.RichEdit1, app.unicodeText(), 4);
     f.RichEdit1->setFocus();
     QTest::keyClick(f.RichEdit1, Qt::Key_Space);
-    QCOMPARE(app.sixDotText(), expectedSixDot(app));
+    QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
     QCOMPARE(f.RichEdit1->textCursor().position(), 5);
     QCOMPARE(f.RichEdit2->textCursor().position(), 5);
 

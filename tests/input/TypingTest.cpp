@@ -70,19 +70,6 @@ void type(QWidget *w, const QString &text)
 
 int caretOf(QTextEdit *pane) { return pane->textCursor().position(); }
 
-// What the 6-dot pane holds after a full conversion of the Unicode pane.
-QString convertedSixDot(TAppFixture &app)
-{
-    TRows rows;
-    for (const QString &r : app.form().unicodeRows())
-        rows.push_back(r.toStdU16String());
-    const auto out = SixDotByUnicode(app.program->tables.greek, rows);
-    QString text;
-    if (out)
-        for (const auto &r : *out)
-            text += QString::fromStdU16String(r) + u'\n';
-    return text;
-}
 int caretOf(QPlainTextEdit *pane) { return pane->textCursor().position(); }
 
 }  // namespace
@@ -344,7 +331,7 @@ void TypingTest::markKeysCompose()
     QCOMPARE(caretOf(f.RichEdit1), result.size());
     QCOMPARE(app.spoken().value(app.spoken().size() - 1), lastSpoken);
     // The 6-dot pane follows the replaced letter.
-    QCOMPARE(app.sixDotText(), convertedSixDot(app));
+    QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
     QVERIFY(!app.sixDotText().isEmpty());
     QCOMPARE(app.dialogs.beeps, 0);
     QVERIFY(app.dialogs.messages.isEmpty());

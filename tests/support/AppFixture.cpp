@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/TextPatch.h"
+#include "convert/Convert.h"
 #include "tables/CodePage.h"
 
 #include <QApplication>
@@ -108,4 +109,17 @@ QByteArray SettingsBytes(const QStringList &lines)
         out += QByteArray(b.data(), qsizetype(b.size())) + "\r\n";
     }
     return out;
+}
+
+QString TAppFixture::fullSixDotConversion()
+{
+    TRows rows;
+    for (const QString &r : form().unicodeRows())
+        rows.push_back(r.toStdU16String());
+    const auto out = SixDotByUnicode(program->tables.greek, rows);
+    QString text;
+    if (out)
+        for (const auto &r : *out)
+            text += QString::fromStdU16String(r) + u'\n';
+    return text;
 }

@@ -88,6 +88,9 @@ public:
     // The text of a pane with "\n" line breaks.
     QString unicodeText();
     QString sixDotText();
+    // What a full conversion of the Unicode pane's rows puts into the 6-dot
+    // pane, "\n" after every row: the reference for the patched pane.
+    QString fullSixDotConversion();
 
     QString programFolder() const { return places.programFolder; }
     QString settingsPathInProgramFolder() const { return places.programFolder + "punctilla.ini"; }
