@@ -105,6 +105,20 @@ void composeMark(benchmark::State &state, const char *file, bool onCommand)
     state.counters["chars"] = double(text.size());
 }
 
+// Times the key "a" typed into a pane; the Backspace that takes it back
+// again is not timed.
+void typeAndTakeBack(benchmark::State &state, QWidget *pane)
+{
+    for (auto _ : state) {
+        QTest::keyClick(pane, Qt::Key_A);
+        QApplication::processEvents();
+        state.PauseTiming();
+        QTest::keyClick(pane, Qt::Key_Backspace);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 // A Greek letter typed into the Unicode pane with alignment on command: the
 // key handler, the lookup and the insertion alone.
 void typeUnicodeOnCommand(benchmark::State &state, const char *file)
@@ -115,14 +129,7 @@ void typeUnicodeOnCommand(benchmark::State &state, const char *file)
         return;
     }
     TTypingBench b(text, false, true);
-    for (auto _ : state) {
-        QTest::keyClick(b.f.RichEdit1, Qt::Key_A);
-        QApplication::processEvents();
-        state.PauseTiming();
-        QTest::keyClick(b.f.RichEdit1, Qt::Key_Backspace);
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    typeAndTakeBack(state, b.f.RichEdit1);
     state.counters["chars"] = double(text.size());
 }
 
@@ -136,14 +143,7 @@ void typeSixDot(benchmark::State &state, const char *file, bool onCommand)
         return;
     }
     TTypingBench b(text, true, onCommand);
-    for (auto _ : state) {
-        QTest::keyClick(b.f.RichEdit2, Qt::Key_A);
-        QApplication::processEvents();
-        state.PauseTiming();
-        QTest::keyClick(b.f.RichEdit2, Qt::Key_Backspace);
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    typeAndTakeBack(state, b.f.RichEdit2);
     state.counters["chars"] = double(b.f.RichEdit2->document()->characterCount());
 }
 

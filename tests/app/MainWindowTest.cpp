@@ -31,21 +31,6 @@ namespace {
 
 const QString kVersion = QStringLiteral("Punctilla - versione 1.1 del 15 dic. 2026");
 
-void setText(QTextEdit *pane, const QString &text, int caret)
-{
-    pane->setPlainText(text);
-    QTextCursor c = pane->textCursor();
-    c.setPosition(caret);
-    pane->setTextCursor(c);
-}
-
-void setCaret(QPlainTextEdit *pane, int caret)
-{
-    QTextCursor c = pane->textCursor();
-    c.setPosition(caret);
-    pane->setTextCursor(c);
-}
-
 // Every item of the menu, depth first.
 void collect(const std::vector<TMenuItem *> &items, std::vector<TMenuItem *> &out)
 {

@@ -19,22 +19,6 @@ const QString kFinalSigma = QStringLiteral("\u03c2");
 const QString kLambda = QStringLiteral("\u03bb");
 const QString kOmicron = QStringLiteral("\u03bf");
 
-void setText(QTextEdit *pane, const QString &text, int caret)
-{
-    pane->setPlainText(text);
-    QTextCursor c = pane->textCursor();
-    c.setPosition(caret);
-    pane->setTextCursor(c);
-}
-
-void setText(QPlainTextEdit *pane, const QString &text, int caret)
-{
-    pane->setPlainText(text);
-    QTextCursor c = pane->textCursor();
-    c.setPosition(caret);
-    pane->setTextCursor(c);
-}
-
 // A typed character as the keyboard gives it: its key and its text.
 void typeChar(QWidget *w, QChar c)
 {

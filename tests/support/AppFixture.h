@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <deque>
 #include <functional>
@@ -99,6 +100,20 @@ public:
     // Where the real table files are.
     static QString dataFolder();
 };
+
+// Caret and text of either pane (QTextEdit or QPlainTextEdit).
+template <class Pane> void setCaret(Pane *pane, int caret)
+{
+    QTextCursor c = pane->textCursor();
+    c.setPosition(caret);
+    pane->setTextCursor(c);
+}
+
+template <class Pane> void setText(Pane *pane, const QString &text, int caret)
+{
+    pane->setPlainText(text);
+    setCaret(pane, caret);
+}
 
 // Ten settings lines joined with CR LF, in Windows-1252.
 QByteArray SettingsBytes(const QStringList &lines);
