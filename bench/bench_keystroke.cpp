@@ -29,10 +29,8 @@ QString corpus(const char *name)
 void typeOneCharacter(benchmark::State &state, const char *file, bool doubleView)
 {
     const QString text = corpus(file);
-    if (text.isEmpty()) {
-        state.SkipWithError("corpus not found");
-        return;
-    }
+    if (text.isEmpty())
+        return state.SkipWithError("corpus not found");
     TAppFixture app;
     app.show();
     TForm1 &f = app.form();
@@ -91,10 +89,8 @@ struct TTypingBench {
 void composeMark(benchmark::State &state, const char *file, bool onCommand)
 {
     const QString text = corpus(file);
-    if (text.isEmpty()) {
-        state.SkipWithError("corpus not found");
-        return;
-    }
+    if (text.isEmpty())
+        return state.SkipWithError("corpus not found");
     TTypingBench b(text, false, onCommand);
     QTest::keyClick(b.f.RichEdit1, Qt::Key_A);  // an alpha before the caret
     QApplication::processEvents();
@@ -124,10 +120,8 @@ void typeAndTakeBack(benchmark::State &state, QWidget *pane)
 void typeUnicodeOnCommand(benchmark::State &state, const char *file)
 {
     const QString text = corpus(file);
-    if (text.isEmpty()) {
-        state.SkipWithError("corpus not found");
-        return;
-    }
+    if (text.isEmpty())
+        return state.SkipWithError("corpus not found");
     TTypingBench b(text, false, true);
     typeAndTakeBack(state, b.f.RichEdit1);
     state.counters["chars"] = double(text.size());
@@ -138,10 +132,8 @@ void typeUnicodeOnCommand(benchmark::State &state, const char *file)
 void typeSixDot(benchmark::State &state, const char *file, bool onCommand)
 {
     const QString text = corpus(file);
-    if (text.isEmpty()) {
-        state.SkipWithError("corpus not found");
-        return;
-    }
+    if (text.isEmpty())
+        return state.SkipWithError("corpus not found");
     TTypingBench b(text, true, onCommand);
     typeAndTakeBack(state, b.f.RichEdit2);
     state.counters["chars"] = double(b.f.RichEdit2->document()->characterCount());
@@ -152,10 +144,8 @@ void typeSixDot(benchmark::State &state, const char *file, bool onCommand)
 void arrowEcho(benchmark::State &state, const char *file, bool sixDot)
 {
     const QString text = corpus(file);
-    if (text.isEmpty()) {
-        state.SkipWithError("corpus not found");
-        return;
-    }
+    if (text.isEmpty())
+        return state.SkipWithError("corpus not found");
     TTypingBench b(text, sixDot, false);
     QWidget *pane = sixDot ? static_cast<QWidget *>(b.f.RichEdit2) : b.f.RichEdit1;
     bool right = true;
@@ -188,10 +178,8 @@ namespace {
 void typeSixDotAligned(benchmark::State &state, const char *file)
 {
     const QString text = corpus(file);
-    if (text.isEmpty()) {
-        state.SkipWithError("corpus not found");
-        return;
-    }
+    if (text.isEmpty())
+        return state.SkipWithError("corpus not found");
     TAppFixture app;
     app.show();
     TForm1 &f = app.form();
