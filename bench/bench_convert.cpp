@@ -23,13 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const TCharacterTables& Tables() {
-    static const TCharacterTables tables = [] {
+const CharacterTables& Tables() {
+    static const CharacterTables tables = [] {
         std::error_code ec;
         fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
         if (ec || !fs::exists(folder / "grecunic.tab")) folder = fs::path(PUNCTILLA_SOURCE_DIR) / "data";
-        TCharacterTables t;
-        TCollectedTableMessages m;
+        CharacterTables t;
+        CollectedTableMessages m;
         LoadCharacterTables(folder, t, m);
         for (const auto& msg : m.messages) std::cerr << EncodeUtf8(msg) << "\n";
         return t;
@@ -37,51 +37,51 @@ const TCharacterTables& Tables() {
     return tables;
 }
 
-struct TText {
-    TRows unicode;
-    TRows sixDot;
+struct CorpusText {
+    Rows unicode;
+    Rows sixDot;
     std::size_t unicodeChars = 0, sixDotChars = 0;
 };
 
-const TText& Text(const char* file) {
-    static std::map<std::string, TText> cache;
+const CorpusText& Text(const char* file) {
+    static std::map<std::string, CorpusText> cache;
     auto it = cache.find(file);
     if (it != cache.end()) return it->second;
-    TText t;
+    CorpusText t;
     std::ifstream in(fs::path(PUNCTILLA_SHARED_DIR) / "corpus" / file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::string_view v = bytes;
     StripUtf8Bom(v);
     t.unicode = SplitLines(DecodeUtf8(v));
-    t.sixDot = SixDotByUnicode(Tables().greek, t.unicode).value_or(TRows{});
+    t.sixDot = SixDotByUnicode(Tables().greek, t.unicode).value_or(Rows{});
     for (const auto& r : t.unicode) t.unicodeChars += r.size();
     for (const auto& r : t.sixDot) t.sixDotChars += r.size();
     return cache.emplace(file, std::move(t)).first->second;
 }
 
 void ToSixDotIndexed(benchmark::State& state, const char* file) {
-    const TText& t = Text(file);
+    const CorpusText& t = Text(file);
     for (auto _ : state) benchmark::DoNotOptimize(SixDotByUnicode(Tables().greek, t.unicode));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.unicodeChars));
     state.counters["chars"] = static_cast<double>(t.unicodeChars);
 }
 
 void ToSixDotReference(benchmark::State& state, const char* file) {
-    const TText& t = Text(file);
+    const CorpusText& t = Text(file);
     for (auto _ : state) benchmark::DoNotOptimize(reference::SixDotRows(Tables().greek, t.unicode));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.unicodeChars));
     state.counters["chars"] = static_cast<double>(t.unicodeChars);
 }
 
 void ToUnicodeIndexed(benchmark::State& state, const char* file) {
-    const TText& t = Text(file);
+    const CorpusText& t = Text(file);
     for (auto _ : state) benchmark::DoNotOptimize(UnicodeBySixDot(Tables(), t.sixDot));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.sixDotChars));
     state.counters["chars"] = static_cast<double>(t.sixDotChars);
 }
 
 void ToUnicodeReference(benchmark::State& state, const char* file) {
-    const TText& t = Text(file);
+    const CorpusText& t = Text(file);
     for (auto _ : state) benchmark::DoNotOptimize(reference::UnicodeRows(Tables(), t.sixDot));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.sixDotChars));
     state.counters["chars"] = static_cast<double>(t.sixDotChars);

@@ -56,7 +56,7 @@ TProgramPlaces TProgramPlaces::ofRunningProgram()
     return p;
 }
 
-TForm1::TForm1(TAppState &state, TCharacterTables &tables, TDialogs &dialogs,
+TForm1::TForm1(TAppState &state, CharacterTables &tables, TDialogs &dialogs,
                const TProgramPlaces &places, QWidget *parent)
     : QMainWindow(parent), st(state), tables_(tables), dialogs_(dialogs), places_(places)
 {

@@ -68,7 +68,7 @@ struct TProgramPlaces {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(TAppState &state, TCharacterTables &tables, TDialogs &dialogs,
+    TForm1(TAppState &state, CharacterTables &tables, TDialogs &dialogs,
            const TProgramPlaces &places, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -81,7 +81,7 @@ public:
     std::function<void()> onTSpeach;
 
     TAppState &state() { return st; }
-    TCharacterTables &tables() { return tables_; }
+    CharacterTables &tables() { return tables_; }
     TDialogs &dialogs() { return dialogs_; }
     const TProgramPlaces &places() const { return places_; }
 
@@ -282,7 +282,7 @@ private:
     void setLanguageMenuGreek(const QString &linguaCaption);
 
     TAppState &st;
-    TCharacterTables &tables_;
+    CharacterTables &tables_;
     TDialogs &dialogs_;
     TProgramPlaces places_;
     TForm5 *infoWindow_ = nullptr;

@@ -25,7 +25,7 @@ public:
     // The windows are kept apart (no parent), each owned here.
 
     TAppState state;
-    TCharacterTables tables;
+    CharacterTables tables;
     std::unique_ptr<TForm1> mainWindow;
     std::unique_ptr<TForm3> speechWindow;
     std::unique_ptr<TForm5> infoWindow;

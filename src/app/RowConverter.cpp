@@ -5,7 +5,7 @@ static std::u16string nfcOf(const QString &row)
     return NormalizeNfc(std::u16string_view(reinterpret_cast<const char16_t *>(row.constData()), size_t(row.size())));
 }
 
-QString TRowConverter::convertRow(const TCharacterTables &tables, Kind kind, const QStringList &rows, int j,
+QString TRowConverter::convertRow(const CharacterTables &tables, Kind kind, const QStringList &rows, int j,
                                   TCarry &carry)
 {
     if (kind == Kind::ToSixDot) {
@@ -24,7 +24,7 @@ QString TRowConverter::convertRow(const TCharacterTables &tables, Kind kind, con
         carry.unicode));
 }
 
-QString TRowConverter::convert(const TCharacterTables &tables, Kind kind, const QStringList &rows)
+QString TRowConverter::convert(const CharacterTables &tables, Kind kind, const QStringList &rows)
 {
     if (kind == Kind::ItalianCopy) {
         valid_ = false;

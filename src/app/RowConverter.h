@@ -17,24 +17,24 @@ public:
     // The converted rows of `rows` (one per row), each followed by "\n".
     // `rows` empty: ToSixDot gives nothing (the caller leaves its pane as it
     // is), the other kinds give "".
-    QString convert(const TCharacterTables &tables, Kind kind, const QStringList &rows);
+    QString convert(const CharacterTables &tables, Kind kind, const QStringList &rows);
     void forget() { valid_ = false; }
 
 private:
     struct TCarry {
-        TSixDotState sixDot;
-        TUnicodeState unicode;
+        SixDotState sixDot;
+        UnicodeState unicode;
         bool operator==(const TCarry &o) const
         {
             return sixDot.inLatinPassage == o.sixDot.inLatinPassage
                    && unicode.inLatinPassage == o.unicode.inLatinPassage && unicode.previous == o.unicode.previous;
         }
     };
-    QString convertRow(const TCharacterTables &tables, Kind kind, const QStringList &rows, int j, TCarry &carry);
+    QString convertRow(const CharacterTables &tables, Kind kind, const QStringList &rows, int j, TCarry &carry);
 
     bool valid_ = false;
     Kind kind_ = Kind::ToSixDot;
-    const TCharacterTables *tables_ = nullptr;
+    const CharacterTables *tables_ = nullptr;
     QStringList in_;                 // rows last converted
     QStringList out_;                // their results
     std::vector<TCarry> before_;     // state carried into each row

@@ -18,13 +18,13 @@ bool TakesMarks(char16_t letter) {
     return Contains(kMarkableLetters, letter);
 }
 
-TCaretCode CaretBetaCode(const TGreekCharTable& table, std::optional<char16_t> charBeforeCaret) {
-    TCaretCode result;
+CaretCode CaretBetaCode(const GreekCharTable& table, std::optional<char16_t> charBeforeCaret) {
+    CaretCode result;
     result.betaCode = u" ";
     if (!charBeforeCaret)
         return result;
     const char16_t ch = *charBeforeCaret;
-    TBetaCodeResult found = BetaCodeByUnicode(table, std::u16string_view(&ch, 1));
+    BetaCodeResult found = BetaCodeByUnicode(table, std::u16string_view(&ch, 1));
     result.name = std::move(found.name);
     if (!found.betaCode.empty() && TakesMarks(found.betaCode.front()))
         result.betaCode = std::move(found.betaCode);
@@ -45,8 +45,8 @@ std::u16string BuildMarkTemplate(std::u16string_view caretBetaCode) {
     return markTemplate;
 }
 
-TMarkKey MarkComposeKey(std::u16string_view caretBetaCode, char16_t mark, int slot) {
-    TMarkKey result;
+MarkKey MarkComposeKey(std::u16string_view caretBetaCode, char16_t mark, int slot) {
+    MarkKey result;
     result.caretBetaCode = std::u16string(caretBetaCode);
     char16_t newMark = mark;
     const std::size_t at = result.caretBetaCode.find(mark);
@@ -87,7 +87,7 @@ bool IsWordInitial(std::optional<char16_t> charBeforeLetter) {
     return !charBeforeLetter || *charBeforeLetter == u' ';
 }
 
-std::u16string AllowedMarks(const TGreekCharTable& table, char16_t letter) {
+std::u16string AllowedMarks(const GreekCharTable& table, char16_t letter) {
     std::u16string allowed;
     const int last = std::min<int>(table.lastGreekRow, static_cast<int>(table.rows.size()) - 1);
     for (int r = 0; r <= last; ++r) {
@@ -111,9 +111,9 @@ std::u16string AllowedMarks(const TGreekCharTable& table, char16_t letter) {
     return allowed;
 }
 
-TMarkMenuState RefreshMarkMenu(const TGreekCharTable& table, std::u16string_view caretBetaCode,
+MarkMenuState RefreshMarkMenu(const GreekCharTable& table, std::u16string_view caretBetaCode,
                                bool letterIsWordInitial) {
-    TMarkMenuState state;
+    MarkMenuState state;
     const char16_t letter = caretBetaCode.empty() ? u' ' : caretBetaCode.front();
     state.allowed = letter == u' ' ? std::u16string{} : AllowedMarks(table, letter);
     const std::u16string_view allowed = state.allowed;

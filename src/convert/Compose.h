@@ -27,7 +27,7 @@ inline constexpr std::u16string_view kShortVowelCode = u"%27";
 bool TakesMarks(char16_t letter);
 
 // The eight mark commands, in menu order.
-enum TMarkCommand {
+enum MarkCommandId {
     kRoughBreathing,      // spiritoaspro1
     kSmoothBreathing,     // conspiritodolce1
     kAcute,               // conaccentoacuto1
@@ -39,13 +39,13 @@ enum TMarkCommand {
     kMarkCommandCount
 };
 
-struct TMarkCommandDef {
+struct MarkCommandDef {
     char16_t mark;  // the mark in the key
     int slot;       // 1..3
     char16_t sign;  // what the command inserts literally (6-dot pane, Italian, "^" mode)
 };
 
-inline constexpr std::array<TMarkCommandDef, kMarkCommandCount> kMarkCommands = {{
+inline constexpr std::array<MarkCommandDef, kMarkCommandCount> kMarkCommands = {{
     {u'(', 1, u'('},
     {u')', 1, u')'},
     {u'/', 2, u'/'},
@@ -60,11 +60,11 @@ inline constexpr std::array<TMarkCommandDef, kMarkCommandCount> kMarkCommands = 
 // (caretBetaCode): " " when there is no character, no row for it, or its key
 // does not start with a markable letter. `name` is the new currentCharName
 // left by the table lookup (nullopt = unchanged).
-struct TCaretCode {
+struct CaretCode {
     std::u16string betaCode;
     std::optional<std::u16string> name;
 };
-TCaretCode CaretBetaCode(const TGreekCharTable& table, std::optional<char16_t> charBeforeCaret);
+CaretCode CaretBetaCode(const GreekCharTable& table, std::optional<char16_t> charBeforeCaret);
 
 // Four characters, one per slot, a space for an empty slot; a key with a
 // length code gives the whole key instead (letter included).
@@ -73,12 +73,12 @@ std::u16string BuildMarkTemplate(std::u16string_view caretBetaCode);
 // The work of a mark command on caretBetaCode: toggling `mark` in `slot`
 // (removing it when present, else putting it in, replacing a rival of the
 // same slot), and the key that names the result.
-struct TMarkKey {
+struct MarkKey {
     std::u16string caretBetaCode;  // after removing the mark, if it was there
     std::u16string markTemplate;   // with the slot set
     std::u16string composeKey;     // letter + the template's non-blank characters
 };
-TMarkKey MarkComposeKey(std::u16string_view caretBetaCode, char16_t mark, int slot);
+MarkKey MarkComposeKey(std::u16string_view caretBetaCode, char16_t mark, int slot);
 
 // The key of a vowel-length command: the bare letter when the key carries
 // exactly this length code, otherwise the letter followed by the code (every
@@ -96,15 +96,15 @@ bool IsWordInitial(std::optional<char16_t> charBeforeLetter);
 // The marks and length codes the table combines with `letter`: for every row
 // whose key begins with `letter`, characters 2 to 5 of the key, each added
 // once ("%" with the two characters after it counts as one length code).
-std::u16string AllowedMarks(const TGreekCharTable& table, char16_t letter);
+std::u16string AllowedMarks(const GreekCharTable& table, char16_t letter);
 
 // Which commands of "Accenti e diacritici" the refresh enables for a letter.
-// Indexes 0..7 are the mark commands (TMarkCommand), then these two.
+// Indexes 0..7 are the mark commands (MarkCommandId), then these two.
 enum { kVowelLong = kMarkCommandCount, kVowelShort, kComposeCommandCount };
-struct TMarkMenuState {
+struct MarkMenuState {
     std::array<bool, kComposeCommandCount> enabled{};
     bool eliminaEnabled = false;
     std::u16string allowed;
 };
-TMarkMenuState RefreshMarkMenu(const TGreekCharTable& table, std::u16string_view caretBetaCode,
+MarkMenuState RefreshMarkMenu(const GreekCharTable& table, std::u16string_view caretBetaCode,
                                bool letterIsWordInitial);

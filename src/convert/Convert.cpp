@@ -30,12 +30,12 @@ inline bool IsNeutralFast(char16_t c) {
 
 // The 6-dot form of one character (the character itself when it is fixed or
 // has no row).
-inline std::u16string_view SixDotOf(const TGreekCharTable& table, const char16_t& c) {
+inline std::u16string_view SixDotOf(const GreekCharTable& table, const char16_t& c) {
     if (table.sixDotByUnicode.empty()) return {&c, 1};  // indexes not built
     return table.sixDotByUnicode[c].Text(table.sixDotPool);
 }
 
-void AppendSixDot(const TGreekCharTable& table, char16_t c, std::u16string& out) { out += SixDotOf(table, c); }
+void AppendSixDot(const GreekCharTable& table, char16_t c, std::u16string& out) { out += SixDotOf(table, c); }
 
 // What a code does to the Unicode -> 6-dot conversion, one byte per code.
 // The low two bits tell the loop to look closer (bit 0 outside a passage, bit
@@ -50,7 +50,7 @@ constexpr unsigned kMayChangeUnderNfc = 16;              // not NFC-stable: the 
 
 // Unit 3 of a slot read as one 64-bit number.
 inline std::size_t LengthOfSlotBits(std::uint64_t units) {
-    static_assert(sizeof(TSixDotSlot) == sizeof(std::uint64_t));
+    static_assert(sizeof(SixDotSlot) == sizeof(std::uint64_t));
     if constexpr (std::endian::native == std::endian::little) {
         return static_cast<std::size_t>(units >> 48);
     } else {
@@ -58,9 +58,9 @@ inline std::size_t LengthOfSlotBits(std::uint64_t units) {
     }
 }
 
-struct TCodeClasses {
+struct CodeClassTable {
     std::vector<unsigned char> bits;
-    TCodeClasses() : bits(0x10000, 0) {
+    CodeClassTable() : bits(0x10000, 0) {
         for (std::uint32_t code = 0; code < 0x10000; ++code) {
             const auto c = static_cast<char16_t>(code);
             unsigned b = 0;
@@ -73,15 +73,15 @@ struct TCodeClasses {
 };
 
 const unsigned char* CodeClasses() {
-    static const TCodeClasses classes;
+    static const CodeClassTable classes;
     return classes.bits.data();
 }
 
 // Writes the 6-dot form of rows into a buffer that is reused row after row
 // (the caller's, so that it may outlive the writer). Needs the table's indexes.
-class TSixDotWriter {
+class SixDotWriter {
 public:
-    TSixDotWriter(const TGreekCharTable& table, std::u16string& buffer)
+    SixDotWriter(const GreekCharTable& table, std::u16string& buffer)
         : buffer_(buffer),
           slots_(table.sixDotByUnicode.data()),
           pool_(table.sixDotPool.data()),
@@ -93,7 +93,7 @@ public:
     // runs through. Returns the classes of the row's codes, OR-ed.
     [[gnu::always_inline]] unsigned Convert(std::u16string_view row, bool& inPassage) {
         // Locals, so that the copies into the buffer need not reload them.
-        const TSixDotSlot* const slots = slots_;
+        const SixDotSlot* const slots = slots_;
         const char16_t* const pool = pool_;
         const unsigned char* const classes = classes_;
         unsigned seen = 0;
@@ -106,7 +106,7 @@ public:
             std::memcpy(&units, slots[c].units, sizeof units);
             std::memcpy(w, &units, sizeof units);
             const std::size_t len = LengthOfSlotBits(units);
-            if (len > TSixDotSlot::kInline) [[unlikely]] {
+            if (len > SixDotSlot::kInline) [[unlikely]] {
                 std::memcpy(w, pool + slots[c].PoolOffset(), len * sizeof(char16_t));
             }
             w += len;
@@ -176,14 +176,14 @@ private:
     // Room for `count` more characters (and a whole slot copied after
     // them); where they go.
     char16_t* Room(std::size_t count) {
-        const std::size_t need = used_ + count + std::size(TSixDotSlot{}.units);
+        const std::size_t need = used_ + count + std::size(SixDotSlot{}.units);
         if (buffer_.size() < need) [[unlikely]] Grow(need);
         return buffer_.data() + used_;
     }
     [[gnu::noinline]] void Grow(std::size_t need) { buffer_.resize(std::max(need, buffer_.size() * 2)); }
 
     std::u16string& buffer_;
-    const TSixDotSlot* slots_;
+    const SixDotSlot* slots_;
     const char16_t* pool_;
     const unsigned char* classes_;
     std::size_t perChar_;
@@ -204,8 +204,8 @@ bool IsMarkerAt(std::u16string_view s, std::size_t i0) {  // 0-based
 bool IsWordStart(std::u16string_view s, std::size_t i0) { return i0 == 0 || s[i0 - 1] == u' '; }
 
 // First diphthong row (in row order) whose sixDot starts s at i0; -1 none.
-int FindDiphthong(const TDiphthongTable& d, std::u16string_view s, std::size_t i0) {
-    const TSequenceTrie& trie = d.sixDotTrie;
+int FindDiphthong(const DiphthongTable& d, std::u16string_view s, std::size_t i0) {
+    const SequenceTrie& trie = d.sixDotTrie;
     if (trie.nodes.empty()) return -1;
     int best = -1, node = 0;
     for (std::size_t k = i0; k < s.size(); ++k) {
@@ -225,24 +225,24 @@ bool IsNeutral(char16_t c) { return IsNeutralFast(c); }
 
 bool IsPassageKeeping(char16_t c) { return c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x2026; }
 
-std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c) {
+std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
     std::u16string out;
     AppendSixDot(table, c, out);
     return out;
 }
 
-std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
-                         std::optional<std::u16string_view> nextRow, TSixDotState& state) {
+std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
+                         std::optional<std::u16string_view> nextRow, SixDotState& state) {
     if (row.empty() || table.sixDotByUnicode.empty()) return {};  // no indexes: nothing to convert with
     // One buffer per thread for the row-by-row callers; none kept that is huge.
     thread_local std::u16string buffer;
-    struct TDropHuge {
+    struct HugeBufferRelease {
         std::u16string& b;
-        ~TDropHuge() {
+        ~HugeBufferRelease() {
             if (b.size() > (std::size_t{1} << 20)) std::u16string().swap(b);
         }
     } dropHuge{buffer};
-    TSixDotWriter writer(table, buffer);
+    SixDotWriter writer(table, buffer);
     bool inPassage = state.inLatinPassage;
     writer.Convert(row, inPassage);
     if (inPassage && (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold)) {
@@ -253,16 +253,16 @@ std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
     return writer.Trimmed();
 }
 
-std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& rows) {
+std::optional<Rows> SixDotByUnicode(const GreekCharTable& table, const Rows& rows) {
     if (rows.empty()) return std::nullopt;
-    TRows out;
+    Rows out;
     if (table.sixDotByUnicode.empty()) {  // no indexes: nothing to convert with
         out.resize(rows.size());
         return out;
     }
     out.reserve(rows.size());
     std::u16string buffer;
-    TSixDotWriter writer(table, buffer);
+    SixDotWriter writer(table, buffer);
     bool inPassage = false;
     // Rows are converted as they are and checked for NFC on the way: only a
     // row holding a code that NFC may change is checked in full, and only a
@@ -333,20 +333,20 @@ char16_t WordInitialSmoothBreathing(char16_t c) {
 
 bool IsSixDotDelimiter(char16_t c) { return IsDelimiterFast(c); }
 
-TSixDotMatch MatchSixDotAt(const TCharacterTables& tables, std::u16string_view s, int pos, int tryLength,
+SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, int pos, int tryLength,
                            bool inLatinPassage) {
     if (pos < 1 || static_cast<std::size_t>(pos) > s.size()) return {};
     const std::size_t i0 = static_cast<std::size_t>(pos - 1);
     const char16_t c = s[i0];
-    if (IsSixDotDelimiter(c) || inLatinPassage) return {TMatchKind::Delimiter, std::u16string(1, c), 1};
+    if (IsSixDotDelimiter(c) || inLatinPassage) return {MatchKind::Delimiter, std::u16string(1, c), 1};
     if (IsWordStart(s, i0)) {
         const int d = FindDiphthong(tables.diphthongs, s, i0);
         if (d >= 0) {
-            const TDiphthongRow& row = tables.diphthongs.rows[d];
-            return {TMatchKind::Diphthong, row.pair, static_cast<int>(row.sixDot.size())};
+            const DiphthongRow& row = tables.diphthongs.rows[d];
+            return {MatchKind::Diphthong, row.pair, static_cast<int>(row.sixDot.size())};
         }
     }
-    const TGreekCharTable& g = tables.greek;
+    const GreekCharTable& g = tables.greek;
     if (tryLength < 1 || i0 + static_cast<std::size_t>(tryLength) > s.size() || g.sixDotTrie.nodes.empty()) return {};
     int node = 0;
     for (int k = 0; k < tryLength && node >= 0; ++k) node = g.sixDotTrie.Child(node, s[i0 + k]);
@@ -354,13 +354,13 @@ TSixDotMatch MatchSixDotAt(const TCharacterTables& tables, std::u16string_view s
     const int r = g.sixDotTrie.nodes[node].firstRow;
     if (r < 0 || r > g.lastGreekRow) return {};
     const char16_t x = (tryLength == 1 && c == u'h') ? kLoneRoughBreathing : g.rows[r].unicode;
-    return {TMatchKind::Character, std::u16string(1, x), tryLength};
+    return {MatchKind::Character, std::u16string(1, x), tryLength};
 }
 
-std::u16string UnicodeRow(const TCharacterTables& tables, std::u16string_view row, TUnicodeState& state) {
+std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row, UnicodeState& state) {
     if (row.empty()) return {};
-    const TGreekCharTable& g = tables.greek;
-    const TSequenceTrie& trie = g.sixDotTrie;
+    const GreekCharTable& g = tables.greek;
+    const SequenceTrie& trie = g.sixDotTrie;
     std::u16string s;
     s.reserve(row.size() + 1);
     s.assign(row);
@@ -390,7 +390,7 @@ std::u16string UnicodeRow(const TCharacterTables& tables, std::u16string_view ro
             if (wordStart) {
                 const int d = FindDiphthong(tables.diphthongs, s, i0);
                 if (d >= 0) {
-                    const TDiphthongRow& drow = tables.diphthongs.rows[d];
+                    const DiphthongRow& drow = tables.diphthongs.rows[d];
                     out += drow.pair;
                     i0 += drow.sixDot.size();
                     tryLength = longest;
@@ -448,19 +448,19 @@ std::u16string UnicodeRow(const TCharacterTables& tables, std::u16string_view ro
     return out;
 }
 
-TRows UnicodeBySixDot(const TCharacterTables& tables, const TRows& rows, TUnicodeMode mode) {
-    if (mode == TUnicodeMode::ItalianCopy) return rows;
-    TRows out;
+Rows UnicodeBySixDot(const CharacterTables& tables, const Rows& rows, UnicodeMode mode) {
+    if (mode == UnicodeMode::ItalianCopy) return rows;
+    Rows out;
     out.reserve(rows.size());
-    TUnicodeState state;
+    UnicodeState state;
     for (const auto& r : rows) out.push_back(UnicodeRow(tables, r, state));
     return out;
 }
 
 // ------------------------------------------------------------------ rows and texts
 
-TRows SplitLines(std::u16string_view text) {
-    TRows rows;
+Rows SplitLines(std::u16string_view text) {
+    Rows rows;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\r' || text[i] == u'\n') {
@@ -473,7 +473,7 @@ TRows SplitLines(std::u16string_view text) {
     return rows;
 }
 
-std::u16string JoinLines(const TRows& rows, std::u16string_view lineBreak) {
+std::u16string JoinLines(const Rows& rows, std::u16string_view lineBreak) {
     std::size_t total = 0;
     for (const auto& r : rows) total += r.size() + lineBreak.size();
     std::u16string out;

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-using TRows = std::vector<std::u16string>;
+using Rows = std::vector<std::u16string>;
 
 // ---------------------------------------------------------------- Unicode -> 6-dot
 
@@ -41,23 +41,23 @@ inline constexpr std::u16string_view kClosingMarker = u"\\\\ ";  // \, \, space
 // One character to its 6-dot form: space ' , . ; unchanged; else the first row
 // with that unicode gives its sixDot (a single space when sixDotCodes is
 // "null"); no row -> the character itself.
-std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c);
+std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c);
 
 // State that runs from one row to the next.
-struct TSixDotState {
+struct SixDotState {
     bool inLatinPassage = false;
 };
 
 // Converts one row (already NFC) and returns it trimmed. `nextRow` is the
 // following row, std::nullopt for the last one: it decides whether a passage
 // open at the end of this row is closed here.
-std::u16string SixDotRow(const TGreekCharTable& table, std::u16string_view row,
-                         std::optional<std::u16string_view> nextRow, TSixDotState& state);
+std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
+                         std::optional<std::u16string_view> nextRow, SixDotState& state);
 
 // The whole conversion. Each row is normalised to NFC first. Returns
 // std::nullopt when `rows` is empty (an empty Unicode pane leaves the 6-dot
 // pane as it is); otherwise exactly one output row per input row.
-std::optional<TRows> SixDotByUnicode(const TGreekCharTable& table, const TRows& rows);
+std::optional<Rows> SixDotByUnicode(const GreekCharTable& table, const Rows& rows);
 
 // ---------------------------------------------------------------- 6-dot -> Unicode
 
@@ -68,41 +68,41 @@ char16_t WordInitialSmoothBreathing(char16_t c);
 // Characters that end a word in a 6-dot text: LF CR space ' , . ;
 bool IsSixDotDelimiter(char16_t c);
 
-enum class TMatchKind { Delimiter, Diphthong, Character, None };
+enum class MatchKind { Delimiter, Diphthong, Character, None };
 
-struct TSixDotMatch {
-    TMatchKind kind = TMatchKind::None;
+struct SixDotMatch {
+    MatchKind kind = MatchKind::None;
     std::u16string text;  // the character found (1 unit) or the diphthong's pair (2 units)
     int advance = 0;      // characters of s covered
 };
 
 // Examines s at `pos` (1-based) for a sequence of exactly `tryLength`
 // characters (the diphthongs have their own lengths). Uses the indexes.
-TSixDotMatch MatchSixDotAt(const TCharacterTables& tables, std::u16string_view s, int pos,
+SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, int pos,
                            int tryLength, bool inLatinPassage);
 
 // State that runs from one row to the next.
-struct TUnicodeState {
+struct UnicodeState {
     bool inLatinPassage = false;
     char16_t previous = 0;  // last character appended (diphthong pairs excluded)
 };
 
 // Converts one 6-dot row (Greek language) and returns it trimmed.
-std::u16string UnicodeRow(const TCharacterTables& tables, std::u16string_view row,
-                          TUnicodeState& state);
+std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row,
+                          UnicodeState& state);
 
 // Greek: the conversion; ItalianCopy: the rows copied unchanged (the Italian
 // language mode).
-enum class TUnicodeMode { Greek, ItalianCopy };
+enum class UnicodeMode { Greek, ItalianCopy };
 
 // The whole conversion: exactly one output row per input row (none for none).
-TRows UnicodeBySixDot(const TCharacterTables& tables, const TRows& rows,
-                      TUnicodeMode mode = TUnicodeMode::Greek);
+Rows UnicodeBySixDot(const CharacterTables& tables, const Rows& rows,
+                      UnicodeMode mode = UnicodeMode::Greek);
 
 // ---------------------------------------------------------------- rows and texts
 
 // Splits a text at its line breaks (CR LF, LF or a lone CR). A final line
 // break does not start another row; "" gives no rows.
-TRows SplitLines(std::u16string_view text);
+Rows SplitLines(std::u16string_view text);
 // Joins rows, each followed by `lineBreak` (so the text ends with one).
-std::u16string JoinLines(const TRows& rows, std::u16string_view lineBreak = u"\r\n");
+std::u16string JoinLines(const Rows& rows, std::u16string_view lineBreak = u"\r\n");

@@ -18,9 +18,9 @@ const UNormalizer2* Nfc() {
 // Characters that leave any text they stand in unchanged by NFC: no
 // decomposition, combining class 0, never composing with what precedes them.
 // A text made only of them is in NFC. Asked of ICU once.
-struct TStable {
+struct NfcStableSet {
     std::vector<unsigned char> bits;
-    explicit TStable(const UNormalizer2* n) : bits(0x10000, 0) {
+    explicit NfcStableSet(const UNormalizer2* n) : bits(0x10000, 0) {
         if (!n) return;
         for (UChar32 c = 0; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -33,8 +33,8 @@ struct TStable {
     }
 };
 
-const TStable& Stable() {
-    static const TStable stable(Nfc());
+const NfcStableSet& Stable() {
+    static const NfcStableSet stable(Nfc());
     return stable;
 }
 

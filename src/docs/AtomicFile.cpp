@@ -11,9 +11,9 @@
 namespace punctilla::docs {
 namespace {
 
-TFileResult Failure(int err)
+FileResult Failure(int err)
 {
-    return TFileResult{false, std::strerror(err)};
+    return FileResult{false, std::strerror(err)};
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -44,7 +44,7 @@ std::string NameOf(const std::string& path)
 
 }  // namespace
 
-TFileResult WriteFileAtomically(const std::string& givenPath, std::string_view bytes)
+FileResult WriteFileAtomically(const std::string& givenPath, std::string_view bytes)
 {
     if (givenPath.empty()) return Failure(ENOENT);
 
@@ -89,10 +89,10 @@ TFileResult WriteFileAtomically(const std::string& givenPath, std::string_view b
         ::unlink(temp.c_str());
         return Failure(err);
     }
-    return TFileResult{};
+    return FileResult{};
 }
 
-TFileResult ReadWholeFile(const std::string& path, std::string& bytes)
+FileResult ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -115,7 +115,7 @@ TFileResult ReadWholeFile(const std::string& path, std::string& bytes)
         bytes.append(buf, std::size_t(n));
     }
     ::close(fd);
-    return TFileResult{};
+    return FileResult{};
 }
 
 }  // namespace punctilla::docs

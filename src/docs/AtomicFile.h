@@ -10,7 +10,7 @@ namespace punctilla::docs {
 
 // Outcome of a file operation: `error` is the system's message for the
 // failure (for example "Permission denied"), empty on success.
-struct TFileResult {
+struct FileResult {
     bool ok = true;
     std::string error;
 };
@@ -18,9 +18,9 @@ struct TFileResult {
 // Replaces (or creates) the file at `path` with `bytes`. An existing file
 // that is not writable is refused, as an in-place write would be. The new
 // file takes the old one's permission bits; a new file gets the usual ones.
-TFileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads the whole file at `path` into `bytes`.
-TFileResult ReadWholeFile(const std::string& path, std::string& bytes);
+FileResult ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace punctilla::docs

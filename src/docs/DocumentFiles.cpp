@@ -39,9 +39,9 @@ std::u16string DecodeUtf16Be(std::string_view bytes)
 
 }  // namespace
 
-TDocumentText DecodeDocumentBytes(std::string_view bytes)
+DocumentContent DecodeDocumentBytes(std::string_view bytes)
 {
-    TDocumentText doc;
+    DocumentContent doc;
     const bool le = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                     static_cast<unsigned char>(bytes[1]) == 0xFE;
     const bool be = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
@@ -63,10 +63,10 @@ TDocumentText DecodeDocumentBytes(std::string_view bytes)
     return doc;
 }
 
-TFileResult ReadDocumentFile(const std::string& path, TDocumentText& document)
+FileResult ReadDocumentFile(const std::string& path, DocumentContent& document)
 {
     std::string bytes;
-    TFileResult r = ReadWholeFile(path, bytes);
+    FileResult r = ReadWholeFile(path, bytes);
     if (r.ok) document = DecodeDocumentBytes(bytes);
     return r;
 }
@@ -86,12 +86,12 @@ std::string SixDotDocumentBytes(const std::vector<std::u16string>& rows)
     return out;
 }
 
-TFileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text)
+FileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text)
 {
     return WriteFileAtomically(path, UnicodeDocumentBytes(text));
 }
 
-TFileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows)
+FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows)
 {
     return WriteFileAtomically(path, SixDotDocumentBytes(rows));
 }
@@ -101,7 +101,7 @@ std::string HtmlPageBytes(std::u16string_view pageText)
     return EncodeUtf16Le(pageText, true);
 }
 
-TFileResult WriteHtmlPage(const std::string& path, std::u16string_view pageText)
+FileResult WriteHtmlPage(const std::string& path, std::u16string_view pageText)
 {
     return WriteFileAtomically(path, HtmlPageBytes(pageText));
 }
@@ -111,7 +111,7 @@ std::string BraillePrintBytes(const std::vector<std::u16string>& lines)
     return SixDotDocumentBytes(lines);
 }
 
-TFileResult WriteBraillePrintFile(const std::string& path, const std::vector<std::u16string>& lines)
+FileResult WriteBraillePrintFile(const std::string& path, const std::vector<std::u16string>& lines)
 {
     return WriteFileAtomically(path, BraillePrintBytes(lines));
 }

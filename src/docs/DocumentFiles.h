@@ -18,7 +18,7 @@
 
 namespace punctilla::docs {
 
-struct TDocumentText {
+struct DocumentContent {
     std::u16string text;            // NFC, line breaks as CR LF
     bool isUnicodeDocument = false; // the file starts with FF FE or FE FF
 };
@@ -28,26 +28,26 @@ struct TDocumentText {
 // any other file is decoded by its byte-order mark (FF FE UTF-16LE, FE FF
 // UTF-16BE, EF BB BF UTF-8, none Windows-1252), the mark left out. The text
 // is normalised to NFC.
-TDocumentText DecodeDocumentBytes(std::string_view bytes);
+DocumentContent DecodeDocumentBytes(std::string_view bytes);
 
 // Reads the file at `path` and decodes it as DecodeDocumentBytes does. On
 // failure `document` is left as it was.
-TFileResult ReadDocumentFile(const std::string& path, TDocumentText& document);
+FileResult ReadDocumentFile(const std::string& path, DocumentContent& document);
 
 std::string UnicodeDocumentBytes(std::u16string_view text);
 std::string SixDotDocumentBytes(const std::vector<std::u16string>& rows);
 
-TFileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text);
-TFileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows);
+FileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text);
+FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows);
 
 // The HTML page file: FF FE, then the page text (from BuildHtmlExport) as
 // UTF-16 little-endian, copied as it stands.
 std::string HtmlPageBytes(std::u16string_view pageText);
-TFileResult WriteHtmlPage(const std::string& path, std::u16string_view pageText);
+FileResult WriteHtmlPage(const std::string& path, std::u16string_view pageText);
 
 // The braille print file: every line (from BuildBraillePrintLines) in
 // Windows-1252 followed by CR LF.
 std::string BraillePrintBytes(const std::vector<std::u16string>& lines);
-TFileResult WriteBraillePrintFile(const std::string& path, const std::vector<std::u16string>& lines);
+FileResult WriteBraillePrintFile(const std::string& path, const std::vector<std::u16string>& lines);
 
 }  // namespace punctilla::docs

@@ -87,7 +87,7 @@ bool MatchesAt(std::u16string_view text, std::u16string_view search, std::size_t
 }
 
 std::optional<std::size_t> FindFrom(std::u16string_view text, std::u16string_view searchText, std::size_t start,
-                                    char32_t beforeStart, const TSearchOptions& options)
+                                    char32_t beforeStart, const SearchOptions& options)
 {
     const std::size_t n = searchText.size();
     if (n == 0 || n > text.size()) return std::nullopt;
@@ -113,7 +113,7 @@ bool IsWordCodePoint(char32_t c)
 }
 
 std::optional<std::size_t> FindInPane(std::u16string_view text, std::u16string_view searchText,
-                                      std::size_t start, const TSearchOptions& options)
+                                      std::size_t start, const SearchOptions& options)
 {
     if (start > text.size()) return std::nullopt;
     const char32_t before = start > 0 ? CodePointBefore(text, start) : kNothingBefore;
@@ -123,10 +123,10 @@ std::optional<std::size_t> FindInPane(std::u16string_view text, std::u16string_v
 // One pass: the text up to the last replacement is built in `r.text`, the
 // rest is searched where it stands. The searched text is always what the
 // pane holds at that moment: what is built, then the rest unchanged.
-TReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view searchText,
-                                   std::u16string_view replaceText, const TSearchOptions& options)
+ReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view searchText,
+                                   std::u16string_view replaceText, const SearchOptions& options)
 {
-    TReplaceAllResult r;
+    ReplaceAllResult r;
     std::size_t rest = 0;  // where the unchanged rest of `text` begins
     for (;;) {
         const char32_t before = r.text.empty() ? kNothingBefore : CodePointBefore(r.text, r.text.size());

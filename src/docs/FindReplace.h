@@ -11,7 +11,7 @@
 
 namespace punctilla::docs {
 
-struct TSearchOptions {
+struct SearchOptions {
     bool matchCase = false;   // upper and lower case must agree
     bool wholeWord = false;   // the match must start and end at word boundaries
 };
@@ -20,9 +20,9 @@ struct TSearchOptions {
 // inside `text`; nothing when there is none (or the search text is empty).
 // The search never wraps to the beginning.
 std::optional<std::size_t> FindInPane(std::u16string_view text, std::u16string_view searchText,
-                                      std::size_t start, const TSearchOptions& options);
+                                      std::size_t start, const SearchOptions& options);
 
-struct TReplaceAllResult {
+struct ReplaceAllResult {
     std::u16string text;        // the text after every replacement
     int count = 0;              // number of replacements
     std::size_t caret = 0;      // just after the last inserted text (0 when none)
@@ -35,8 +35,8 @@ struct TReplaceAllResult {
 // Replaces every occurrence, scanning forward from 0; the search goes on just
 // after each inserted text, so a replace text that holds the search text is
 // never searched again.
-TReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view searchText,
-                                   std::u16string_view replaceText, const TSearchOptions& options);
+ReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view searchText,
+                                   std::u16string_view replaceText, const SearchOptions& options);
 
 // Letter, digit or combining mark: what the whole-word option counts as part
 // of a word (Greek and Latin alike).

@@ -27,8 +27,8 @@ std::u16string ChordPattern(std::u16string_view chordKeys) {
     return pattern;
 }
 
-TChordResult DecodeChord(const TBrailleTable& braille6, std::u16string_view chordKeys, bool capitalNext) {
-    TChordResult result;
+ChordResult DecodeChord(const BrailleTable& braille6, std::u16string_view chordKeys, bool capitalNext) {
+    ChordResult result;
     result.capitalNext = capitalNext;
     int code = CharCodeByDots(braille6, ChordPattern(chordKeys));
     if (code == kCapitalSignCode) {
@@ -59,8 +59,8 @@ bool InLatinPassage(std::u16string_view text) {
     return open;
 }
 
-std::optional<std::u16string> OneCharCodeName(const TGreekCharTable& table, char16_t c) {
-    const TSequenceTrie& trie = table.sixDotTrie;
+std::optional<std::u16string> OneCharCodeName(const GreekCharTable& table, char16_t c) {
+    const SequenceTrie& trie = table.sixDotTrie;
     if (trie.rootChild.empty())
         return std::nullopt;
     const int node = trie.rootChild[c];
@@ -72,14 +72,14 @@ std::optional<std::u16string> OneCharCodeName(const TGreekCharTable& table, char
     return table.rows[row].name;
 }
 
-TCodeAtCaret CodeAtCaret(const TGreekCharTable& table, std::u16string_view atCaret) {
-    TCodeAtCaret result;
+CaretCodeMatch CodeAtCaret(const GreekCharTable& table, std::u16string_view atCaret) {
+    CaretCodeMatch result;
     const std::u16string_view t = TrimView(atCaret.substr(0, 4));
     if (t.empty()) {
         result.emptyAfterTrim = true;
         return result;
     }
-    const TSequenceTrie& trie = table.sixDotTrie;
+    const SequenceTrie& trie = table.sixDotTrie;
     if (trie.rootChild.empty())
         return result;
     // Walk the prefix tree along t; the deepest node that ends a row's code

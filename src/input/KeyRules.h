@@ -22,14 +22,14 @@ std::u16string ChordPattern(std::u16string_view chordKeys);
 inline constexpr int kCapitalSignCode = 19;
 
 // Result of decoding one chord.
-struct TChordResult {
+struct ChordResult {
     bool capitalSign = false;   // the chord was the capital sign: nothing produced
     std::u16string chordChar;   // produced character, empty when the pattern has no row
     bool capitalNext = false;   // capital pending after this chord
 };
 // Decodes `chordKeys` through the 6-dot braille table; `capitalNext` is the
 // pending capital before the chord.
-TChordResult DecodeChord(const TBrailleTable& braille6, std::u16string_view chordKeys, bool capitalNext);
+ChordResult DecodeChord(const BrailleTable& braille6, std::u16string_view chordKeys, bool capitalNext);
 
 // Whether the caret (after `textBeforeCaret`) lies inside a Latin passage of
 // the 6-dot text: after an odd number of marker pairs (two backslashes).
@@ -37,14 +37,14 @@ bool InLatinPassage(std::u16string_view textBeforeCaret);
 
 // Name of the first row whose 6-dot code is exactly the one character `c`;
 // nullopt when no row has it.
-std::optional<std::u16string> OneCharCodeName(const TGreekCharTable& table, char16_t c);
+std::optional<std::u16string> OneCharCodeName(const GreekCharTable& table, char16_t c);
 
 // The longest 6-dot code that begins the text at the caret. `atCaret` is the
 // text from the caret on (only its first four characters are looked at,
 // trimmed of blanks and control characters at both ends).
-struct TCodeAtCaret {
+struct CaretCodeMatch {
     int length = 0;        // 0 = nothing found
     std::u16string name;
     bool emptyAfterTrim = false;  // nothing but blanks and control characters
 };
-TCodeAtCaret CodeAtCaret(const TGreekCharTable& table, std::u16string_view atCaret);
+CaretCodeMatch CodeAtCaret(const GreekCharTable& table, std::u16string_view atCaret);

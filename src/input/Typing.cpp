@@ -156,7 +156,7 @@ struct TTyping {
 
     explicit TTyping(TForm1 &form) : f(form), st(form.state()) {}
 
-    const TGreekCharTable &greek() const { return f.tables().greek; }
+    const GreekCharTable &greek() const { return f.tables().greek; }
 
     void setName(const std::optional<std::u16string> &name)
     {
@@ -177,7 +177,7 @@ struct TTyping {
         const int caret = CaretOf(f.RichEdit1);
         const std::optional<QChar> c = CharAt(doc, caret - 1);
         st.charBeforeCaret = c ? QString(*c) : QString();
-        const TCaretCode code = CaretBetaCode(greek(), c ? std::optional<char16_t>(c->unicode()) : std::nullopt);
+        const CaretCode code = CaretBetaCode(greek(), c ? std::optional<char16_t>(c->unicode()) : std::nullopt);
         setName(code.name);
         return code.betaCode;
     }
@@ -194,14 +194,14 @@ struct TTyping {
     void Lookup(const QString &key)
     {
         st.composeKey = key;
-        const TUnicodeResult found = UnicodeByBetaCode(greek(), U16(key));
+        const UnicodeResult found = UnicodeByBetaCode(greek(), U16(key));
         st.composedChars = Q(found.composedChars);
         setName(found.name);
     }
 
-    void MarkCommand(TMarkCommand command)
+    void MarkCommand(MarkCommandId command)
     {
-        const TMarkCommandDef &def = kMarkCommands[command];
+        const MarkCommandDef &def = kMarkCommands[command];
         if (unicodePaneFocusedAndEmpty() && st.language == 1)
             return;
         if (f.RichEdit2->hasFocus()) {
@@ -216,7 +216,7 @@ struct TTyping {
         const std::u16string caretCode = ReadCharBeforeCaret();
         if (caretCode == u" ")
             return;
-        const TMarkKey key = MarkComposeKey(caretCode, def.mark, def.slot);
+        const MarkKey key = MarkComposeKey(caretCode, def.mark, def.slot);
         if (command == kDiaeresis && LetterIsWordInitial()) {
             f.dialogs().message(&f, QStringLiteral("Dieresi non ammessa\nsulla lettera iniziale della parola"));
             return;
@@ -247,7 +247,7 @@ struct TTyping {
         if (st.language == 0)
             return QString(c);
         const char16_t ch = c.unicode();
-        const TBetaCodeResult found = BetaCodeByUnicode(greek(), std::u16string_view(&ch, 1));
+        const BetaCodeResult found = BetaCodeByUnicode(greek(), std::u16string_view(&ch, 1));
         setName(found.name);
         if (!TrimView(found.betaCode).empty())
             return st.currentCharName;
@@ -370,11 +370,11 @@ struct TTyping {
     {
         f.ListBox1->clear();
         f.ListBox2->clear();
-        const TGreekCharTable &table = greek();
+        const GreekCharTable &table = greek();
         const int last = std::min<int>(table.lastGreekRow, static_cast<int>(table.rows.size()) - 1);
         QStringList names, details;
         for (int r = 0; r <= last; ++r) {
-            const TGreekCharRow &row = table.rows[r];
+            const GreekCharRow &row = table.rows[r];
             bool take;
             if (accentsOnly) {
                 const char16_t first = row.betaCode.empty() ? 0 : row.betaCode.front();
@@ -477,7 +477,7 @@ void TForm1::FormKeyPress(QChar &key)
 void TForm1::Timer1Timer()
 {
     Trace(st.keyTrace, u'T');
-    const TChordResult chord = DecodeChord(tables().braille6, U16(st.chordKeys), st.capitalNext);
+    const ChordResult chord = DecodeChord(tables().braille6, U16(st.chordKeys), st.capitalNext);
     if (chord.capitalSign) {
         st.capitalNext = true;
         Timer1->stop();
@@ -680,7 +680,7 @@ void TForm1::RichEdit2KeyUp(int &key, Qt::KeyboardModifiers shift)
         return;
     }
     const QString ahead = TextFrom(doc, caret, 4);
-    const TCodeAtCaret code = CodeAtCaret(tables().greek, U16(ahead));
+    const CaretCodeMatch code = CodeAtCaret(tables().greek, U16(ahead));
     if (code.emptyAfterTrim)
         return;
     if (code.length > 0) {
@@ -718,7 +718,7 @@ void TForm1::Accentiediacritici1Click()
     TTyping t(*this);
     const std::u16string caretCode = t.ReadCharBeforeCaret();
     const bool wordInitial = caretCode != u" " && t.LetterIsWordInitial();
-    const TMarkMenuState menu = RefreshMarkMenu(tables().greek, caretCode, wordInitial);
+    const MarkMenuState menu = RefreshMarkMenu(tables().greek, caretCode, wordInitial);
     eliminaacc1->setEnabled(menu.eliminaEnabled);
     for (int i = 0; i < kComposeCommandCount; ++i)
         commands[i]->setEnabled(menu.enabled[i]);

@@ -16,9 +16,9 @@ constexpr std::size_t kRestLimit = 100;
 
 // Reads a file line by line (LF ends a line, a CR before it is dropped), each
 // line cut to kMaxLineBytes; stops after `maxLines` lines.
-class TLineReader {
+class LineReader {
 public:
-    explicit TLineReader(std::ifstream& in) : in_(in) {}
+    explicit LineReader(std::ifstream& in) : in_(in) {}
     bool Next(std::string& line) {
         line.clear();
         bool any = false;
@@ -74,18 +74,18 @@ std::u16string MessageText(const char16_t* head, const std::filesystem::path& pa
 }
 
 // Carry-over store of the last values of the 11 fields (across files).
-using TFieldStore = std::array<std::u16string, kMaxFieldsPerLine>;
+using FieldStore = std::array<std::u16string, kMaxFieldsPerLine>;
 
-void ApplyFields(TFieldStore& store, const std::vector<std::u16string>& fields) {
+void ApplyFields(FieldStore& store, const std::vector<std::u16string>& fields) {
     for (std::size_t i = 0; i < fields.size() && i < store.size(); ++i) store[i] = fields[i];
 }
 
-enum class TLoadResult { Missing, Ok, Malformed };
+enum class LoadResult { Missing, Ok, Malformed };
 
-TLoadResult LoadGreek(const std::filesystem::path& path, TGreekCharTable& table, TFieldStore& store) {
+LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, FieldStore& store) {
     std::ifstream in;
-    if (!OpenTable(path, in)) return TLoadResult::Missing;
-    TLineReader reader(in);
+    if (!OpenTable(path, in)) return LoadResult::Missing;
+    LineReader reader(in);
     std::string bytes;
     int r = 0;
     table.longestSixDot = 0;
@@ -96,9 +96,9 @@ TLoadResult LoadGreek(const std::filesystem::path& path, TGreekCharTable& table,
         std::size_t amp = line.find(u'&');
         if (amp == std::u16string::npos) {
             table.lastGreekRow = r - 1;
-            return TLoadResult::Malformed;
+            return LoadResult::Malformed;
         }
-        TGreekCharRow row;
+        GreekCharRow row;
         row.name = Trim(std::u16string_view(line).substr(0, amp));
         ApplyFields(store, SplitTableFields(std::u16string_view(line).substr(amp + 1), true));
         row.betaCode = store[0];
@@ -119,19 +119,19 @@ TLoadResult LoadGreek(const std::filesystem::path& path, TGreekCharTable& table,
         ++r;
     }
     table.lastGreekRow = r - 1;
-    return TLoadResult::Ok;
+    return LoadResult::Ok;
 }
 
 // Reads the lines of a table without names (braille6, dittonghi, braille8),
 // at most `capacity`: each line's fields go into the store, then fill(row)
 // takes them for that row. Returns the number of rows read, std::nullopt when
 // the file is missing.
-template <class TFill>
-std::optional<int> ReadFieldLines(const std::filesystem::path& path, int capacity, TFieldStore& store,
-                                  TFill fill) {
+template <class FillRow>
+std::optional<int> ReadFieldLines(const std::filesystem::path& path, int capacity, FieldStore& store,
+                                  FillRow fill) {
     std::ifstream in;
     if (!OpenTable(path, in)) return std::nullopt;
-    TLineReader reader(in);
+    LineReader reader(in);
     std::string bytes;
     int r = 0;
     while (r < capacity && reader.Next(bytes)) {
@@ -141,9 +141,9 @@ std::optional<int> ReadFieldLines(const std::filesystem::path& path, int capacit
     return r;
 }
 
-bool LoadBraille(const std::filesystem::path& path, TBrailleTable& table, TFieldStore& store) {
+bool LoadBraille(const std::filesystem::path& path, BrailleTable& table, FieldStore& store) {
     const std::optional<int> loaded = ReadFieldLines(path, table.capacity, store, [&](int r) {
-        TBrailleRow& row = table.rows[r];
+        BrailleRow& row = table.rows[r];
         row.extra1 = store[0];
         row.dots = store[1];
         row.extra2 = store[2];
@@ -154,9 +154,9 @@ bool LoadBraille(const std::filesystem::path& path, TBrailleTable& table, TField
     return true;
 }
 
-bool LoadDiphthongs(const std::filesystem::path& path, TDiphthongTable& table, TFieldStore& store) {
+bool LoadDiphthongs(const std::filesystem::path& path, DiphthongTable& table, FieldStore& store) {
     const std::optional<int> loaded = ReadFieldLines(path, kDiphthongCapacity, store, [&](int r) {
-        TDiphthongRow& row = table.rows[r];
+        DiphthongRow& row = table.rows[r];
         row.sixDot = store[0];
         row.firstCode = ReadTableNumber(store[1]);
         row.secondCode = ReadTableNumber(store[2]);
@@ -171,12 +171,12 @@ bool LoadDiphthongs(const std::filesystem::path& path, TDiphthongTable& table, T
 
 // ------------------------------------------------------------------ trie
 
-void TSequenceTrie::Clear() {
+void SequenceTrie::Clear() {
     nodes.assign(1, Node{});
     rootChild.assign(65536, -1);
 }
 
-void TSequenceTrie::Insert(std::u16string_view sequence, int row) {
+void SequenceTrie::Insert(std::u16string_view sequence, int row) {
     if (nodes.empty()) Clear();
     int node = 0;
     for (char16_t c : sequence) {
@@ -200,24 +200,24 @@ void TSequenceTrie::Insert(std::u16string_view sequence, int row) {
 
 // ------------------------------------------------------------------ tables
 
-void TGreekCharTable::BuildIndexes() {
+void GreekCharTable::BuildIndexes() {
     rowByUnicode.assign(65536, -1);
     rowByBetaCode.clear();
     sixDotTrie.Clear();
     const int last = std::min<int>(lastGreekRow, static_cast<int>(rows.size()) - 1);
     for (int r = 0; r <= last; ++r) {
-        const TGreekCharRow& row = rows[r];
+        const GreekCharRow& row = rows[r];
         if (rowByUnicode[row.unicode] < 0) rowByUnicode[row.unicode] = static_cast<int16_t>(r);
         rowByBetaCode.try_emplace(Trim(row.betaCode), r);
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }
 
     // The conversion's replacement of every code.
-    sixDotByUnicode.assign(65536, TSixDotSlot{});
+    sixDotByUnicode.assign(65536, SixDotSlot{});
     sixDotPool.clear();
     longestSlot = 0;
     for (std::size_t c = 0; c < 65536; ++c) {
-        TSixDotSlot& slot = sixDotByUnicode[c];
+        SixDotSlot& slot = sixDotByUnicode[c];
         const int r = rowByUnicode[c];
         const bool fixed = c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';';
         std::u16string_view text;
@@ -232,7 +232,7 @@ void TGreekCharTable::BuildIndexes() {
         text = text.substr(0, 0xFFFF);  // table fields are cut far shorter anyway
         slot.units[3] = static_cast<char16_t>(text.size());
         longestSlot = std::max(longestSlot, text.size());
-        if (text.size() <= TSixDotSlot::kInline) {
+        if (text.size() <= SixDotSlot::kInline) {
             std::copy(text.begin(), text.end(), slot.units);
         } else {
             const std::uint64_t offset = sixDotPool.size();
@@ -244,23 +244,23 @@ void TGreekCharTable::BuildIndexes() {
     }
 }
 
-TBrailleTable::TBrailleTable(int capacity_) : rows(capacity_), capacity(capacity_) {}
+BrailleTable::BrailleTable(int capacity_) : rows(capacity_), capacity(capacity_) {}
 
-void TBrailleTable::BuildIndexes() {
+void BrailleTable::BuildIndexes() {
     rowByDots.clear();
     const int last = std::min<int>(kLastExaminedBraille6Row, static_cast<int>(rows.size()) - 1);
     for (int r = 0; r <= last; ++r) rowByDots.try_emplace(rows[r].dots, r);
 }
 
-TDiphthongTable::TDiphthongTable() : rows(kDiphthongCapacity) {}
+DiphthongTable::DiphthongTable() : rows(kDiphthongCapacity) {}
 
-void TDiphthongTable::BuildIndexes() {
+void DiphthongTable::BuildIndexes() {
     sixDotTrie.Clear();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         if (!rows[r].sixDot.empty()) sixDotTrie.Insert(rows[r].sixDot, r);
 }
 
-void TCharacterTables::BuildIndexes() {
+void CharacterTables::BuildIndexes() {
     greek.BuildIndexes();
     braille6.BuildIndexes();
     diphthongs.BuildIndexes();
@@ -333,25 +333,25 @@ std::u16string DecodeSixDotCodes(std::u16string_view field9) {
 
 // ------------------------------------------------------------------ loader
 
-bool LoadCharacterTables(const std::filesystem::path& folder, TCharacterTables& tables,
+bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& tables,
                          ITableMessages& messages) {
-    tables = TCharacterTables{};
-    TFieldStore store;
+    tables = CharacterTables{};
+    FieldStore store;
 
     const auto greekPath = folder / "grecunic.tab";
     switch (LoadGreek(greekPath, tables.greek, store)) {
-    case TLoadResult::Missing:
+    case LoadResult::Missing:
         messages.Report(MessageText(u"Tabella ", greekPath, u" non trovata "));
         // The lookups then see one empty row whose codes are 0.
-        tables.greek.rows.assign(1, TGreekCharRow{});
+        tables.greek.rows.assign(1, GreekCharRow{});
         tables.greek.lastGreekRow = 0;
         tables.greek.longestSixDot = 0;
         break;
-    case TLoadResult::Malformed:
+    case LoadResult::Malformed:
         messages.Report(MessageText(u"Tabella ", greekPath, u" errata "));
         tables.BuildIndexes();
         return false;
-    case TLoadResult::Ok:
+    case LoadResult::Ok:
         break;
     }
 
@@ -371,7 +371,7 @@ bool LoadCharacterTables(const std::filesystem::path& folder, TCharacterTables& 
 
 // ------------------------------------------------------------------ lookups
 
-TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_view text) {
+BetaCodeResult BetaCodeByUnicode(const GreekCharTable& table, std::u16string_view text) {
     if (text.empty()) return {};
     const char16_t ch = text[0];
     if (ch == u' ') return {u" ", std::nullopt};
@@ -381,14 +381,14 @@ TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_v
     return {table.rows[r].betaCode, table.rows[r].name};
 }
 
-TUnicodeResult UnicodeByBetaCode(const TGreekCharTable& table, std::u16string_view composeKey) {
+UnicodeResult UnicodeByBetaCode(const GreekCharTable& table, std::u16string_view composeKey) {
     auto it = table.rowByBetaCode.find(TrimView(composeKey));
     if (it == table.rowByBetaCode.end()) return {};
-    const TGreekCharRow& row = table.rows[it->second];
+    const GreekCharRow& row = table.rows[it->second];
     return {std::u16string(1, row.unicode), row.name};
 }
 
-int CharCodeByDots(const TBrailleTable& braille6, std::u16string_view pattern) {
+int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern) {
     auto it = braille6.rowByDots.find(pattern);
     if (it == braille6.rowByDots.end()) return 0;
     return ReadTableNumber(braille6.rows[it->second].charCode);

@@ -26,7 +26,7 @@ inline constexpr int kMaxFieldsPerLine = 11;
 // is never examined).
 inline constexpr int kLastExaminedBraille6Row = 115;
 
-struct TGreekCharRow {
+struct GreekCharRow {
     std::u16string name;          // spoken Italian name (text before "&")
     std::u16string betaCode;      // field 1: Beta Code key
     std::u16string extra1;        // field 2
@@ -59,7 +59,7 @@ using TU16Index = std::unordered_map<std::u16string, int, TU16Hash, TU16Equal>;
 // A prefix tree over 6-dot sequences: walking it from a position of a text
 // finds, for every length, the first row whose sequence equals the text of
 // that length. Nodes are numbered from 0 (the root).
-struct TSequenceTrie {
+struct SequenceTrie {
     struct Node {
         std::vector<std::pair<char16_t, int>> children;  // sorted by character
         int firstRow = -1;  // first row (in row order) whose sequence ends here
@@ -83,7 +83,7 @@ struct TSequenceTrie {
 // four units at once and keep `length` of them: units 0..2 hold a text of up
 // to kInline characters (the rest zero), unit 3 its length. A longer text
 // lies in the table's sixDotPool, at the offset held in units 0..2.
-struct alignas(8) TSixDotSlot {
+struct alignas(8) SixDotSlot {
     static constexpr std::size_t kInline = 3;
     char16_t units[4] = {};
 
@@ -98,68 +98,68 @@ struct alignas(8) TSixDotSlot {
     }
 };
 
-struct TGreekCharTable {
-    std::vector<TGreekCharRow> rows;  // rows 0 .. lastGreekRow (size == lastGreekRow + 1)
+struct GreekCharTable {
+    std::vector<GreekCharRow> rows;  // rows 0 .. lastGreekRow (size == lastGreekRow + 1)
     int lastGreekRow = -1;            // index of the last loaded row; -1 = no rows
     int longestSixDot = 0;            // greatest length of sixDot over the rows; 0 when none
 
     // Indexes (built by BuildIndexes; first row wins everywhere).
     std::vector<int16_t> rowByUnicode;  // 65536 slots: first row with that unicode, -1 none
     TU16Index rowByBetaCode;            // trimmed betaCode -> first row
-    TSequenceTrie sixDotTrie;           // sixDot sequences -> first row per sequence
+    SequenceTrie sixDotTrie;           // sixDot sequences -> first row per sequence
     // What the Unicode -> 6-dot conversion writes for each code, precomputed:
     // the five fixed characters (space ' , . ;) and codes without a row stay
     // themselves, a "null" row gives a space, any other first row its sixDot.
-    // A text of up to TSixDotSlot::kInline characters is held in the slot;
+    // A text of up to SixDotSlot::kInline characters is held in the slot;
     // a longer one is in sixDotPool.
-    std::vector<TSixDotSlot> sixDotByUnicode;  // 65536 slots
+    std::vector<SixDotSlot> sixDotByUnicode;  // 65536 slots
     std::u16string sixDotPool;
     std::size_t longestSlot = 0;  // greatest length held by a slot
 
     void BuildIndexes();
 };
 
-struct TBrailleRow {
+struct BrailleRow {
     std::u16string extra1;    // field 1
     std::u16string dots;      // field 2: "0"/"1" per key (6 or 8 characters)
     std::u16string extra2;    // field 3
     std::u16string charCode;  // field 4: decimal number as text
 };
 
-struct TBrailleTable {
+struct BrailleTable {
     // Always `capacity` slots; slots not filled by the file stay empty.
-    std::vector<TBrailleRow> rows;
+    std::vector<BrailleRow> rows;
     int capacity = 0;
     int loadedRows = 0;  // rows filled by the file
 
     TU16Index rowByDots;  // dots -> first row among rows 0..kLastExaminedBraille6Row
 
-    explicit TBrailleTable(int capacity_ = kBraille6Capacity);
+    explicit BrailleTable(int capacity_ = kBraille6Capacity);
     void BuildIndexes();
 };
 
-struct TDiphthongRow {
+struct DiphthongRow {
     std::u16string sixDot;  // field 1; empty = unused row
     char16_t firstCode = 0;  // field 2
     char16_t secondCode = 0; // field 3
     std::u16string pair;     // firstCode followed by secondCode (2 code units)
 };
 
-struct TDiphthongTable {
-    std::vector<TDiphthongRow> rows;  // exactly kDiphthongCapacity slots
+struct DiphthongTable {
+    std::vector<DiphthongRow> rows;  // exactly kDiphthongCapacity slots
     int loadedRows = 0;
-    TSequenceTrie sixDotTrie;  // non-empty sixDot -> first row
+    SequenceTrie sixDotTrie;  // non-empty sixDot -> first row
 
-    TDiphthongTable();
+    DiphthongTable();
     void BuildIndexes();
 };
 
 // The four tables of the program, loaded once at start.
-struct TCharacterTables {
-    TGreekCharTable greek;                           // grecunic.tab
-    TBrailleTable braille6{kBraille6Capacity};       // braille6.tab
-    TDiphthongTable diphthongs;                      // dittonghi.tab
-    TBrailleTable braille8{kBraille8Capacity};       // braille8.tab
+struct CharacterTables {
+    GreekCharTable greek;                           // grecunic.tab
+    BrailleTable braille6{kBraille6Capacity};       // braille6.tab
+    DiphthongTable diphthongs;                      // dittonghi.tab
+    BrailleTable braille8{kBraille8Capacity};       // braille8.tab
 
     void BuildIndexes();  // all four
 };
@@ -172,7 +172,7 @@ public:
 };
 
 // Keeps the messages, for tests and for callers that show them later.
-class TCollectedTableMessages : public ITableMessages {
+class CollectedTableMessages : public ITableMessages {
 public:
     std::vector<std::u16string> messages;
     void Report(const std::u16string& message) override { messages.push_back(message); }
@@ -184,7 +184,7 @@ public:
 // (the rows read so far stay; the other three tables stay empty).
 // A missing file is reported and leaves its table empty (a missing
 // grecunic.tab leaves one empty row, lastGreekRow = 0).
-bool LoadCharacterTables(const std::filesystem::path& folder, TCharacterTables& tables,
+bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& tables,
                          ITableMessages& messages);
 
 // --- Pieces of the file format, exposed for tests and for other readers ---
@@ -208,22 +208,22 @@ std::u16string DecodeSixDotCodes(std::u16string_view field9);
 
 // Result of BetaCodeByUnicode. `name` is what the lookup puts into
 // currentCharName; std::nullopt = leave currentCharName unchanged.
-struct TBetaCodeResult {
+struct BetaCodeResult {
     std::u16string betaCode;
     std::optional<std::u16string> name;
 };
 // Only the first code unit of `text` counts. " " -> " " (table not looked at).
 // No match -> " "; a table without rows -> "" . Empty `text` -> "" (no name).
-TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_view text);
+BetaCodeResult BetaCodeByUnicode(const GreekCharTable& table, std::u16string_view text);
 
 // Result of UnicodeByBetaCode: `composedChars` empty = no such character.
-struct TUnicodeResult {
+struct UnicodeResult {
     std::u16string composedChars;
     std::optional<std::u16string> name;  // new currentCharName; nullopt = unchanged
 };
 // Compares the trimmed `composeKey` with the trimmed betaCode of each row.
-TUnicodeResult UnicodeByBetaCode(const TGreekCharTable& table, std::u16string_view composeKey);
+UnicodeResult UnicodeByBetaCode(const GreekCharTable& table, std::u16string_view composeKey);
 
 // Code of the character for a 6-dot chord pattern ("101100"), 0 = none.
 // Rows 0..115 of the 6-dot table only.
-int CharCodeByDots(const TBrailleTable& braille6, std::u16string_view pattern);
+int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern);

@@ -9,11 +9,11 @@ namespace {
 // The code page's 256 characters, asked of glibc iconv once. A byte that
 // Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) keeps its own value,
 // as Windows does.
-struct TCp1252 {
+struct Cp1252Maps {
     std::array<char16_t, 256> toUnicode{};
     std::unordered_map<char16_t, unsigned char> toByte;
 
-    TCp1252() {
+    Cp1252Maps() {
         iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1252");
         for (unsigned b = 0; b < 256; ++b) {
             char16_t c = static_cast<char16_t>(b);
@@ -35,8 +35,8 @@ struct TCp1252 {
     }
 };
 
-const TCp1252& Cp1252() {
-    static const TCp1252 table;
+const Cp1252Maps& Cp1252() {
+    static const Cp1252Maps table;
     return table;
 }
 
@@ -49,7 +49,7 @@ void AppendLe(std::u16string& out, const char* bytes, std::size_t n) {
 }  // namespace
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
-    const TCp1252& cp = Cp1252();
+    const Cp1252Maps& cp = Cp1252();
     std::u16string out;
     out.resize(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = cp.toUnicode[static_cast<unsigned char>(bytes[i])];
@@ -57,7 +57,7 @@ std::u16string DecodeWindows1252(std::string_view bytes) {
 }
 
 std::string EncodeWindows1252(std::u16string_view text) {
-    const TCp1252& cp = Cp1252();
+    const Cp1252Maps& cp = Cp1252();
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -79,7 +79,7 @@ std::string EncodeWindows1252(std::u16string_view text) {
 }
 
 bool IsWindows1252Representable(std::u16string_view text) {
-    const TCp1252& cp = Cp1252();
+    const Cp1252Maps& cp = Cp1252();
     for (char16_t c : text)
         if (c >= 0x80 && cp.toByte.find(c) == cp.toByte.end()) return false;
     return true;

@@ -27,15 +27,15 @@ QString corpusLines(int first, int count)
     return lines.mid(first, count).join(u'\n');
 }
 
-TRows toRows(const QStringList &rows)
+Rows toRows(const QStringList &rows)
 {
-    TRows out;
+    Rows out;
     for (const QString &r : rows)
         out.push_back(r.toStdU16String());
     return out;
 }
 
-QString paneText(const TRows &rows)
+QString paneText(const Rows &rows)
 {
     QString text;
     for (const auto &r : rows)
@@ -129,7 +129,7 @@ void AlignmentPatchTest::diffTexts()
 void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
 {
     TAppFixture app;
-    const TCharacterTables &tables = app.program->tables;
+    const CharacterTables &tables = app.program->tables;
     // Each step changes the rows; the result must equal the whole conversion.
     // Latin passages run across rows, so a change can alter rows far below it.
     const QList<QStringList> steps = {
@@ -146,7 +146,7 @@ void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
     };
     TRowConverter toSixDot, toUnicode;
     for (const QStringList &rows : steps) {
-        TRows in;
+        Rows in;
         for (const QString &r : rows)
             in.push_back(r.toStdU16String());
         const auto full = SixDotByUnicode(tables.greek, in);
@@ -156,7 +156,7 @@ void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
         if (full)
             for (const auto &r : *full)
                 sixDotRows << QString::fromStdU16String(r);
-        TRows sixIn;
+        Rows sixIn;
         for (const QString &r : sixDotRows)
             sixIn.push_back(r.toStdU16String());
         QCOMPARE(toUnicode.convert(tables, TRowConverter::Kind::ToUnicode, sixDotRows),

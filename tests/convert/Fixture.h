@@ -13,16 +13,16 @@
 #include <filesystem>
 
 // One case of a conversion test: rows in, rows expected out.
-struct TCase {
+struct ConversionCase {
     const char* what;
-    TRows in;
-    TRows out;
+    Rows in;
+    Rows out;
 };
 
-inline const TCharacterTables& SmallTables() {
-    static const TCharacterTables tables = [] {
-        TCharacterTables t;
-        TCollectedTableMessages m;
+inline const CharacterTables& SmallTables() {
+    static const CharacterTables tables = [] {
+        CharacterTables t;
+        CollectedTableMessages m;
         LoadCharacterTables(std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "tests/tables/fixtures/greek-small", t, m);
         return t;
     }();

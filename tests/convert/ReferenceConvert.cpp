@@ -11,7 +11,7 @@ std::u16string TrimmedCopy(std::u16string s) {
 }
 }  // namespace
 
-std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c) {
+std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
     if (c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';') return std::u16string(1, c);
     for (int r = 0; r <= table.lastGreekRow; ++r) {
         if (table.rows[r].unicode == c) {
@@ -22,9 +22,9 @@ std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c) {
     return std::u16string(1, c);
 }
 
-std::optional<TRows> SixDotRows(const TGreekCharTable& table, const TRows& rows) {
+std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows) {
     if (rows.empty()) return std::nullopt;
-    TRows result;
+    Rows result;
     bool inLatinPassage = false;
     const int lineCount = static_cast<int>(rows.size());
     for (int j = 0; j < lineCount; ++j) {
@@ -54,35 +54,35 @@ std::optional<TRows> SixDotRows(const TGreekCharTable& table, const TRows& rows)
     return result;
 }
 
-TSixDotMatch MatchSixDotAt(const TCharacterTables& tables, std::u16string_view s, int pos, int tryLength,
+SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, int pos, int tryLength,
                            bool inLatinPassage) {
     const char16_t c = s[pos - 1];
-    if (IsSixDotDelimiter(c) || inLatinPassage) return {TMatchKind::Delimiter, std::u16string(1, c), 1};
+    if (IsSixDotDelimiter(c) || inLatinPassage) return {MatchKind::Delimiter, std::u16string(1, c), 1};
     if (pos == 1 || s[pos - 2] == u' ') {
         for (int r = 0; r < kDiphthongCapacity; ++r) {
-            const TDiphthongRow& d = tables.diphthongs.rows[r];
+            const DiphthongRow& d = tables.diphthongs.rows[r];
             if (d.sixDot.empty()) continue;
             if (pos - 1 + d.sixDot.size() > s.size()) continue;
             if (s.substr(pos - 1, d.sixDot.size()) == d.sixDot)
-                return {TMatchKind::Diphthong, d.pair, static_cast<int>(d.sixDot.size())};
+                return {MatchKind::Diphthong, d.pair, static_cast<int>(d.sixDot.size())};
         }
     }
-    const TGreekCharTable& g = tables.greek;
+    const GreekCharTable& g = tables.greek;
     for (int r = 0; r <= g.lastGreekRow; ++r) {
         const std::u16string& q = g.rows[r].sixDot;
         if (static_cast<int>(q.size()) != tryLength) continue;
         if (pos - 1 + q.size() > s.size()) continue;
         if (s.substr(pos - 1, q.size()) == q) {
             const char16_t x = (tryLength == 1 && c == u'h') ? char16_t(0x1FFE) : g.rows[r].unicode;
-            return {TMatchKind::Character, std::u16string(1, x), tryLength};
+            return {MatchKind::Character, std::u16string(1, x), tryLength};
         }
     }
     return {};
 }
 
-TRows UnicodeRows(const TCharacterTables& tables, const TRows& rows, TUnicodeMode mode) {
-    if (mode == TUnicodeMode::ItalianCopy) return rows;
-    TRows result;
+Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mode) {
+    if (mode == UnicodeMode::ItalianCopy) return rows;
+    Rows result;
     bool inLatinPassage = false;
     char16_t previous = 0;
     const int longest = tables.greek.longestSixDot;
@@ -101,14 +101,14 @@ TRows UnicodeRows(const TCharacterTables& tables, const TRows& rows, TUnicodeMod
                 inLatinPassage = !inLatinPassage;
                 pos += 2;
             }
-            const TSixDotMatch r = reference::MatchSixDotAt(tables, s, pos, tryLength, inLatinPassage);
-            if (r.kind == TMatchKind::Diphthong) {
+            const SixDotMatch r = reference::MatchSixDotAt(tables, s, pos, tryLength, inLatinPassage);
+            if (r.kind == MatchKind::Diphthong) {
                 out += r.text;
                 pos += r.advance;
                 tryLength = longest;
                 continue;
             }
-            if (r.kind == TMatchKind::None) {
+            if (r.kind == MatchKind::None) {
                 tryLength -= 1;
                 if (tryLength == 0) {
                     tryLength = longest;
@@ -117,7 +117,7 @@ TRows UnicodeRows(const TCharacterTables& tables, const TRows& rows, TUnicodeMod
                 continue;
             }
             char16_t x = r.text[0];
-            if (r.kind == TMatchKind::Delimiter && previous == 0x03C3 && !out.empty()) out.back() = 0x03C2;
+            if (r.kind == MatchKind::Delimiter && previous == 0x03C3 && !out.empty()) out.back() = 0x03C2;
             if (pos == 1 || s[pos - 2] == u' ') {
                 if (const char16_t t = WordInitialSmoothBreathing(x)) x = t;
             }
@@ -131,11 +131,11 @@ TRows UnicodeRows(const TCharacterTables& tables, const TRows& rows, TUnicodeMod
     return result;
 }
 
-TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_view text) {
+BetaCodeResult BetaCodeByUnicode(const GreekCharTable& table, std::u16string_view text) {
     if (text.empty()) return {};
     const char16_t ch = text[0];
     if (ch == u' ') return {u" ", std::nullopt};
-    TBetaCodeResult result;
+    BetaCodeResult result;
     for (int r = 0; r <= table.lastGreekRow; ++r) {
         result.betaCode.assign(1, u' ');
         if (table.rows[r].unicode == ch) return {table.rows[r].betaCode, table.rows[r].name};
@@ -143,7 +143,7 @@ TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_v
     return result;
 }
 
-TUnicodeResult UnicodeByBetaCode(const TGreekCharTable& table, std::u16string_view composeKey) {
+UnicodeResult UnicodeByBetaCode(const GreekCharTable& table, std::u16string_view composeKey) {
     const std::u16string key = TrimmedCopy(std::u16string(composeKey));
     for (int r = 0; r <= table.lastGreekRow; ++r)
         if (TrimmedCopy(table.rows[r].betaCode) == key)
@@ -151,7 +151,7 @@ TUnicodeResult UnicodeByBetaCode(const TGreekCharTable& table, std::u16string_vi
     return {};
 }
 
-int CharCodeByDots(const TBrailleTable& braille6, std::u16string_view pattern) {
+int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern) {
     for (int r = 0; r <= 115 && r < static_cast<int>(braille6.rows.size()); ++r)
         if (braille6.rows[r].dots == pattern) return ReadTableNumber(braille6.rows[r].charCode);
     return 0;

@@ -8,17 +8,17 @@
 
 namespace reference {
 
-std::u16string SixDotByUnicode(const TGreekCharTable& table, char16_t c);
+std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c);
 // Rows must already be NFC. std::nullopt for no rows.
-std::optional<TRows> SixDotRows(const TGreekCharTable& table, const TRows& rows);
+std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows);
 
-TSixDotMatch MatchSixDotAt(const TCharacterTables& tables, std::u16string_view s, int pos, int tryLength,
+SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, int pos, int tryLength,
                            bool inLatinPassage);
-TRows UnicodeRows(const TCharacterTables& tables, const TRows& rows, TUnicodeMode mode = TUnicodeMode::Greek);
+Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mode = UnicodeMode::Greek);
 
 // Linear-scan lookups.
-TBetaCodeResult BetaCodeByUnicode(const TGreekCharTable& table, std::u16string_view text);
-TUnicodeResult UnicodeByBetaCode(const TGreekCharTable& table, std::u16string_view composeKey);
-int CharCodeByDots(const TBrailleTable& braille6, std::u16string_view pattern);
+BetaCodeResult BetaCodeByUnicode(const GreekCharTable& table, std::u16string_view text);
+UnicodeResult UnicodeByBetaCode(const GreekCharTable& table, std::u16string_view composeKey);
+int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern);
 
 }  // namespace reference

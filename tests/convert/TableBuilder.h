@@ -5,15 +5,15 @@
 
 #include <initializer_list>
 
-struct TRowSpec {
+struct RowSpec {
     char16_t unicode;
     std::u16string sixDotCodes;  // as in field 9: "#65#66" or "null"
 };
 
-inline TGreekCharTable MakeGreekTable(std::initializer_list<TRowSpec> specs) {
-    TGreekCharTable t;
+inline GreekCharTable MakeGreekTable(std::initializer_list<RowSpec> specs) {
+    GreekCharTable t;
     for (const auto& s : specs) {
-        TGreekCharRow r;
+        GreekCharRow r;
         r.unicode = s.unicode;
         r.sixDotCodes = s.sixDotCodes;
         r.sixDot = DecodeSixDotCodes(s.sixDotCodes);

@@ -12,18 +12,18 @@ namespace {
 
 const std::string kFixture = std::string(PUNCTILLA_SOURCE_DIR) + "/tests/tables/fixtures/greek-small";
 
-struct TRun {
+struct ConverterRun {
     int exitCode = -1;
     std::string out, err;
 };
 
 // Runs the converter with `args` (already shell-safe), feeding `input` on stdin.
-TRun RunConverter(const TTempFolder& dir, const std::string& args, const std::string& input = "") {
+ConverterRun RunConverter(const TempFolder& dir, const std::string& args, const std::string& input = "") {
     dir.Write("stdin.bin", input);
     const std::string cmd = "cd '" + dir.path().string() + "' && '" PUNCTILLA_CONVERT_EXE "' " + args +
                             " < stdin.bin > stdout.bin 2> stderr.bin";
     const int status = std::system(cmd.c_str());
-    TRun r;
+    ConverterRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = dir.Read("stdout.bin");
     r.err = dir.Read("stderr.bin");
@@ -35,7 +35,7 @@ std::string Utf16Doc(std::u16string_view text) { return EncodeUtf16Le(text, true
 }  // namespace
 
 TEST(ConvertCli, ToSixDotFromEachUnicodeForm) {
-    TTempFolder dir;
+    TempFolder dir;
     const std::u16string text = u"\u03b1\u03b2 12 \u03b3\r\n\u03bb\u03b1\u03c3\r\n";
     const std::string expected = "AB  \\\\12 \\\\ G\r\nLAS\r\n";
     const struct {
@@ -54,7 +54,7 @@ TEST(ConvertCli, ToSixDotFromEachUnicodeForm) {
     };
     for (const auto& f : forms) {
         dir.Write("in.txt", f.bytes);
-        const TRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
+        const ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
         EXPECT_EQ(r.exitCode, 0) << f.what << r.err;
         std::string want = expected;
         if (std::string(f.what) == "decomposed UTF-8") want = "\xb4" "AB  \\\\12 \\\\ G\r\nLAS\r\n";
@@ -63,9 +63,9 @@ TEST(ConvertCli, ToSixDotFromEachUnicodeForm) {
 }
 
 TEST(ConvertCli, ToUnicodeForms) {
-    TTempFolder dir;
+    TempFolder dir;
     dir.Write("in.6xt", "ALS\r\n  $A\xb4" "A\r\n");  // ´ is byte 0xB4 in Windows-1252
-    TRun r = RunConverter(dir, "--to-unicode --tables '" + kFixture + "' in.6xt out.8xt");
+    ConverterRun r = RunConverter(dir, "--to-unicode --tables '" + kFixture + "' in.6xt out.8xt");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(dir.Read("out.8xt"), Utf16Doc(u"\u1f00\u03bb\u03c2\r\n\u1f08\u03ac\r\n"));
 
@@ -79,17 +79,17 @@ TEST(ConvertCli, ToUnicodeForms) {
 }
 
 TEST(ConvertCli, StandardInputAndOutput) {
-    TTempFolder dir;
-    const TRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' - -", EncodeUtf8(u"\u03b2\u03b1\u03c2"));
+    TempFolder dir;
+    const ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' - -", EncodeUtf8(u"\u03b2\u03b1\u03c2"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "BAS\r\n");
-    const TRun back = RunConverter(dir, "--to-unicode --utf8 --tables '" + kFixture + "' - -", r.out);
+    const ConverterRun back = RunConverter(dir, "--to-unicode --utf8 --tables '" + kFixture + "' - -", r.out);
     EXPECT_EQ(back.exitCode, 0) << back.err;
     EXPECT_EQ(back.out, EncodeUtf8(u"\u03b2\u03b1\u03c2\r\n"));
 }
 
 TEST(ConvertCli, ErrorsLeaveExistingOutputAlone) {
-    TTempFolder dir;
+    TempFolder dir;
     dir.Write("out.6xt", "old content");
     dir.Write("in.txt", "abc");
     const std::string t = "--tables '" + kFixture + "' ";
@@ -111,7 +111,7 @@ TEST(ConvertCli, ErrorsLeaveExistingOutputAlone) {
         {"--to-sixdot " + t + ". out.6xt", 1, "impossibile"},
     };
     for (const auto& c : cases) {
-        const TRun r = RunConverter(dir, c.args);
+        const ConverterRun r = RunConverter(dir, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(dir.Read("out.6xt"), "old content") << c.args;
@@ -128,13 +128,13 @@ TEST(ConvertCli, ErrorsLeaveExistingOutputAlone) {
         std::filesystem::create_directory(dir / "locked");
         dir.Write("locked/out.6xt", "kept");
         ::chmod((dir / "locked").c_str(), 0555);
-        const TRun r = RunConverter(dir, "--to-sixdot " + t + "in.txt locked/out.6xt");
+        const ConverterRun r = RunConverter(dir, "--to-sixdot " + t + "in.txt locked/out.6xt");
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(dir.Read("locked/out.6xt"), "kept");
         ::chmod((dir / "locked").c_str(), 0755);
     }
     // A successful run replaces the file whole and leaves no temporary file.
-    const TRun ok = RunConverter(dir, "--to-sixdot " + t + "in.txt out.6xt");
+    const ConverterRun ok = RunConverter(dir, "--to-sixdot " + t + "in.txt out.6xt");
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_EQ(dir.Read("out.6xt"), "\\\\abc\\\\\r\n");
     int files = 0;
@@ -144,25 +144,25 @@ TEST(ConvertCli, ErrorsLeaveExistingOutputAlone) {
 }
 
 TEST(ConvertCli, OutputThroughALinkReplacesTheLinkedFile) {
-    TTempFolder dir;
+    TempFolder dir;
     dir.Write("in.txt", EncodeUtf8(u"\u03b2"));
     dir.Write("real.6xt", "old");
     std::filesystem::create_symlink("real.6xt", dir / "link.6xt");
-    const TRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt link.6xt");
+    const ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt link.6xt");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.6xt"));
     EXPECT_EQ(dir.Read("real.6xt"), "B\r\n");
 }
 
 TEST(ConvertCli, BadOrIncompleteTablesStopTheConversion) {
-    TTempFolder dir;
+    TempFolder dir;
     dir.Write("out.6xt", "old content");
     dir.Write("in.txt", EncodeUtf8(u"\u03b2"));
     const std::string folder = std::filesystem::canonical(dir.path()).string();
     // A grecunic.tab line without "&": the table is malformed.
     std::filesystem::create_directory(dir / "bad");
     dir.Write("bad/grecunic.tab", "beta&b\t\t\t\t2\t0\t946\t\t#66\nno ampersand\n");
-    TRun r = RunConverter(dir, "--to-sixdot --tables bad in.txt out.6xt");
+    ConverterRun r = RunConverter(dir, "--to-sixdot --tables bad in.txt out.6xt");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Tabella " + folder + "/bad/grecunic.tab errata \n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tabelle non valide"), std::string::npos) << r.err;
@@ -178,10 +178,10 @@ TEST(ConvertCli, BadOrIncompleteTablesStopTheConversion) {
 }
 
 TEST(ConvertCli, CharactersTheSixDotDocumentCannotHoldAreReported) {
-    TTempFolder dir;
+    TempFolder dir;
     // φ has no row in the fixture, so it is copied, and Windows-1252 has no φ.
     dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03c6\u03b2"));
-    TRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
+    ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(dir.Read("out.6xt"), "B?B\r\n");
     EXPECT_NE(r.err.find("attenzione: caratteri non rappresentabili"), std::string::npos) << r.err;
@@ -193,7 +193,7 @@ TEST(ConvertCli, CharactersTheSixDotDocumentCannotHoldAreReported) {
 }
 
 TEST(ConvertCli, EmptyInputGivesEmptyOutput) {
-    TTempFolder dir;
+    TempFolder dir;
     dir.Write("in.txt", "");
     EXPECT_EQ(RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt").exitCode, 0);
     EXPECT_EQ(dir.Read("out.6xt"), "");

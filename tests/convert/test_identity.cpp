@@ -22,33 +22,33 @@ std::u16string ReadUtf8File(const std::filesystem::path& p) {
 }
 
 // The program's own tables when they are there, else the fixture.
-struct TTableSet {
+struct TableSet {
     std::string name;
-    TCharacterTables tables;
+    CharacterTables tables;
 };
 
-std::vector<std::unique_ptr<TTableSet>> AllTables() {
-    std::vector<std::unique_ptr<TTableSet>> sets;
-    auto fixture = std::make_unique<TTableSet>();
+std::vector<std::unique_ptr<TableSet>> AllTables() {
+    std::vector<std::unique_ptr<TableSet>> sets;
+    auto fixture = std::make_unique<TableSet>();
     fixture->name = "fixture";
     fixture->tables = SmallTables();
     sets.push_back(std::move(fixture));
     const auto data = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data";
     if (std::filesystem::exists(data / "grecunic.tab")) {
-        auto real = std::make_unique<TTableSet>();
+        auto real = std::make_unique<TableSet>();
         real->name = "data";
-        TCollectedTableMessages m;
+        CollectedTableMessages m;
         LoadCharacterTables(data, real->tables, m);
         sets.push_back(std::move(real));
     }
     return sets;
 }
 
-void ExpectSameBothWays(const TCharacterTables& t, const TRows& unicodeRows, const std::string& what) {
-    TRows nfc;
+void ExpectSameBothWays(const CharacterTables& t, const Rows& unicodeRows, const std::string& what) {
+    Rows nfc;
     for (const auto& r : unicodeRows) nfc.push_back(NormalizeNfc(r));
-    const std::optional<TRows> sixDot = SixDotByUnicode(t.greek, unicodeRows);
-    const std::optional<TRows> sixDotRef = reference::SixDotRows(t.greek, nfc);
+    const std::optional<Rows> sixDot = SixDotByUnicode(t.greek, unicodeRows);
+    const std::optional<Rows> sixDotRef = reference::SixDotRows(t.greek, nfc);
     ASSERT_EQ(sixDot.has_value(), sixDotRef.has_value()) << what;
     if (!sixDot) return;
     ASSERT_EQ(*sixDot, *sixDotRef) << what;
@@ -60,7 +60,7 @@ void ExpectSameBothWays(const TCharacterTables& t, const TRows& unicodeRows, con
 TEST(ConversionIdentity, IliadBookOneBothWays) {
     const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad1.txt";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
-    const TRows rows = SplitLines(ReadUtf8File(path));
+    const Rows rows = SplitLines(ReadUtf8File(path));
     ASSERT_GT(rows.size(), 600u);
     for (const auto& set : AllTables()) ExpectSameBothWays(set->tables, rows, set->name);
 }
@@ -77,13 +77,13 @@ TEST(ConversionIdentity, OneVeryLongRow) {
         row += ++line % 7 == 0 ? u" v. 12 " : u" ";
     }
     ASSERT_GT(row.size(), 25000u);
-    for (const auto& set : AllTables()) ExpectSameBothWays(set->tables, TRows{row, u"abc"}, set->name);
+    for (const auto& set : AllTables()) ExpectSameBothWays(set->tables, Rows{row, u"abc"}, set->name);
 }
 
 TEST(ConversionIdentity, WholeIliadToSixDot) {
     const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad-all.txt";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
-    const TRows rows = SplitLines(ReadUtf8File(path));
+    const Rows rows = SplitLines(ReadUtf8File(path));
     for (const auto& set : AllTables()) {
         const auto a = SixDotByUnicode(set->tables.greek, rows);
         const auto b = reference::SixDotRows(set->tables.greek, rows);  // the corpus is NFC already
@@ -94,7 +94,7 @@ TEST(ConversionIdentity, WholeIliadToSixDot) {
 
 TEST(ConversionIdentity, RandomSixDotTexts) {
     for (const auto& set : AllTables()) {
-        const TCharacterTables& t = set->tables;
+        const CharacterTables& t = set->tables;
         // Alphabet: every character of every sequence, plus markers, delimiters and strangers.
         std::u16string alphabet = u"\\\\\\  ,.;'h?x\u03c3";
         for (const auto& r : t.greek.rows) alphabet += r.sixDot;
@@ -106,7 +106,7 @@ TEST(ConversionIdentity, RandomSixDotTexts) {
         pieces.push_back(u" ");
         std::mt19937 rng(20261215);
         for (int text = 0; text < 3000; ++text) {
-            TRows rows(1 + rng() % 4);
+            Rows rows(1 + rng() % 4);
             for (auto& row : rows) {
                 const int len = static_cast<int>(rng() % 24);
                 for (int k = 0; k < len; ++k) {
@@ -134,12 +134,12 @@ TEST(ConversionIdentity, RandomSixDotTexts) {
 
 TEST(ConversionIdentity, RandomUnicodeTexts) {
     for (const auto& set : AllTables()) {
-        const TCharacterTables& t = set->tables;
+        const CharacterTables& t = set->tables;
         std::u16string alphabet = u"  ,.;'\"a1?\u00ab\u00bb\u00b7\u02bc\u0301\u0384\u2019\u201c\u201d\u2026\u03c6\t";
         for (const auto& r : t.greek.rows) alphabet += r.unicode;
         std::mt19937 rng(1215);
         for (int text = 0; text < 3000; ++text) {
-            TRows rows(1 + rng() % 4);
+            Rows rows(1 + rng() % 4);
             for (auto& row : rows) {
                 const int len = static_cast<int>(rng() % 16);
                 for (int k = 0; k < len; ++k) row += alphabet[rng() % alphabet.size()];

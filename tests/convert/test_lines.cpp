@@ -7,7 +7,7 @@
 TEST(Lines, SplitAndJoin) {
     struct Case {
         std::u16string text;
-        TRows rows;
+        Rows rows;
     } cases[] = {
         {u"", {}},
         {u"a", {u"a"}},
@@ -21,7 +21,7 @@ TEST(Lines, SplitAndJoin) {
         {u"a\r\r\nb", {u"a", u"", u"b"}},
     };
     for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.rows);
-    EXPECT_EQ(JoinLines(TRows{u"a", u"", u"b"}), u"a\r\n\r\nb\r\n");
-    EXPECT_EQ(JoinLines(TRows{}), u"");
-    EXPECT_EQ(JoinLines(TRows{u"x"}, u"\n"), u"x\n");
+    EXPECT_EQ(JoinLines(Rows{u"a", u"", u"b"}), u"a\r\n\r\nb\r\n");
+    EXPECT_EQ(JoinLines(Rows{}), u"");
+    EXPECT_EQ(JoinLines(Rows{u"x"}, u"\n"), u"x\n");
 }

@@ -8,12 +8,12 @@
 
 namespace {
 
-void Check(const TGreekCharTable& table, const TCase& c) {
-    const std::optional<TRows> got = SixDotByUnicode(table, c.in);
+void Check(const GreekCharTable& table, const ConversionCase& c) {
+    const std::optional<Rows> got = SixDotByUnicode(table, c.in);
     ASSERT_TRUE(got.has_value()) << c.what;
     EXPECT_EQ(*got, c.out) << c.what;
     // The linear-scan reference gives the same (input already NFC here).
-    TRows nfc;
+    Rows nfc;
     for (const auto& r : c.in) nfc.push_back(NormalizeNfc(r));
     EXPECT_EQ(*reference::SixDotRows(table, nfc), c.out) << c.what << " (reference)";
 }
@@ -21,7 +21,7 @@ void Check(const TGreekCharTable& table, const TCase& c) {
 }  // namespace
 
 TEST(SixDotByUnicode, OneCharacter) {
-    const TGreekCharTable& g = SmallTables().greek;
+    const GreekCharTable& g = SmallTables().greek;
     struct Case {
         char16_t c;
         std::u16string out;
@@ -36,7 +36,7 @@ TEST(SixDotByUnicode, OneCharacter) {
     for (const auto& c : cases) EXPECT_EQ(SixDotByUnicode(g, c.c), c.out) << int(c.c);
 
     // The fixed characters stay as they are even when a row lists them.
-    const TGreekCharTable t = MakeGreekTable({{u',', u"#88"}, {u' ', u"#88"}, {u';', u"#88"}, {u'"', u"#88"}});
+    const GreekCharTable t = MakeGreekTable({{u',', u"#88"}, {u' ', u"#88"}, {u';', u"#88"}, {u'"', u"#88"}});
     EXPECT_EQ(SixDotByUnicode(t, u','), u",");
     EXPECT_EQ(SixDotByUnicode(t, u' '), u" ");
     EXPECT_EQ(SixDotByUnicode(t, u';'), u";");
@@ -44,8 +44,8 @@ TEST(SixDotByUnicode, OneCharacter) {
 }
 
 TEST(SixDotByUnicode, WorkedExampleAndPassages) {
-    const TGreekCharTable& g = SmallTables().greek;
-    const TCase cases[] = {
+    const GreekCharTable& g = SmallTables().greek;
+    const ConversionCase cases[] = {
         {"worked example: two spaces before the opening marker, one before the closing one",
          {u"\u03b1\u03b2 12 \u03b3"}, {u"AB  \\\\12 \\\\ G"}},
         {"passage at the end of the text is closed; the closing space is trimmed",
@@ -79,38 +79,38 @@ TEST(SixDotByUnicode, WorkedExampleAndPassages) {
 }
 
 TEST(SixDotByUnicode, WhichCharactersOpenAPassage) {
-    const TGreekCharTable& g = SmallTables().greek;
+    const GreekCharTable& g = SmallTables().greek;
     for (char16_t c : std::u16string(u"0123456789azAZ?!:()-[]/*&\u00e8\u00b4\u02dc")) {
-        const std::u16string out = (*SixDotByUnicode(g, TRows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
+        const std::u16string out = (*SixDotByUnicode(g, Rows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
         EXPECT_EQ(out, (std::u16string{u'A', u' ', u'\\', u'\\', c, u'\\', u'\\', u' ', u'B'})) << int(c);
     }
     // Neutral: no passage (the quotation mark and the guillemets have no row, so they are copied).
     for (char16_t c : std::u16string(u",.;'\" \u00ab\u00bb\u00b7\u00ae\u00af\u02bc")) {
-        const std::u16string out = (*SixDotByUnicode(g, TRows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
+        const std::u16string out = (*SixDotByUnicode(g, Rows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
         EXPECT_EQ(out.find(u'\\'), std::u16string::npos) << int(c);
     }
 }
 
 TEST(SixDotByUnicode, EmptyPaneAndEmptyTable) {
-    EXPECT_FALSE(SixDotByUnicode(SmallTables().greek, TRows{}).has_value());
+    EXPECT_FALSE(SixDotByUnicode(SmallTables().greek, Rows{}).has_value());
     // Without rows every character is copied; the markers still go in.
-    const TGreekCharTable empty = MakeGreekTable({});
-    EXPECT_EQ(*SixDotByUnicode(empty, TRows{u"\u03b1 1", u"\u03b2"}), (TRows{u"\u03b1  \\\\1\\\\", u"\u03b2"}));
+    const GreekCharTable empty = MakeGreekTable({});
+    EXPECT_EQ(*SixDotByUnicode(empty, Rows{u"\u03b1 1", u"\u03b2"}), (Rows{u"\u03b1  \\\\1\\\\", u"\u03b2"}));
 }
 
 TEST(SixDotByUnicode, InputIsNormalisedToNfc) {
-    const TGreekCharTable& g = SmallTables().greek;
+    const GreekCharTable& g = SmallTables().greek;
     // α + combining acute is ά, which has a row; ε + combining comma above is ἐ (no row: copied, no passage).
-    EXPECT_EQ(*SixDotByUnicode(g, TRows{u"\u03b1\u0301\u03b2", u"\u03b5\u0313"}), (TRows{u"\u00b4AB", u"\u1f10"}));
+    EXPECT_EQ(*SixDotByUnicode(g, Rows{u"\u03b1\u0301\u03b2", u"\u03b5\u0313"}), (Rows{u"\u00b4AB", u"\u1f10"}));
     // A combining mark that composes with nothing still opens a passage.
-    EXPECT_EQ(*SixDotByUnicode(g, TRows{u"\u03b2\u0301"}), (TRows{u"B \\\\\u0301\\\\"}));
+    EXPECT_EQ(*SixDotByUnicode(g, Rows{u"\u03b2\u0301"}), (Rows{u"B \\\\\u0301\\\\"}));
 }
 
 TEST(SixDotByUnicode, RowByRowStepsMatchTheWholeConversion) {
-    const TGreekCharTable& g = SmallTables().greek;
-    const TRows rows{u"\u03b1 a", u"b", u"c \u03b3", u"", u"x"};
-    TSixDotState state;
-    TRows out;
+    const GreekCharTable& g = SmallTables().greek;
+    const Rows rows{u"\u03b1 a", u"b", u"c \u03b3", u"", u"x"};
+    SixDotState state;
+    Rows out;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         std::optional<std::u16string_view> next;
         if (j + 1 < rows.size()) next = rows[j + 1];
@@ -126,24 +126,24 @@ TEST(SixDotByUnicode, RowByRowStepsMatchTheWholeConversion) {
 TEST(SixDotByUnicode, ReplacementsOfEveryLength) {
     // Short forms are held per code, longer ones elsewhere: lengths on both
     // sides of that line, side by side and at the ends of rows.
-    const TGreekCharTable t = MakeGreekTable({{u'\u03b1', u"#65"},
+    const GreekCharTable t = MakeGreekTable({{u'\u03b1', u"#65"},
                                               {u'\u03b2', u"#66#66#66"},
                                               {u'\u03b3', u"#67#67#67#67"},
                                               {u'\u03b4', u"#68#68#68#68#68#68#68#68#68#68#68#68"},
                                               {u'\u03b5', u"null"}});
     EXPECT_EQ(SixDotByUnicode(t, u'\u03b3'), u"CCCC");
     EXPECT_EQ(SixDotByUnicode(t, u'\u03b4'), std::u16string(12, u'D'));
-    const TRows in{u"\u03b4\u03b1\u03b3\u03b2\u03b5\u03b4", u"\u03b3 a\u03b4", u"\u03b3"};
-    const TRows out{u"DDDDDDDDDDDDACCCCBBB DDDDDDDDDDDD", u"CCCC  \\\\a\\\\ DDDDDDDDDDDD", u"CCCC"};
+    const Rows in{u"\u03b4\u03b1\u03b3\u03b2\u03b5\u03b4", u"\u03b3 a\u03b4", u"\u03b3"};
+    const Rows out{u"DDDDDDDDDDDDACCCCBBB DDDDDDDDDDDD", u"CCCC  \\\\a\\\\ DDDDDDDDDDDD", u"CCCC"};
     EXPECT_EQ(*SixDotByUnicode(t, in), out);
     EXPECT_EQ(*reference::SixDotRows(t, in), out);
 
     // Room for the output does not rest on longestSixDot, which a table
     // filled by hand may leave unset.
-    TGreekCharTable unset = t;
+    GreekCharTable unset = t;
     unset.longestSixDot = 0;
-    const TRows longRow{std::u16string(5000, u'\u03b4') + u" a"};
-    const std::optional<TRows> got = SixDotByUnicode(unset, longRow);
+    const Rows longRow{std::u16string(5000, u'\u03b4') + u" a"};
+    const std::optional<Rows> got = SixDotByUnicode(unset, longRow);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(*got, *reference::SixDotRows(unset, longRow));
     EXPECT_EQ((*got)[0].size(), 5000u * 12 + 7);  // then "  \\\\a\\\\"
@@ -153,8 +153,8 @@ TEST(SixDotByUnicode, PassageAtRowEndSeesTheNextRowAsNfc) {
     // Whether a passage open at the end of a row is closed depends on the
     // first code of the following row once it is normalised, which may lie on
     // the other side of U+0384.
-    const TGreekCharTable& g = SmallTables().greek;
-    const TCase cases[] = {
+    const GreekCharTable& g = SmallTables().greek;
+    const ConversionCase cases[] = {
         {"U+0387 (above) becomes the middle dot (below, neutral): the passage stays open",
          {u"a", u"\u0387\u03b2"}, {u"\\\\a", u"\u00b7\\\\ B"}},
         {"U+1FEF (above) becomes the grave accent (below): the passage stays open",

@@ -8,7 +8,7 @@
 
 namespace {
 
-void Check(const TCharacterTables& tables, const TCase& c) {
+void Check(const CharacterTables& tables, const ConversionCase& c) {
     EXPECT_EQ(UnicodeBySixDot(tables, c.in), c.out) << c.what;
     EXPECT_EQ(reference::UnicodeRows(tables, c.in), c.out) << c.what << " (reference)";
 }
@@ -16,7 +16,7 @@ void Check(const TCharacterTables& tables, const TCase& c) {
 }  // namespace
 
 TEST(UnicodeBySixDot, WorkedExamples) {
-    const TCase cases[] = {
+    const ConversionCase cases[] = {
         {"word-initial α takes the smooth breathing, final σ becomes ς", {u"ALS"}, {u"\u1f00\u03bb\u03c2"}},
         {"the worked example of the other direction comes back with its spaces",
          {u"AB  \\\\12 \\\\ G"}, {u"\u1f00\u03b2  12  \u03b3"}},
@@ -25,7 +25,7 @@ TEST(UnicodeBySixDot, WorkedExamples) {
 }
 
 TEST(UnicodeBySixDot, FinalSigma) {
-    const TCase cases[] = {
+    const ConversionCase cases[] = {
         {"at the end of a line", {u"BAS"}, {u"\u03b2\u03b1\u03c2"}},
         {"before a comma", {u"BAS,B"}, {u"\u03b2\u03b1\u03c2,\u03b2"}},
         {"before a full stop", {u"BAS.B"}, {u"\u03b2\u03b1\u03c2.\u03b2"}},
@@ -41,7 +41,7 @@ TEST(UnicodeBySixDot, FinalSigma) {
 }
 
 TEST(UnicodeBySixDot, WordStarts) {
-    const TCase cases[] = {
+    const ConversionCase cases[] = {
         {"smooth breathing on every word-initial vowel of the table",
          {u"A E I O W \u00fb U $A"}, {u"\u1f00 \u1f10 \u1f30 \u1f40 \u1f60 \u1f20 \u1f50 \u1f08"}},
         {"capital Υ takes none", {u"$U"}, {u"\u03a5"}},
@@ -55,7 +55,7 @@ TEST(UnicodeBySixDot, WordStarts) {
 }
 
 TEST(UnicodeBySixDot, MatchingAndDropping) {
-    const TCase cases[] = {
+    const ConversionCase cases[] = {
         {"a lone h is the rough breathing U+1FFE whatever its row says", {u"h", u"BhB"}, {u"\u1ffe", u"\u03b2\u1ffe\u03b2"}},
         {"a longer sequence starting with h wins", {u"hAB"}, {u"\u1f01\u03b2"}},
         {"three characters before one", {u")\u02dcW"}, {u"\u1f66"}},
@@ -68,7 +68,7 @@ TEST(UnicodeBySixDot, MatchingAndDropping) {
 }
 
 TEST(UnicodeBySixDot, PassagesAndLines) {
-    const TCase cases[] = {
+    const ConversionCase cases[] = {
         {"a passage is copied unchanged and can run over lines",
          {u"\\\\a b.", u"cd\\\\ G"}, {u"a b.", u"cd \u03b3"}},
         {"Latin text inside a passage is not converted", {u"\\\\ALS\\\\"}, {u"ALS"}},
@@ -84,39 +84,39 @@ TEST(UnicodeBySixDot, PassagesAndLines) {
 }
 
 TEST(UnicodeBySixDot, ItalianCopyAndEmptyTable) {
-    const TRows rows{u"  AB  ", u"", u"\\\\x"};
-    EXPECT_EQ(UnicodeBySixDot(SmallTables(), rows, TUnicodeMode::ItalianCopy), rows);
+    const Rows rows{u"  AB  ", u"", u"\\\\x"};
+    EXPECT_EQ(UnicodeBySixDot(SmallTables(), rows, UnicodeMode::ItalianCopy), rows);
     // Without Greek rows longestSixDot is 0: every line comes out empty.
-    TCharacterTables empty;
+    CharacterTables empty;
     empty.BuildIndexes();
-    EXPECT_EQ(UnicodeBySixDot(empty, TRows{u"AB", u"", u", "}), (TRows{u"", u"", u""}));
+    EXPECT_EQ(UnicodeBySixDot(empty, Rows{u"AB", u"", u", "}), (Rows{u"", u"", u""}));
 }
 
 TEST(UnicodeBySixDot, MatchSixDotAt) {
-    const TCharacterTables& t = SmallTables();
+    const CharacterTables& t = SmallTables();
     struct Case {
         std::u16string s;
         int pos, tryLength;
         bool inLatin;
-        TMatchKind kind;
+        MatchKind kind;
         std::u16string text;
         int advance;
     } cases[] = {
-        {u"AB ", 1, 1, false, TMatchKind::Character, u"\u03b1", 1},
-        {u"AB ", 1, 2, false, TMatchKind::None, u"", 0},                  // exactly tryLength characters
-        {u"AI ", 1, 3, false, TMatchKind::Diphthong, u"\u03b1\u1f30", 2}, // at the start: before any length
-        {u"BAI ", 2, 2, false, TMatchKind::None, u"", 0},                 // not at a word start
-        {u"B AI ", 3, 1, false, TMatchKind::Diphthong, u"\u03b1\u1f30", 2},
-        {u"h ", 1, 1, false, TMatchKind::Character, u"\u1ffe", 1},
-        {u"hA ", 1, 2, false, TMatchKind::Character, u"\u1f01", 2},
-        {u"A", 1, 2, false, TMatchKind::None, u"", 0},                    // past the end never matches
-        {u"xA", 1, 1, true, TMatchKind::Delimiter, u"x", 1},              // anything inside a passage
-        {u"A,", 2, 3, false, TMatchKind::Delimiter, u",", 1},
-        {u"\u00fb ", 1, 1, false, TMatchKind::Character, u"\u03b7", 1},
+        {u"AB ", 1, 1, false, MatchKind::Character, u"\u03b1", 1},
+        {u"AB ", 1, 2, false, MatchKind::None, u"", 0},                  // exactly tryLength characters
+        {u"AI ", 1, 3, false, MatchKind::Diphthong, u"\u03b1\u1f30", 2}, // at the start: before any length
+        {u"BAI ", 2, 2, false, MatchKind::None, u"", 0},                 // not at a word start
+        {u"B AI ", 3, 1, false, MatchKind::Diphthong, u"\u03b1\u1f30", 2},
+        {u"h ", 1, 1, false, MatchKind::Character, u"\u1ffe", 1},
+        {u"hA ", 1, 2, false, MatchKind::Character, u"\u1f01", 2},
+        {u"A", 1, 2, false, MatchKind::None, u"", 0},                    // past the end never matches
+        {u"xA", 1, 1, true, MatchKind::Delimiter, u"x", 1},              // anything inside a passage
+        {u"A,", 2, 3, false, MatchKind::Delimiter, u",", 1},
+        {u"\u00fb ", 1, 1, false, MatchKind::Character, u"\u03b7", 1},
     };
     for (const auto& c : cases) {
         for (int impl = 0; impl < 2; ++impl) {
-            const TSixDotMatch m = impl == 0 ? MatchSixDotAt(t, c.s, c.pos, c.tryLength, c.inLatin)
+            const SixDotMatch m = impl == 0 ? MatchSixDotAt(t, c.s, c.pos, c.tryLength, c.inLatin)
                                              : reference::MatchSixDotAt(t, c.s, c.pos, c.tryLength, c.inLatin);
             EXPECT_EQ(m.kind, c.kind) << impl;
             EXPECT_EQ(m.text, c.text) << impl;
@@ -126,8 +126,8 @@ TEST(UnicodeBySixDot, MatchSixDotAt) {
 }
 
 TEST(UnicodeBySixDot, RoundTripOfTheWorkedExample) {
-    const TRows unicode{u"\u03b1\u03b2 12 \u03b3"};
-    const TRows sixDot = *SixDotByUnicode(SmallTables().greek, unicode);
+    const Rows unicode{u"\u03b1\u03b2 12 \u03b3"};
+    const Rows sixDot = *SixDotByUnicode(SmallTables().greek, unicode);
     // Each Latin passage gains a space on both sides.
-    EXPECT_EQ(UnicodeBySixDot(SmallTables(), sixDot), (TRows{u"\u1f00\u03b2  12  \u03b3"}));
+    EXPECT_EQ(UnicodeBySixDot(SmallTables(), sixDot), (Rows{u"\u1f00\u03b2  12  \u03b3"}));
 }

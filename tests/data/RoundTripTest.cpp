@@ -29,10 +29,10 @@ std::string ReadFile(const std::filesystem::path& path) {
     return ss.str();
 }
 
-const TCharacterTables& Data() {
-    static const TCharacterTables tables = [] {
-        TCharacterTables t;
-        TCollectedTableMessages messages;
+const CharacterTables& Data() {
+    static const CharacterTables tables = [] {
+        CharacterTables t;
+        CollectedTableMessages messages;
         LoadCharacterTables(kDataDir, t, messages);
         return t;
     }();
@@ -42,11 +42,11 @@ const TCharacterTables& Data() {
 std::u16string U(const char* utf8) { return DecodeUtf8(utf8); }
 std::string S(std::u16string_view text) { return EncodeUtf8(text); }
 
-TRows ToSixDot(const TRows& rows) {
+Rows ToSixDot(const Rows& rows) {
     auto out = SixDotByUnicode(Data().greek, rows);
-    return out ? *out : TRows{};
+    return out ? *out : Rows{};
 }
-TRows ToUnicode(const TRows& rows) { return UnicodeBySixDot(Data(), rows); }
+Rows ToUnicode(const Rows& rows) { return UnicodeBySixDot(Data(), rows); }
 
 std::u16string RoundTrip(const std::u16string& line) { return NormalizeNfc(ToUnicode(ToSixDot({line}))[0]); }
 std::u16string BackAndForth(const std::u16string& sixDot) { return ToSixDot(ToUnicode({sixDot}))[0]; }
@@ -100,8 +100,8 @@ bool IsDiphthongPair(char16_t a, char16_t b) {
 std::u16string TrimmedCopy(const std::u16string& s) { return std::u16string(TrimView(s)); }
 
 // What the round trip gives for a text, by the known rules.
-TRows ExpectedRoundTrip(const TRows& rows) {
-    TRows result;
+Rows ExpectedRoundTrip(const Rows& rows) {
+    Rows result;
     bool latin = false;
     for (size_t j = 0; j < rows.size(); ++j) {
         const std::u16string row = NormalizeNfc(rows[j]);
@@ -147,8 +147,8 @@ TRows ExpectedRoundTrip(const TRows& rows) {
     return result;
 }
 
-std::vector<const TGreekCharRow*> FirstRowPerCharacter() {
-    std::vector<const TGreekCharRow*> out;
+std::vector<const GreekCharRow*> FirstRowPerCharacter() {
+    std::vector<const GreekCharRow*> out;
     std::map<char16_t, bool> seen;
     for (const auto& row : Data().greek.rows)
         if (!seen[row.unicode]) {
@@ -158,8 +158,8 @@ std::vector<const TGreekCharRow*> FirstRowPerCharacter() {
     return out;
 }
 
-std::vector<const TGreekCharRow*> FirstRowPerText() {
-    std::vector<const TGreekCharRow*> out;
+std::vector<const GreekCharRow*> FirstRowPerText() {
+    std::vector<const GreekCharRow*> out;
     std::map<std::u16string, bool> seen;
     for (const auto& row : Data().greek.rows)
         if (!seen[row.sixDot]) {
@@ -179,8 +179,8 @@ size_t CountLines(const std::string& bytes, bool skipBlank) {
 }  // namespace
 
 TEST(DataTables, LoadWithoutMessages) {
-    TCharacterTables t;
-    TCollectedTableMessages messages;
+    CharacterTables t;
+    CollectedTableMessages messages;
     ASSERT_TRUE(LoadCharacterTables(kDataDir, t, messages));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(size_t(t.greek.lastGreekRow + 1), CountLines(ReadFile(kDataDir / "grecunic.tab"), true));
@@ -223,7 +223,7 @@ TEST(DataTables, Lookups) {
 // inside a word, Unicode -> 6-dot -> Unicode.
 TEST(DataRoundTrip, EveryCharacterAloneAndInsideAWord) {
     int checked = 0;
-    for (const TGreekCharRow* row : FirstRowPerCharacter()) {
+    for (const GreekCharRow* row : FirstRowPerCharacter()) {
         const char16_t c = row->unicode;
         const char16_t stays = kOneWay.count(c) ? kOneWay.at(c) : c;
         char16_t alone = stays, inside = stays;
@@ -251,7 +251,7 @@ TEST(DataRoundTrip, EveryCharacterAloneAndInsideAWord) {
 // 6-dot -> Unicode gives the row's character, and back gives the text again
 // (the first row of a text wins; one-way rows give the first row's text).
 TEST(DataRoundTrip, EveryTextAloneAndInsideAWord) {
-    for (const TGreekCharRow* row : FirstRowPerText()) {
+    for (const GreekCharRow* row : FirstRowPerText()) {
         const std::u16string text = row->sixDot;
         const char16_t c = row->unicode;
         char16_t alone = c;
@@ -320,12 +320,12 @@ TEST(DataRoundTrip, SentencesAndKnownLosses) {
 TEST(DataRoundTrip, Iliad) {
     const std::string bytes = ReadFile(std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus" / "iliad-all.txt");
     ASSERT_FALSE(bytes.empty());
-    const TRows source = SplitLines(DecodeUtf8(bytes));
-    const TRows sixDot = ToSixDot(source);
+    const Rows source = SplitLines(DecodeUtf8(bytes));
+    const Rows sixDot = ToSixDot(source);
     ASSERT_EQ(sixDot.size(), source.size());
-    const TRows back = ToUnicode(sixDot);
+    const Rows back = ToUnicode(sixDot);
     ASSERT_EQ(back.size(), source.size());
-    const TRows expected = ExpectedRoundTrip(source);
+    const Rows expected = ExpectedRoundTrip(source);
 
     size_t differ = 0, mismatches = 0;
     for (size_t i = 0; i < source.size(); ++i) {

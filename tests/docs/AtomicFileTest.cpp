@@ -22,7 +22,7 @@ std::size_t FilesIn(const std::filesystem::path& dir)
 
 TEST(WriteFileAtomically, CreatesAndReplacesLeavingNoTemporaryFile)
 {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = dir.file("doc.8xt");
     ASSERT_TRUE(WriteFileAtomically(path, "first version, long").ok);
     EXPECT_EQ(ReadBytes(path), "first version, long");
@@ -35,7 +35,7 @@ TEST(WriteFileAtomically, CreatesAndReplacesLeavingNoTemporaryFile)
 
 TEST(WriteFileAtomically, KeepsThePermissionsOfTheReplacedFile)
 {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = dir.file("doc.6xt");
     WriteBytes(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -47,7 +47,7 @@ TEST(WriteFileAtomically, KeepsThePermissionsOfTheReplacedFile)
 
 TEST(WriteFileAtomically, WritesThroughALink)
 {
-    TTempDir dir;
+    TempDir dir;
     WriteBytes(dir.file("real.8xt"), "old");
     std::filesystem::create_symlink(dir.file("real.8xt"), dir.file("link.8xt"));
     ASSERT_TRUE(WriteFileAtomically(dir.file("link.8xt"), "new").ok);
@@ -57,7 +57,7 @@ TEST(WriteFileAtomically, WritesThroughALink)
 
 TEST(WriteFileAtomically, FailuresGiveTheSystemMessage)
 {
-    TTempDir dir;
+    TempDir dir;
     WriteBytes(dir.file("plain"), "x");
     struct {
         std::string path, error;
@@ -68,7 +68,7 @@ TEST(WriteFileAtomically, FailuresGiveTheSystemMessage)
         {"", "No such file or directory"},
     };
     for (const auto& c : cases) {
-        TFileResult r = WriteFileAtomically(c.path, "data");
+        FileResult r = WriteFileAtomically(c.path, "data");
         EXPECT_FALSE(r.ok) << c.path;
         EXPECT_EQ(r.error, c.error) << c.path;
     }
@@ -79,14 +79,14 @@ TEST(WriteFileAtomically, FailuresGiveTheSystemMessage)
 // reached) leaves the previous file exactly as it was, and no temporary file.
 TEST(WriteFileAtomically, FailedWriteLeavesTheOldFileIntact)
 {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = dir.file("doc.8xt");
     const std::string old = UnicodeDocumentBytes(u"ἄνδρα μοι ἔννεπε");
     WriteBytes(path, old);
 
-    TFileResult r;
+    FileResult r;
     {
-        TFileSizeLimit limit(8);
+        FileSizeLimit limit(8);
         ASSERT_TRUE(limit.ok());
         r = WriteUnicodeDocument(dir.file("doc.8xt"), u"Μοῦσα, πολύτροπον, ὃς μάλα πολλὰ");
     }

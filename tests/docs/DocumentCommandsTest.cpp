@@ -395,7 +395,7 @@ void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
     app.state().documentPath = path;
     app.state().documentName = QStringLiteral("iliade.8xt");
     {
-        TFileSizeLimit limit(8);
+        FileSizeLimit limit(8);
         QVERIFY(limit.ok());
         Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
     }
@@ -845,7 +845,7 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
     app.dialogs.saveNames = {path};
     app.dialogs.answers = {TDialogs::Yes};
     {
-        TFileSizeLimit limit(64);
+        FileSizeLimit limit(64);
         QVERIFY(limit.ok());
         run();
     }

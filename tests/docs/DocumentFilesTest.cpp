@@ -61,7 +61,7 @@ TEST(DecodeDocumentBytes, FormDecidedByTheFirstTwoBytes)
          false},
     };
     for (const DecodeCase& c : cases) {
-        TDocumentText doc = DecodeDocumentBytes(c.bytes);
+        DocumentContent doc = DecodeDocumentBytes(c.bytes);
         EXPECT_EQ(doc.text, c.text) << c.what;
         EXPECT_EQ(doc.isUnicodeDocument, c.isUnicode) << c.what;
     }
@@ -69,10 +69,10 @@ TEST(DecodeDocumentBytes, FormDecidedByTheFirstTwoBytes)
 
 TEST(DocumentFiles, WrittenFilesReadBackTheSameText)
 {
-    TTempDir dir;
+    TempDir dir;
     const std::u16string text = u"μῆνιν ἄειδε θεὰ\r\nΠηληϊάδεω Ἀχιλῆος\r\n";
     ASSERT_TRUE(WriteUnicodeDocument(dir.file("iliade.8xt"), text).ok);
-    TDocumentText doc;
+    DocumentContent doc;
     ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.8xt"), doc).ok);
     EXPECT_TRUE(doc.isUnicodeDocument);
     EXPECT_EQ(doc.text, text);
@@ -85,9 +85,9 @@ TEST(DocumentFiles, WrittenFilesReadBackTheSameText)
 
 TEST(DocumentFiles, ReadFailureGivesTheSystemMessageAndKeepsTheDocument)
 {
-    TTempDir dir;
-    TDocumentText doc{u"keep", true};
-    TFileResult r = ReadDocumentFile(dir.file("missing.8xt"), doc);
+    TempDir dir;
+    DocumentContent doc{u"keep", true};
+    FileResult r = ReadDocumentFile(dir.file("missing.8xt"), doc);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "No such file or directory");
     EXPECT_EQ(doc.text, u"keep");
@@ -101,7 +101,7 @@ TEST(DocumentFiles, ReadFailureGivesTheSystemMessageAndKeepsTheDocument)
 TEST(BraillePrintFile, LinesInWindows1252WithCrLfAndFormFeeds)
 {
     EXPECT_EQ(BraillePrintBytes({u"abc ", u"de\f", u"f"}), Hex("61 62 63 20 0D 0A 64 65 0C 0D 0A 66 0D 0A"));
-    TTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(WriteBraillePrintFile(dir.file("a.prt"), {u"ab", u"c\f"}).ok);
     EXPECT_EQ(ReadBytes(dir.file("a.prt")), "ab\r\nc\f\r\n");
 }
@@ -109,7 +109,7 @@ TEST(BraillePrintFile, LinesInWindows1252WithCrLfAndFormFeeds)
 TEST(HtmlPageFile, BomThenUtf16Le)
 {
     EXPECT_EQ(HtmlPageBytes(u"<α>\r\n"), Hex("FF FE 3C 00 B1 03 3E 00 0D 00 0A 00"));
-    TTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(WriteHtmlPage(dir.file("x.html"), u"a").ok);
     EXPECT_EQ(ReadBytes(dir.file("x.html")), Hex("FF FE 61 00"));
 }

@@ -7,9 +7,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
-class TFileSizeLimit {
+class FileSizeLimit {
 public:
-    explicit TFileSizeLimit(rlim_t bytes)
+    explicit FileSizeLimit(rlim_t bytes)
     {
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0)
@@ -18,14 +18,14 @@ public:
         small.rlim_cur = bytes;
         ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
     }
-    ~TFileSizeLimit()
+    ~FileSizeLimit()
     {
         if (ok_)
             ::setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, oldHandler_);
     }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
     // Whether the limit is in force.
     bool ok() const { return ok_; }

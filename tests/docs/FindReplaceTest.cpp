@@ -7,7 +7,7 @@
 
 using punctilla::docs::FindInPane;
 using punctilla::docs::ReplaceAllInPane;
-using punctilla::docs::TSearchOptions;
+using punctilla::docs::SearchOptions;
 
 namespace {
 
@@ -16,15 +16,15 @@ struct FindCase {
     std::u16string text;
     std::u16string search;
     std::size_t start;
-    TSearchOptions options;
+    SearchOptions options;
     std::optional<std::size_t> expected;
 };
 
 TEST(FindInPane, CasesOverGreekAndLatinText)
 {
-    const TSearchOptions plain{};
-    const TSearchOptions exact{true, false};
-    const TSearchOptions word{false, true};
+    const SearchOptions plain{};
+    const SearchOptions exact{true, false};
+    const SearchOptions word{false, true};
     const FindCase cases[] = {
         {"first match from the start", u"abc abc", u"abc", 0, plain, 0},
         {"start inside the first match finds the second", u"abc abc", u"abc", 1, plain, 4},
@@ -74,7 +74,7 @@ TEST(FindInPane, RepeatedFindNextWalksForwardThenReportsNothing)
 struct ReplaceCase {
     const char* what;
     std::u16string text, search, replace;
-    TSearchOptions options;
+    SearchOptions options;
     std::u16string expected;
     int count;
     std::size_t caret;

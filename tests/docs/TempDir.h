@@ -8,14 +8,14 @@
 
 #include <unistd.h>
 
-class TTempDir {
+class TempDir {
 public:
-    TTempDir()
+    TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "punctilla-docs-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
-    ~TTempDir()
+    ~TempDir()
     {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

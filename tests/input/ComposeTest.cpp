@@ -11,16 +11,16 @@
 
 namespace {
 
-struct TRowSpec {
+struct RowSpec {
     const char16_t* name;
     const char16_t* betaCode;
     char16_t unicode;
 };
 
-TGreekCharTable MakeTable(const std::vector<TRowSpec>& specs) {
-    TGreekCharTable table;
-    for (const TRowSpec& s : specs) {
-        TGreekCharRow row;
+GreekCharTable MakeTable(const std::vector<RowSpec>& specs) {
+    GreekCharTable table;
+    for (const RowSpec& s : specs) {
+        GreekCharRow row;
         row.name = s.name;
         row.betaCode = s.betaCode;
         row.unicode = s.unicode;
@@ -31,8 +31,8 @@ TGreekCharTable MakeTable(const std::vector<TRowSpec>& specs) {
     return table;
 }
 
-const TGreekCharTable& ExampleTable() {
-    static const TGreekCharTable table = MakeTable({
+const GreekCharTable& ExampleTable() {
+    static const GreekCharTable table = MakeTable({
         {u"alfa", u"a", u'\u03B1'},
         {u"alfa spirito dolce", u"a)", u'\u1F00'},
         {u"alfa spirito aspro", u"a(", u'\u1F01'},
@@ -58,57 +58,57 @@ const TGreekCharTable& ExampleTable() {
 
 // What a mark command does to the character before the caret: the key it
 // looks up and the character that replaces it (empty = beep, letter unchanged).
-struct TMarkCase {
+struct MarkCase {
     char16_t before;
-    TMarkCommand command;
+    MarkCommandId command;
     const char16_t* key;
     const char16_t* result;
 };
 
-class MarkCommandTest : public ::testing::TestWithParam<TMarkCase> {};
+class MarkCommandTest : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(MarkCommandTest, ComposesTheTableCharacter) {
-    const TMarkCase& c = GetParam();
-    const TGreekCharTable& table = ExampleTable();
-    const TCaretCode caret = CaretBetaCode(table, c.before);
+    const MarkCase& c = GetParam();
+    const GreekCharTable& table = ExampleTable();
+    const CaretCode caret = CaretBetaCode(table, c.before);
     ASSERT_NE(caret.betaCode, u" ");
-    const TMarkCommandDef& def = kMarkCommands[c.command];
-    const TMarkKey key = MarkComposeKey(caret.betaCode, def.mark, def.slot);
+    const MarkCommandDef& def = kMarkCommands[c.command];
+    const MarkKey key = MarkComposeKey(caret.betaCode, def.mark, def.slot);
     EXPECT_EQ(key.composeKey, std::u16string(c.key));
-    const TUnicodeResult found = UnicodeByBetaCode(table, key.composeKey);
+    const UnicodeResult found = UnicodeByBetaCode(table, key.composeKey);
     EXPECT_EQ(found.composedChars, std::u16string(c.result));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ExampleTable, MarkCommandTest,
     ::testing::Values(
-        TMarkCase{u'\u03B1', kRoughBreathing, u"a(", u"\u1F01"},     // α → ἁ
-        TMarkCase{u'\u1F01', kRoughBreathing, u"a", u"\u03B1"},      // ἁ → α (toggled off)
-        TMarkCase{u'\u1F00', kRoughBreathing, u"a(", u"\u1F01"},     // ἀ → ἁ (smooth replaced)
-        TMarkCase{u'\u1F04', kRoughBreathing, u"a(/", u"\u1F05"},    // ἄ → ἅ
-        TMarkCase{u'\u1F04', kCircumflex, u"a)=", u"\u1F06"},        // ἄ → ἆ (acute replaced)
-        TMarkCase{u'\u03AC', kAcute, u"a", u"\u03B1"},               // ά → α
-        TMarkCase{u'\u03B9', kDiaeresis, u"i+", u"\u03CA"},          // ι → ϊ
-        TMarkCase{u'\u03CA', kAcute, u"i+/", u"\u0390"},             // ϊ → ΐ
-        TMarkCase{u'\u1F04', kIotaSubscriptBar, u"a)/|", u"\u1F84"}, // ἄ → ᾄ
-        TMarkCase{u'\u1F04', kIotaSubscriptStar, u"a)/|", u"\u1F84"},
-        TMarkCase{u'\u1F84', kIotaSubscriptBar, u"a)/", u"\u1F04"},  // ᾄ → ἄ
-        TMarkCase{u'\u03B5', kCircumflex, u"e=", u""},               // no row e=: beep
-        TMarkCase{u'\u03AD', kGrave, u"e\\", u"\u1F72"},             // έ → ὲ
-        TMarkCase{u'\u1FB1', kRoughBreathing, u"a(%26", u""},        // long α: a(%26, no row
-        TMarkCase{u'\u1F00', kSmoothBreathing, u"a", u"\u03B1"}));
+        MarkCase{u'\u03B1', kRoughBreathing, u"a(", u"\u1F01"},     // α → ἁ
+        MarkCase{u'\u1F01', kRoughBreathing, u"a", u"\u03B1"},      // ἁ → α (toggled off)
+        MarkCase{u'\u1F00', kRoughBreathing, u"a(", u"\u1F01"},     // ἀ → ἁ (smooth replaced)
+        MarkCase{u'\u1F04', kRoughBreathing, u"a(/", u"\u1F05"},    // ἄ → ἅ
+        MarkCase{u'\u1F04', kCircumflex, u"a)=", u"\u1F06"},        // ἄ → ἆ (acute replaced)
+        MarkCase{u'\u03AC', kAcute, u"a", u"\u03B1"},               // ά → α
+        MarkCase{u'\u03B9', kDiaeresis, u"i+", u"\u03CA"},          // ι → ϊ
+        MarkCase{u'\u03CA', kAcute, u"i+/", u"\u0390"},             // ϊ → ΐ
+        MarkCase{u'\u1F04', kIotaSubscriptBar, u"a)/|", u"\u1F84"}, // ἄ → ᾄ
+        MarkCase{u'\u1F04', kIotaSubscriptStar, u"a)/|", u"\u1F84"},
+        MarkCase{u'\u1F84', kIotaSubscriptBar, u"a)/", u"\u1F04"},  // ᾄ → ἄ
+        MarkCase{u'\u03B5', kCircumflex, u"e=", u""},               // no row e=: beep
+        MarkCase{u'\u03AD', kGrave, u"e\\", u"\u1F72"},             // έ → ὲ
+        MarkCase{u'\u1FB1', kRoughBreathing, u"a(%26", u""},        // long α: a(%26, no row
+        MarkCase{u'\u1F00', kSmoothBreathing, u"a", u"\u03B1"}));
 
 // A command that fills an empty slot, given twice, gives back the letter.
 TEST(MarkCommand, SameCommandTwiceGivesBackTheLetter) {
-    const TGreekCharTable& table = ExampleTable();
+    const GreekCharTable& table = ExampleTable();
     for (int command = 0; command < kMarkCommandCount; ++command) {
-        const TMarkCommandDef& def = kMarkCommands[command];
+        const MarkCommandDef& def = kMarkCommands[command];
         for (char16_t start : {u'\u03B1', u'\u03AC', u'\u03B9'}) {
-            const TMarkKey first = MarkComposeKey(CaretBetaCode(table, start).betaCode, def.mark, def.slot);
-            const TUnicodeResult once = UnicodeByBetaCode(table, first.composeKey);
+            const MarkKey first = MarkComposeKey(CaretBetaCode(table, start).betaCode, def.mark, def.slot);
+            const UnicodeResult once = UnicodeByBetaCode(table, first.composeKey);
             if (once.composedChars.empty())
                 continue;  // the table lacks the combination
-            const TMarkKey second =
+            const MarkKey second =
                 MarkComposeKey(CaretBetaCode(table, once.composedChars[0]).betaCode, def.mark, def.slot);
             EXPECT_EQ(UnicodeByBetaCode(table, second.composeKey).composedChars, std::u16string(1, start))
                 << "command " << command << " on U+" << std::hex << int(start);
@@ -117,7 +117,7 @@ TEST(MarkCommand, SameCommandTwiceGivesBackTheLetter) {
 }
 
 TEST(CaretBetaCode, CharactersThatTakeNoMarks) {
-    const TGreekCharTable& table = ExampleTable();
+    const GreekCharTable& table = ExampleTable();
     // No character before the caret, a space, a line break, a letter that takes
     // no marks, a stand-alone sign, a character without row.
     EXPECT_EQ(CaretBetaCode(table, std::nullopt).betaCode, u" ");
@@ -128,7 +128,7 @@ TEST(CaretBetaCode, CharactersThatTakeNoMarks) {
     EXPECT_EQ(CaretBetaCode(table, u'x').betaCode, u" ");
     // β has a row: the lookup still names it.
     EXPECT_EQ(CaretBetaCode(table, u'\u03B2').name, std::optional<std::u16string>(u"beta"));
-    const TCaretCode alpha = CaretBetaCode(table, u'\u1F04');
+    const CaretCode alpha = CaretBetaCode(table, u'\u1F04');
     EXPECT_EQ(alpha.betaCode, u"a)/");
     EXPECT_EQ(alpha.name, std::optional<std::u16string>(u"alfa spirito dolce acuto"));
 }
@@ -152,13 +152,13 @@ TEST(BuildMarkTemplate, SlotsAndLengthCodes) {
 
 TEST(MarkComposeKey, RemovesOnlyTheFirstOccurrenceAndKeepsThreeAfterIt) {
     // The removal keeps at most three characters after the removed mark.
-    const TMarkKey key = MarkComposeKey(u"a(/|xyz", u'(', 1);
+    const MarkKey key = MarkComposeKey(u"a(/|xyz", u'(', 1);
     EXPECT_EQ(key.caretBetaCode, u"a/|x");
     EXPECT_EQ(key.composeKey, u"a/|");
 }
 
 TEST(LengthCommands, KeysAndResults) {
-    const TGreekCharTable& table = ExampleTable();
+    const GreekCharTable& table = ExampleTable();
     struct { char16_t before; std::u16string_view code; const char16_t* key; const char16_t* result; } cases[] = {
         {u'\u1F04', kLongVowelCode, u"a%26", u"\u1FB1"},   // ἄ → long α, marks dropped
         {u'\u03B1', kLongVowelCode, u"a%26", u"\u1FB1"},
@@ -173,13 +173,13 @@ TEST(LengthCommands, KeysAndResults) {
     }
     // A character that takes no marks: " %26", which trimmed looks for a row "%26".
     EXPECT_EQ(LengthComposeKey(u" ", kLongVowelCode), u" %26");
-    TGreekCharTable withLengthRow = MakeTable({{u"macron", u"%26", u'\u00AF'}});
+    GreekCharTable withLengthRow = MakeTable({{u"macron", u"%26", u'\u00AF'}});
     EXPECT_EQ(UnicodeByBetaCode(withLengthRow, u" %26").composedChars, u"\u00AF");
     EXPECT_TRUE(UnicodeByBetaCode(ExampleTable(), u" %26").composedChars.empty());
 }
 
 TEST(Elimina, BareLetter) {
-    const TGreekCharTable& table = ExampleTable();
+    const GreekCharTable& table = ExampleTable();
     const auto key = BareLetterKey(CaretBetaCode(table, u'\u1F04').betaCode);
     ASSERT_TRUE(key);
     EXPECT_EQ(UnicodeByBetaCode(table, *key).composedChars, u"\u03B1");  // ἄ → α
@@ -195,21 +195,21 @@ TEST(WordInitial, FirstCharacterOrAfterSpace) {
 }
 
 TEST(AllowedMarks, CollectsEachMarkOnce) {
-    const TGreekCharTable& table = ExampleTable();
+    const GreekCharTable& table = ExampleTable();
     EXPECT_EQ(AllowedMarks(table, u'a'), u")(/=|%26%27*");
     EXPECT_EQ(AllowedMarks(table, u'i'), u"+/");
     EXPECT_EQ(AllowedMarks(table, u'e'), u"/\\");
     EXPECT_EQ(AllowedMarks(table, u'A'), u"");  // same case only
     // A character already present inside a length code is not added again,
     // and only characters 2 to 5 of a key count.
-    const TGreekCharTable odd = MakeTable({
+    const GreekCharTable odd = MakeTable({
         {u"x", u"o%26", u'1'}, {u"y", u"o2/", u'2'}, {u"z", u"o)/|=(", u'3'},
     });
     EXPECT_EQ(AllowedMarks(odd, u'o'), u"%26/)|=*");
 }
 
 TEST(RefreshMarkMenu, EnabledCommandsFollowTheTable) {
-    const TGreekCharTable& table = ExampleTable();
+    const GreekCharTable& table = ExampleTable();
     using E = std::array<bool, kComposeCommandCount>;
     // order: ( ) / = \ | * + long short
     struct {
@@ -227,8 +227,8 @@ TEST(RefreshMarkMenu, EnabledCommandsFollowTheTable) {
         {u'\n', false, E{}, false},                                  // start of a line
     };
     for (const auto& c : cases) {
-        const TCaretCode caret = CaretBetaCode(table, c.before);
-        const TMarkMenuState state = RefreshMarkMenu(table, caret.betaCode, c.wordInitial);
+        const CaretCode caret = CaretBetaCode(table, c.before);
+        const MarkMenuState state = RefreshMarkMenu(table, caret.betaCode, c.wordInitial);
         EXPECT_EQ(state.enabled, c.enabled) << "U+" << std::hex << int(c.before);
         EXPECT_EQ(state.eliminaEnabled, c.elimina) << "U+" << std::hex << int(c.before);
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-TBrailleTable MakeBraille6(const std::vector<std::pair<const char16_t*, const char16_t*>>& rows) {
-    TBrailleTable table(kBraille6Capacity);
+BrailleTable MakeBraille6(const std::vector<std::pair<const char16_t*, const char16_t*>>& rows) {
+    BrailleTable table(kBraille6Capacity);
     int r = 0;
     for (const auto& [dots, code] : rows) {
         table.rows[r].dots = dots;
@@ -44,7 +44,7 @@ TEST(ChordPattern, KeysToDots) {
 }
 
 TEST(DecodeChord, CapitalSignAndLetters) {
-    const TBrailleTable braille6 = MakeBraille6({
+    const BrailleTable braille6 = MakeBraille6({
         {u"100000", u"97"},   // a
         {u"000101", u"19"},   // capital sign
         {u"010110", u"49"},   // a digit
@@ -66,7 +66,7 @@ TEST(DecodeChord, CapitalSignAndLetters) {
         {u"s", true, false, u"", true},
     };
     for (const auto& c : cases) {
-        const TChordResult r = DecodeChord(braille6, c.keys, c.capitalBefore);
+        const ChordResult r = DecodeChord(braille6, c.keys, c.capitalBefore);
         EXPECT_EQ(r.capitalSign, c.capitalSign) << "case " << (&c - cases);
         EXPECT_EQ(r.chordChar, std::u16string(c.chordChar)) << "case " << (&c - cases);
         EXPECT_EQ(r.capitalNext, c.capitalAfter) << "case " << (&c - cases);
@@ -74,8 +74,8 @@ TEST(DecodeChord, CapitalSignAndLetters) {
 }
 
 TEST(DecodeChord, RealBrailleTable) {
-    TCharacterTables tables;
-    TCollectedTableMessages messages;
+    CharacterTables tables;
+    CollectedTableMessages messages;
     ASSERT_TRUE(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", tables, messages));
     ASSERT_TRUE(messages.messages.empty());
     EXPECT_EQ(DecodeChord(tables.braille6, u"f", false).chordChar, u"a");
@@ -100,7 +100,7 @@ TEST(InLatinPassage, MarkerPairs) {
         EXPECT_EQ(InLatinPassage(c.text), c.inside) << "case " << (&c - cases);
 }
 
-TGreekCharTable SixDotTable() {
+GreekCharTable SixDotTable() {
     struct { const char16_t* name; const char16_t* sixDot; } specs[] = {
         {u"alfa", u"a"},
         {u"beta", u"b"},
@@ -111,9 +111,9 @@ TGreekCharTable SixDotTable() {
         {u"cinque", u"vwxyz"},             // longer than four: never found
         {u"spirito aspro acuto", u"h'"},
     };
-    TGreekCharTable table;
+    GreekCharTable table;
     for (const auto& s : specs) {
-        TGreekCharRow row;
+        GreekCharRow row;
         row.name = s.name;
         row.sixDot = s.sixDot;
         table.rows.push_back(row);
@@ -125,16 +125,16 @@ TGreekCharTable SixDotTable() {
 }
 
 TEST(SixDotNames, OneCharacterCodes) {
-    const TGreekCharTable table = SixDotTable();
+    const GreekCharTable table = SixDotTable();
     EXPECT_EQ(OneCharCodeName(table, u'a'), std::optional<std::u16string>(u"alfa"));
     EXPECT_EQ(OneCharCodeName(table, u'\''), std::optional<std::u16string>(u"accento acuto"));
     EXPECT_FALSE(OneCharCodeName(table, u'h'));   // only the start of longer codes
     EXPECT_FALSE(OneCharCodeName(table, u'q'));
-    EXPECT_FALSE(OneCharCodeName(TGreekCharTable{}, u'a'));
+    EXPECT_FALSE(OneCharCodeName(GreekCharTable{}, u'a'));
 }
 
 TEST(SixDotNames, LongestCodeAtCaret) {
-    const TGreekCharTable table = SixDotTable();
+    const GreekCharTable table = SixDotTable();
     struct { const char16_t* ahead; int length; const char16_t* name; bool empty; } cases[] = {
         {u"h'ab", 3, u"alfa con spirito aspro e accento acuto", false},
         {u"h'b", 2, u"spirito aspro acuto", false},
@@ -150,7 +150,7 @@ TEST(SixDotNames, LongestCodeAtCaret) {
         {u"", 0, u"", true},
     };
     for (const auto& c : cases) {
-        const TCodeAtCaret r = CodeAtCaret(table, c.ahead);
+        const CaretCodeMatch r = CodeAtCaret(table, c.ahead);
         EXPECT_EQ(r.length, c.length) << "case " << (&c - cases);
         EXPECT_EQ(r.name, std::u16string(c.name)) << "case " << (&c - cases);
         EXPECT_EQ(r.emptyAfterTrim, c.empty) << "case " << (&c - cases);

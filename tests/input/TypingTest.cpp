@@ -553,7 +553,7 @@ void TypingTest::characterListOpenInsertClose()
     TAppFixture app;
     app.show();
     TForm1 &f = app.form();
-    const TGreekCharTable &table = app.program->tables.greek;
+    const GreekCharTable &table = app.program->tables.greek;
     int expected = 0;
     for (int r = 0; r <= table.lastGreekRow; ++r)
         expected += table.rows[r].betaCode.size() >= 2;
@@ -569,7 +569,7 @@ void TypingTest::characterListOpenInsertClose()
     int first = 0;
     while (table.rows[first].betaCode.size() < 2)
         ++first;
-    const TGreekCharRow &row = table.rows[first];
+    const GreekCharRow &row = table.rows[first];
     QCOMPARE(f.ListBox1->item(0)->text(), QString::fromStdU16String(row.name));
     QCOMPARE(f.ListBox2->item(0)->text(),
              QString::fromStdU16String(row.betaCode + u"#" + row.extra1 + u"#" + row.extra2 + u"#" + row.extra3
@@ -616,7 +616,7 @@ void TypingTest::characterListAccentsOnlyAndCaptions()
     TAppFixture app;
     app.show();
     TForm1 &f = app.form();
-    const TGreekCharTable &table = app.program->tables.greek;
+    const GreekCharTable &table = app.program->tables.greek;
     QStringList expected;
     for (int r = 0; r <= table.lastGreekRow; ++r) {
         const std::u16string &k = table.rows[r].betaCode;

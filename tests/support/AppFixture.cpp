@@ -113,7 +113,7 @@ QByteArray SettingsBytes(const QStringList &lines)
 
 QString TAppFixture::fullSixDotConversion()
 {
-    TRows rows;
+    Rows rows;
     for (const QString &r : form().unicodeRows())
         rows.push_back(r.toStdU16String());
     const auto out = SixDotByUnicode(program->tables.greek, rows);

@@ -7,18 +7,18 @@
 #include <string>
 #include <string_view>
 
-class TTempFolder {
+class TempFolder {
 public:
-    TTempFolder() {
+    TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "punctilla-test-XXXXXX").string();
         if (char* made = mkdtemp(pattern.data())) path_ = made;
     }
-    ~TTempFolder() {
+    ~TempFolder() {
         std::error_code ec;
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }

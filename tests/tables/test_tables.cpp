@@ -13,14 +13,14 @@ namespace {
 
 const std::filesystem::path kSmall = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "tests/tables/fixtures/greek-small";
 
-struct TLoaded {
-    TCharacterTables tables;
-    TCollectedTableMessages messages;
+struct LoadedTables {
+    CharacterTables tables;
+    CollectedTableMessages messages;
     bool ok = false;
 };
 
-std::unique_ptr<TLoaded> Load(const std::filesystem::path& folder) {
-    auto l = std::make_unique<TLoaded>();
+std::unique_ptr<LoadedTables> Load(const std::filesystem::path& folder) {
+    auto l = std::make_unique<LoadedTables>();
     l->ok = LoadCharacterTables(folder, l->tables, l->messages);
     return l;
 }
@@ -30,7 +30,7 @@ std::u16string U(std::string_view ascii) { return std::u16string(ascii.begin(), 
 std::u16string PathText(const std::filesystem::path& p) { return U(p.string()); }
 
 // Writes all four files; an empty optional leaves that file out.
-void WriteTables(const TTempFolder& dir, const std::string* greek, const std::string* b6, const std::string* d,
+void WriteTables(const TempFolder& dir, const std::string* greek, const std::string* b6, const std::string* d,
                  const std::string* b8) {
     if (greek) dir.Write("grecunic.tab", *greek);
     if (b6) dir.Write("braille6.tab", *b6);
@@ -106,12 +106,12 @@ TEST(TableLoader, SmallFixture) {
     auto l = Load(kSmall);
     ASSERT_TRUE(l->ok);
     EXPECT_TRUE(l->messages.messages.empty());
-    const TGreekCharTable& g = l->tables.greek;
+    const GreekCharTable& g = l->tables.greek;
     EXPECT_EQ(g.lastGreekRow, 23);  // 24 lines with a row; the blank line makes none
     EXPECT_EQ(g.rows.size(), 24u);
     EXPECT_EQ(g.longestSixDot, 3);
 
-    const TGreekCharRow& lambda = g.rows[3];
+    const GreekCharRow& lambda = g.rows[3];
     EXPECT_EQ(lambda.name, u"lambda");
     EXPECT_EQ(lambda.betaCode, u"l");
     EXPECT_EQ(lambda.chordCodeText, u"4");
@@ -129,7 +129,7 @@ TEST(TableLoader, SmallFixture) {
     EXPECT_EQ(g.rows[17].sixDot, std::u16string(1, u'\0'));
     EXPECT_EQ(g.rows[19].sixDot, u")\u02dcW");
 
-    const TBrailleTable& b6 = l->tables.braille6;
+    const BrailleTable& b6 = l->tables.braille6;
     EXPECT_EQ(b6.rows.size(), 117u);
     EXPECT_EQ(b6.loadedRows, 6);
     EXPECT_EQ(b6.rows[4].dots, u"000101");
@@ -137,7 +137,7 @@ TEST(TableLoader, SmallFixture) {
     EXPECT_EQ(l->tables.braille8.rows.size(), 257u);
     EXPECT_EQ(l->tables.braille8.rows[1].dots, u"11000000");
 
-    const TDiphthongTable& d = l->tables.diphthongs;
+    const DiphthongTable& d = l->tables.diphthongs;
     EXPECT_EQ(d.rows.size(), 201u);
     EXPECT_EQ(d.loadedRows, 5);
     EXPECT_EQ(d.rows[0].sixDot, u"AI");
@@ -148,7 +148,7 @@ TEST(TableLoader, SmallFixture) {
 }
 
 TEST(TableLoader, MissingFieldsCarryOverWithinAndAcrossFiles) {
-    TTempFolder dir;
+    TempFolder dir;
     // The last grecunic.tab line has fields 2..4 set; braille6.tab's first line
     // has only one field, so its fields 2..4 are those values.
     const std::string greek = "alfa&a\tE1\tE2\tE3\t1\t0\t945\t\t#97\n";
@@ -187,7 +187,7 @@ TEST(TableLoader, MissingFieldsCarryOverWithinAndAcrossFiles) {
 }
 
 TEST(TableLoader, MissingFilesAreReportedAndLoadingGoesOn) {
-    TTempFolder dir;
+    TempFolder dir;
     const std::string b6 = "a\t100000\t1\t97\n";
     WriteTables(dir, nullptr, &b6, nullptr, nullptr);
     std::filesystem::create_directory(dir / "dittonghi.tab");  // a folder is no table file
@@ -206,7 +206,7 @@ TEST(TableLoader, MissingFilesAreReportedAndLoadingGoesOn) {
 }
 
 TEST(TableLoader, GreekLineWithoutAmpersandStopsLoading) {
-    TTempFolder dir;
+    TempFolder dir;
     const std::string greek = "alfa&a\t\t\t\t1\t0\t945\t\t#97\n\nbeta&b\t\t\t\t2\t0\t946\t\t#98\nno ampersand here\ngamma&g\n";
     const std::string other = "a\t100000\t1\t97\n";
     WriteTables(dir, &greek, &other, &other, &other);
@@ -223,7 +223,7 @@ TEST(TableLoader, GreekLineWithoutAmpersandStopsLoading) {
 }
 
 TEST(TableLoader, GreekNameIsTheTextBeforeTheFirstAmpersand) {
-    TTempFolder dir;
+    TempFolder dir;
     const std::string greek = "  alfa doppia \t &  a \t\t\t\t1\t0\t945\t\t#97\n"  // name and fields trimmed
                               "e&commerciale&x&y\t\t\t\t2\t0\t38\t\t#38\n"         // a later "&" belongs to field 1
                               "&\n";                                                   // no name, every field carried
@@ -247,34 +247,34 @@ TEST(TableLoader, GreekNameIsTheTextBeforeTheFirstAmpersand) {
 // whose codes are 0: nothing is found but the code 0, and 6-dot text gives
 // empty lines.
 TEST(TableLoader, MissingGreekTableActsAsOneEmptyRow) {
-    TTempFolder dir;
+    TempFolder dir;
     const std::string d = "AI\t945\t953\n";
     WriteTables(dir, nullptr, nullptr, &d, nullptr);
     auto l = Load(dir.path());
     ASSERT_TRUE(l->ok);
-    const TCharacterTables& t = l->tables;
+    const CharacterTables& t = l->tables;
     ASSERT_EQ(t.greek.lastGreekRow, 0);
     for (const auto& lookup : {BetaCodeByUnicode, reference::BetaCodeByUnicode}) {
         EXPECT_EQ(lookup(t.greek, u"\u03b1").betaCode, u" ");
         EXPECT_EQ(lookup(t.greek, u"\u03b1").name, std::nullopt);
-        const TBetaCodeResult zero = lookup(t.greek, std::u16string(1, u'\0'));
+        const BetaCodeResult zero = lookup(t.greek, std::u16string(1, u'\0'));
         EXPECT_EQ(zero.betaCode, u"");
         EXPECT_EQ(zero.name, std::u16string());
     }
     EXPECT_EQ(UnicodeByBetaCode(t.greek, u"a").composedChars, u"");
     // Unicode -> 6-dot copies every character (the code 0 row has an empty sixDot).
-    const TRows unicode{u"\u03b1\u03b2 x"};
-    const TRows sixDot{u"\u03b1\u03b2  \\\\x\\\\"};
+    const Rows unicode{u"\u03b1\u03b2 x"};
+    const Rows sixDot{u"\u03b1\u03b2  \\\\x\\\\"};
     EXPECT_EQ(*SixDotByUnicode(t.greek, unicode), sixDot);
     EXPECT_EQ(*reference::SixDotRows(t.greek, unicode), sixDot);
     // 6-dot -> Unicode: longestSixDot is 0, so even a diphthong gives nothing.
-    const TRows in{u"AI B", u""};
-    EXPECT_EQ(UnicodeBySixDot(t, in), (TRows{u"", u""}));
-    EXPECT_EQ(reference::UnicodeRows(t, in), (TRows{u"", u""}));
+    const Rows in{u"AI B", u""};
+    EXPECT_EQ(UnicodeBySixDot(t, in), (Rows{u"", u""}));
+    EXPECT_EQ(reference::UnicodeRows(t, in), (Rows{u"", u""}));
 }
 
 TEST(TableLoader, EmptyGreekFileHasNoRows) {
-    TTempFolder dir;
+    TempFolder dir;
     const std::string greek = "\n   \n\t\n";
     WriteTables(dir, &greek, nullptr, nullptr, nullptr);
     auto l = Load(dir.path());
@@ -285,7 +285,7 @@ TEST(TableLoader, EmptyGreekFileHasNoRows) {
 }
 
 TEST(TableLoader, ExcessRowsAreIgnored) {
-    TTempFolder dir;
+    TempFolder dir;
     std::string greek, b6, d, b8;
     for (int i = 0; i < 400; ++i) {
         const std::string n = std::to_string(i);
@@ -316,7 +316,7 @@ TEST(TableLoader, ExcessRowsAreIgnored) {
 }
 
 TEST(TableLoader, HostileFilesLoadWithoutHarm) {
-    TTempFolder dir;
+    TempFolder dir;
     // Binary noise, with NULs and every byte value.
     std::string noise;
     unsigned x = 12345;
@@ -352,7 +352,7 @@ TEST(TableLoader, HostileFilesLoadWithoutHarm) {
 
 TEST(TableLookups, BetaCodeByUnicode) {
     auto l = Load(kSmall);
-    const TGreekCharTable& g = l->tables.greek;
+    const GreekCharTable& g = l->tables.greek;
     struct Case {
         std::u16string text;
         std::u16string betaCode;
@@ -367,7 +367,7 @@ TEST(TableLookups, BetaCodeByUnicode) {
         {u"", u"", std::nullopt},
     };
     for (const auto& c : cases) {
-        const TBetaCodeResult r = BetaCodeByUnicode(g, c.text);
+        const BetaCodeResult r = BetaCodeByUnicode(g, c.text);
         EXPECT_EQ(r.betaCode, c.betaCode);
         EXPECT_EQ(r.name, c.name);
     }
@@ -375,7 +375,7 @@ TEST(TableLookups, BetaCodeByUnicode) {
 
 TEST(TableLookups, UnicodeByBetaCode) {
     auto l = Load(kSmall);
-    const TGreekCharTable& g = l->tables.greek;
+    const GreekCharTable& g = l->tables.greek;
     struct Case {
         std::u16string key;
         std::u16string chars;
@@ -388,7 +388,7 @@ TEST(TableLookups, UnicodeByBetaCode) {
         {u"A", u"", std::nullopt},            // keys are case-sensitive
     };
     for (const auto& c : cases) {
-        const TUnicodeResult r = UnicodeByBetaCode(g, c.key);
+        const UnicodeResult r = UnicodeByBetaCode(g, c.key);
         EXPECT_EQ(r.composedChars, c.chars);
         EXPECT_EQ(r.name, c.name);
     }
@@ -396,7 +396,7 @@ TEST(TableLookups, UnicodeByBetaCode) {
 
 TEST(TableLookups, CharCodeByDots) {
     auto l = Load(kSmall);
-    const TBrailleTable& b6 = l->tables.braille6;
+    const BrailleTable& b6 = l->tables.braille6;
     EXPECT_EQ(CharCodeByDots(b6, u"100000"), 97);  // row 0 wins over row 3
     EXPECT_EQ(CharCodeByDots(b6, u"000101"), 19);
     EXPECT_EQ(CharCodeByDots(b6, u"111111"), 0);
@@ -411,7 +411,7 @@ TEST(TableLookups, IndexesAgreeWithLinearScan) {
     if (std::filesystem::exists(data / "grecunic.tab")) folders.push_back(data);
     for (const auto& folder : folders) {
         auto l = Load(folder);
-        const TCharacterTables& t = l->tables;
+        const CharacterTables& t = l->tables;
         for (unsigned c = 1; c < 0x10000; ++c) {
             const std::u16string text(1, static_cast<char16_t>(c));
             const auto a = BetaCodeByUnicode(t.greek, text);

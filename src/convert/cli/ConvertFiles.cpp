@@ -56,11 +56,11 @@ std::u16string DecodeUnicodeDocument(std::string_view bytes) {
     return DecodeUtf8(bytes);
 }
 
-std::string EncodeSixDotDocument(const TRows& rows) { return EncodeWindows1252(JoinLines(rows, u"\r\n")); }
+std::string EncodeSixDotDocument(const Rows& rows) { return EncodeWindows1252(JoinLines(rows, u"\r\n")); }
 
-std::string EncodeUnicodeDocument(const TRows& rows, TUnicodeOutput form) {
+std::string EncodeUnicodeDocument(const Rows& rows, UnicodeOutputForm form) {
     const std::u16string text = JoinLines(rows, u"\r\n");
-    return form == TUnicodeOutput::Utf8 ? EncodeUtf8(text) : EncodeUtf16Le(text, true);
+    return form == UnicodeOutputForm::Utf8 ? EncodeUtf8(text) : EncodeUtf16Le(text, true);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {

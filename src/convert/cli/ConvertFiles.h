@@ -11,12 +11,12 @@
 std::u16string DecodeUnicodeDocument(std::string_view bytes);
 
 // 6-dot document (Windows-1252, CR LF after every line).
-std::string EncodeSixDotDocument(const TRows& rows);
+std::string EncodeSixDotDocument(const Rows& rows);
 
-enum class TUnicodeOutput { Utf16Document, Utf8 };
+enum class UnicodeOutputForm { Utf16Document, Utf8 };
 // Unicode document: FF FE then UTF-16 LE, CR LF after every line; or UTF-8
 // (no mark), CR LF after every line.
-std::string EncodeUnicodeDocument(const TRows& rows, TUnicodeOutput form);
+std::string EncodeUnicodeDocument(const Rows& rows, UnicodeOutputForm form);
 
 // Reads a whole file ("-" = standard input). Returns false and an Italian
 // reason on failure.

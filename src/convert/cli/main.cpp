@@ -47,7 +47,7 @@ std::filesystem::path ProgramFolder() {
     return exe.parent_path();
 }
 
-class TStderrMessages : public ITableMessages {
+class StderrMessages : public ITableMessages {
 public:
     void Report(const std::u16string& message) override {
         std::cerr << "punctilla-convert: " << EncodeUtf8(message) << "\n";
@@ -57,7 +57,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    enum class TDirection { None, ToSixDot, ToUnicode } direction = TDirection::None;
+    enum class Direction { None, ToSixDot, ToUnicode } direction = Direction::None;
     bool utf8 = false, italian = false;
     std::string tablesDir;
     std::vector<std::string> files;
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--to-sixdot" || a == "--to-unicode") {
-            const TDirection d = a == "--to-sixdot" ? TDirection::ToSixDot : TDirection::ToUnicode;
-            if (direction != TDirection::None && direction != d)
+            const Direction d = a == "--to-sixdot" ? Direction::ToSixDot : Direction::ToUnicode;
+            if (direction != Direction::None && direction != d)
                 return UsageError("indicare una sola direzione: --to-sixdot oppure --to-unicode");
             direction = d;
         } else if (a == "--utf8") {
@@ -85,19 +85,19 @@ int main(int argc, char** argv) {
             files.push_back(a);
         }
     }
-    if (direction == TDirection::None) return UsageError("indicare la direzione: --to-sixdot oppure --to-unicode");
+    if (direction == Direction::None) return UsageError("indicare la direzione: --to-sixdot oppure --to-unicode");
     if (files.size() != 2) return UsageError("indicare un file di ingresso e un file di uscita");
-    if (direction == TDirection::ToSixDot && (utf8 || italian))
+    if (direction == Direction::ToSixDot && (utf8 || italian))
         return UsageError("--utf8 e --italian valgono solo con --to-unicode");
 
     const std::filesystem::path folder = tablesDir.empty() ? ProgramFolder() : std::filesystem::path(tablesDir);
     if (!tablesDir.empty() && !std::filesystem::is_directory(folder))
         return FileError("cartella delle tabelle non trovata: " + tablesDir);
 
-    TCharacterTables tables;
-    TStderrMessages messages;
+    CharacterTables tables;
+    StderrMessages messages;
     bool tablesOk = true;
-    if (!(direction == TDirection::ToUnicode && italian)) {
+    if (!(direction == Direction::ToUnicode && italian)) {
         if (!LoadCharacterTables(folder, tables, messages)) return FileError("tabelle non valide, conversione annullata");
         // The conversions need the character table and the diphthongs.
         for (const char* name : {"grecunic.tab", "dittonghi.tab"})
@@ -109,9 +109,9 @@ int main(int argc, char** argv) {
     if (!ReadWholeFile(files[0], in, error)) return FileError(error);
 
     std::string out;
-    if (direction == TDirection::ToSixDot) {
-        const TRows rows = SplitLines(DecodeUnicodeDocument(in));
-        const std::optional<TRows> sixDot = SixDotByUnicode(tables.greek, rows);
+    if (direction == Direction::ToSixDot) {
+        const Rows rows = SplitLines(DecodeUnicodeDocument(in));
+        const std::optional<Rows> sixDot = SixDotByUnicode(tables.greek, rows);
         out = sixDot ? EncodeSixDotDocument(*sixDot) : std::string();
         // A 6-dot document holds only what Windows-1252 can; say so when a
         // character (one without a row of the table) had to become "?".
@@ -119,10 +119,10 @@ int main(int argc, char** argv) {
             std::cerr << "punctilla-convert: attenzione: caratteri non rappresentabili nel documento a 6 punti "
                          "sostituiti con \"?\"\n";
     } else {
-        const TRows rows = SplitLines(DecodeWindows1252(in));
-        const TRows unicode =
-            UnicodeBySixDot(tables, rows, italian ? TUnicodeMode::ItalianCopy : TUnicodeMode::Greek);
-        out = EncodeUnicodeDocument(unicode, utf8 ? TUnicodeOutput::Utf8 : TUnicodeOutput::Utf16Document);
+        const Rows rows = SplitLines(DecodeWindows1252(in));
+        const Rows unicode =
+            UnicodeBySixDot(tables, rows, italian ? UnicodeMode::ItalianCopy : UnicodeMode::Greek);
+        out = EncodeUnicodeDocument(unicode, utf8 ? UnicodeOutputForm::Utf8 : UnicodeOutputForm::Utf16Document);
     }
     if (!WriteWholeFileAtomically(files[1], out, error)) return FileError(error);
     return 0;

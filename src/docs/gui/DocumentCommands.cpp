@@ -104,7 +104,7 @@ QString DocumentFilter(int window)
 }
 
 // Shows the system's message for a failed file operation.
-void ReportFileError(TForm1 &f, const docs::TFileResult &r)
+void ReportFileError(TForm1 &f, const docs::FileResult &r)
 {
     f.dialogs().message(&f, QString::fromLocal8Bit(r.error.c_str()));
 }
@@ -136,7 +136,7 @@ public:
 bool WriteActivePane(TForm1 &f, const QString &path)
 {
     TAppState &st = f.state();
-    docs::TFileResult r =
+    docs::FileResult r =
         st.activeWindow == 1
             ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.RichEdit1->document()).toStdU16String())
             : docs::WriteSixDotDocument(LocalPath(path), ToRows(f.sixDotRows()));
@@ -344,7 +344,7 @@ void ShowBeside(TForm1 &f, QDialog *dialog)
 // Find next in the active pane: from the end of its selection, or from the
 // beginning when nothing is selected. `closingQuote` ends the not-found
 // message with a second quotation mark.
-void FindNext(TForm1 &f, const QString &search, const docs::TSearchOptions &options, bool closingQuote)
+void FindNext(TForm1 &f, const QString &search, const docs::SearchOptions &options, bool closingQuote)
 {
     const int w = f.state().activeWindow;
     QTextCursor c = PaneCursor(f, w);
@@ -388,9 +388,9 @@ void ReplaceDialog1Replace(TForm1 &f)
         SetPaneCursor(f, w, c);
         return;
     }
-    const docs::TSearchOptions options{d->matchCase(), d->wholeWord()};
+    const docs::SearchOptions options{d->matchCase(), d->wholeWord()};
     const QString search = d->findText();
-    const docs::TReplaceAllResult r = docs::ReplaceAllInPane(
+    const docs::ReplaceAllResult r = docs::ReplaceAllInPane(
         RawText(PaneDocument(f, w)).toStdU16String(), search.toStdU16String(), replacement.toStdU16String(),
         options);
     // Each replacement made in the pane itself, so that the rest of the text
@@ -438,8 +438,8 @@ void TForm1::ApriUnicode1Click()
     const QString path = dialogs_.openFileName(this, st.dataDirectory, DocumentFilter(st.activeWindow));
     if (path.isEmpty())
         return;
-    docs::TDocumentText doc;
-    docs::TFileResult r = docs::ReadDocumentFile(LocalPath(path), doc);
+    docs::DocumentContent doc;
+    docs::FileResult r = docs::ReadDocumentFile(LocalPath(path), doc);
     if (!r.ok) {
         ReportFileError(*this, r);
         return;
@@ -502,7 +502,7 @@ void TForm1::Salvacomehtml1click()
         return;
     const std::u16string page =
         docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(unicodeRows()));
-    docs::TFileResult r = docs::WriteHtmlPage(LocalPath(path), page);
+    docs::FileResult r = docs::WriteHtmlPage(LocalPath(path), page);
     if (!r.ok)
         ReportFileError(*this, r);
 }
@@ -556,7 +556,7 @@ void TForm1::Stampasufile1Click()
         dialogs_.message(this, QStringLiteral("N. righe per pagina - valore non valido"));
         return;
     }
-    docs::TFileResult r = docs::WriteBraillePrintFile(
+    docs::FileResult r = docs::WriteBraillePrintFile(
         LocalPath(path), docs::BuildBraillePrintLines(ToRows(sixDotRows()), *chars, *lines));
     if (!r.ok)
         ReportFileError(*this, r);
