@@ -1,0 +1,455 @@
+#!/usr/bin/python3
+"""What a screen reader gets from the running program over the accessibility bus.
+
+Runs the real program on a virtual X display with a window manager (without
+one the window is never activated and no focus event is sent), inside the
+session bus this script is started in (dbus-run-session), and listens with
+pyatspi:
+
+  * tree: the main window is a frame with a name, both panes are text objects
+    named "Braille 8 punti" and "Braille 6 punti" with the Text interface;
+  * focus: Ctrl+6 and Ctrl+8 move the focus to the pane they activate, with a
+    focus event;
+  * text-changed events: the whole Iliad opened through File > Apri, then a
+    key in the Unicode pane, Ctrl+6, a key, Ctrl+8, a key; the characters
+    inserted and deleted per pane are summed for each key. A key should send
+    only what changed: at most --event-limit characters per pane. That check
+    fails the run only with --strict-events (or PUNCTILLA_A11Y_STRICT_EVENTS=1);
+    otherwise the figures are reported.
+
+Exit status: 0 passed, 1 failed, 77 a tool is missing (skipped).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+def skip(reason):
+    log("SKIP:", reason)
+    sys.exit(SKIP)
+
+
+try:
+    import pyatspi
+    from gi.repository import GLib
+except ImportError as e:  # the accessibility bindings are not installed
+    skip(f"pyatspi not available ({e})")
+
+for tool in ("Xvfb", "openbox", "xdotool"):
+    if not shutil.which(tool):
+        skip(f"{tool} not found")
+if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+    skip("no session bus: run inside dbus-run-session")
+
+
+# ---------------------------------------------------------------- processes
+
+class Session:
+    """Xvfb, openbox and the program, ended in reverse order on exit."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.procs = []
+        self.display = None
+
+    def start_display(self):
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(w)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 10
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or xvfb.poll() is not None:
+                raise RuntimeError("Xvfb did not start")
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        self.display = ":" + number.decode().strip()
+        env = self.env()
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(wm)
+        # The window manager has taken the screen once it answers for the root window.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            out = subprocess.run(["xdotool", "getactivewindow"], env=env, capture_output=True)
+            if b"_NET_ACTIVE_WINDOW" not in out.stderr:
+                break
+            time.sleep(0.1)
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, XDG_CONFIG_HOME=os.path.join(self.workdir, "config"))
+        env.update(extra)
+        return env
+
+    def start(self, argv, **extra):
+        p = subprocess.Popen(argv, env=self.env(**extra), cwd=self.workdir, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for p in reversed(self.procs):
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+
+
+def keys(session, *names):
+    for name in names:
+        subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=session.env(), check=True)
+
+
+def type_text(session, text):
+    subprocess.run(["xdotool", "type", "--delay", "5", text], env=session.env(), check=True)
+
+
+# ---------------------------------------------------------------- bus
+
+def pump(seconds):
+    """Lets the bus deliver events for a while."""
+    ctx = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while ctx.iteration(False):
+            pass
+        time.sleep(0.005)
+
+
+def wait_for(predicate, timeout, step=0.05):
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            value = predicate()
+        except Exception:  # the object went away or is not there yet
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            return None
+        pump(step)
+
+
+def key_of(acc):
+    return acc.path
+
+
+def find(root, match, skip_roles=(pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_MENU, pyatspi.ROLE_LIST)):
+    """First descendant (breadth first) for which match(acc) holds."""
+    queue = [root]
+    while queue:
+        acc = queue.pop(0)
+        try:
+            if match(acc):
+                return acc
+            if acc is not root and acc.getRole() in skip_roles:
+                continue
+            queue.extend(acc[i] for i in range(acc.childCount))
+        except Exception:
+            continue
+    return None
+
+
+def named(name, role=None):
+    return lambda a: a.name == name and (role is None or a.getRole() == role)
+
+
+def has_state(acc, state):
+    return acc.getState().contains(state)
+
+
+class Recorder:
+    """Text-changed and focus events, in the order they came."""
+
+    def __init__(self):
+        self.events = []
+        pyatspi.Registry.registerEventListener(
+            self.on_event, "object:text-changed", "object:state-changed:focused")
+
+    def on_event(self, e):
+        try:
+            source = key_of(e.source)
+        except Exception:
+            source = None
+        text = e.any_data if isinstance(e.any_data, str) else ""
+        self.events.append((time.monotonic(), e.type, source, e.detail1, e.detail2, len(text)))
+
+    def mark(self):
+        return len(self.events)
+
+    def since(self, mark):
+        return self.events[mark:]
+
+    def settle(self, quiet=0.8, timeout=20):
+        """Waits until no event came for `quiet` seconds."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            last = len(self.events)
+            pump(quiet)
+            if len(self.events) == last:
+                return True
+        return False
+
+
+# ---------------------------------------------------------------- checks
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def check(self, ok, what):
+        log(("ok    " if ok else "FAIL  ") + what)
+        if not ok:
+            self.failures.append(what)
+        return ok
+
+
+def text_sums(events, panes):
+    """Characters inserted and deleted per pane name: {name: [inserted, deleted, events]}."""
+    sums = {name: [0, 0, 0] for name in panes}
+    by_key = {k: name for name, k in panes.items()}
+    first = last = None
+    for t, kind, source, _start, length, _ in events:
+        if not kind.startswith("object:text-changed"):
+            continue
+        name = by_key.get(source)
+        if name is None:
+            continue
+        first = t if first is None else first
+        last = t
+        s = sums[name]
+        if kind.endswith(":insert"):
+            s[0] += length
+        elif kind.endswith(":delete"):
+            s[1] += length
+        s[2] += 1
+    return sums, first, last
+
+
+def focus_gained(events, key):
+    return any(kind == "object:state-changed:focused" and src == key and d1 == 1
+               for _, kind, src, d1, _d2, _ in events)
+
+
+def write_unicode_document(corpus, path):
+    """The corpus as a Unicode document: UTF-16 LE with BOM, CR LF line breaks."""
+    with open(corpus, encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace("\r\n", "\n").replace("\n", "\r\n")
+    with open(path, "wb") as f:
+        f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+    return text.replace("\r\n", "\n")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True, help="the built program")
+    ap.add_argument("--data", required=True, help="folder of the data files the program reads")
+    ap.add_argument("--corpus", help="a long UTF-8 Greek text to open (the whole Iliad)")
+    ap.add_argument("--event-limit", type=int,
+                    default=int(os.environ.get("PUNCTILLA_A11Y_EVENT_LIMIT", "500")),
+                    help="most characters of text-changed events one key may send per pane")
+    ap.add_argument("--strict-events", action="store_true",
+                    default=os.environ.get("PUNCTILLA_A11Y_STRICT_EVENTS", "") not in ("", "0"),
+                    help="fail when a key sends more than --event-limit characters")
+    ap.add_argument("--verbose", action="store_true", help="list every text-changed event of the keys measured")
+    args = ap.parse_args()
+
+    # Ending by a signal or by the time limit still ends the processes started here.
+    def stop(signum, _frame):
+        raise SystemExit(f"stopped by signal {signum}")
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGALRM, stop)
+    signal.alarm(100)
+
+    workdir = tempfile.mkdtemp(prefix="punctilla-a11y-")
+    session = Session(workdir)
+    checks = Checks()
+    try:
+        # The program in a folder of its own, so that the settings file it
+        # writes stays there.
+        folder = os.path.join(workdir, "program")
+        shutil.copytree(args.data, folder)
+        program = os.path.join(folder, "punctilla")
+        try:
+            os.link(args.program, program)
+        except OSError:
+            shutil.copy2(args.program, program)
+        os.makedirs(os.path.join(workdir, "config"))
+
+        session.start_display()
+        started = time.monotonic()
+        app_proc = session.start([program], QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                 QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
+        recorder = Recorder()
+
+        def the_app():
+            if app_proc.poll() is not None:
+                raise SystemExit(f"the program ended with {app_proc.returncode}: "
+                                 f"{app_proc.stderr.read().decode(errors='replace')[-2000:]}")
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                a = desktop[i]
+                if a is not None and a.get_process_id() == app_proc.pid:
+                    return a
+            return None
+
+        app = wait_for(the_app, 20)
+        if not checks.check(app is not None, "the program is on the accessibility bus"):
+            return 1
+        frame = wait_for(lambda: find(app, lambda a: a.getRole() == pyatspi.ROLE_FRAME), 10)
+        checks.check(frame is not None and bool(frame.name),
+                     f"main window: a frame with a name ({frame.name if frame else None!r})")
+        log(f"      start to frame on the bus: {time.monotonic() - started:.2f} s")
+
+        unicode_pane = wait_for(lambda: find(app, named("Braille 8 punti")), 10)
+        checks.check(unicode_pane is not None and unicode_pane.getRole() == pyatspi.ROLE_TEXT,
+                     "Unicode pane: text object \"Braille 8 punti\"")
+        if unicode_pane is None:
+            return 1
+        checks.check(unicode_pane.queryText() is not None and unicode_pane.queryEditableText() is not None,
+                     "Unicode pane: Text and EditableText interfaces")
+
+        # The about panel goes after its timer; the active pane has the focus then.
+        focused = wait_for(lambda: has_state(unicode_pane, pyatspi.STATE_FOCUSED), 8)
+        checks.check(bool(focused), "at start the Unicode pane has the focus")
+        pump(0.5)
+
+        m = recorder.mark()
+        keys(session, "ctrl+6")
+        six_dot_pane = wait_for(lambda: find(app, named("Braille 6 punti")), 5)
+        checks.check(six_dot_pane is not None and six_dot_pane.getRole() == pyatspi.ROLE_TEXT,
+                     "6-dot pane: text object \"Braille 6 punti\"")
+        if six_dot_pane is None:
+            return 1
+        checks.check(bool(wait_for(lambda: has_state(six_dot_pane, pyatspi.STATE_FOCUSED), 5)),
+                     "Ctrl+6: the 6-dot pane has the focus")
+        pump(0.3)
+        checks.check(focus_gained(recorder.since(m), key_of(six_dot_pane)),
+                     "Ctrl+6: focus event from the 6-dot pane")
+        checks.check(has_state(six_dot_pane, pyatspi.STATE_EDITABLE)
+                     and not has_state(unicode_pane, pyatspi.STATE_EDITABLE),
+                     "Ctrl+6: the 6-dot pane is editable, the Unicode pane is not")
+
+        m = recorder.mark()
+        keys(session, "ctrl+8")
+        checks.check(bool(wait_for(lambda: has_state(unicode_pane, pyatspi.STATE_FOCUSED), 5)),
+                     "Ctrl+8: the Unicode pane has the focus")
+        pump(0.3)
+        checks.check(focus_gained(recorder.since(m), key_of(unicode_pane)),
+                     "Ctrl+8: focus event from the Unicode pane")
+        checks.check(has_state(unicode_pane, pyatspi.STATE_EDITABLE),
+                     "Ctrl+8: the Unicode pane is editable")
+
+        # One key in an empty document: its letter reaches the bus as an insertion.
+        m = recorder.mark()
+        keys(session, "a")
+        recorder.settle(quiet=0.5, timeout=5)
+        sums, _, _ = text_sums(recorder.since(m), {"u": key_of(unicode_pane), "s": key_of(six_dot_pane)})
+        checks.check(sums["u"][0] >= 1 and unicode_pane.queryText().characterCount >= 1,
+                     "a key in the Unicode pane sends its insertion")
+
+        if not args.corpus or not os.path.exists(args.corpus):
+            log("      no corpus: text-changed events on a long text not measured")
+        else:
+            measure_flood(session, recorder, checks, app, unicode_pane, six_dot_pane, args)
+        return 1 if checks.failures else 0
+    finally:
+        session.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def measure_flood(session, recorder, checks, app, unicode_pane, six_dot_pane, args):
+    docs = os.path.join(session.workdir, "docs")
+    os.makedirs(docs)
+    path = os.path.join(docs, "iliade.8xt")
+    text = write_unicode_document(args.corpus, path)
+    panes = {"Braille 8 punti": key_of(unicode_pane), "Braille 6 punti": key_of(six_dot_pane)}
+
+    # File > Apri (Ctrl+F12); the pane was changed, so the save question
+    # comes first: "No". Then the file's full name in the dialog.
+    def active_window(*roles):
+        return lambda: next((a for a in (app[i] for i in range(app.childCount))
+                             if a.getRole() in roles and has_state(a, pyatspi.STATE_ACTIVE)), None)
+
+    recorder.settle(quiet=0.3, timeout=5)
+    keys(session, "ctrl+F12")
+    question = wait_for(active_window(pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG, pyatspi.ROLE_FILE_CHOOSER), 10)
+    if question is not None and question.getRole() == pyatspi.ROLE_ALERT:
+        no = find(question, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name.replace("&", "") == "No")
+        if checks.check(no is not None, "the save question has a \"No\" button"):
+            no.queryAction().doAction(0)
+    dialog = wait_for(active_window(pyatspi.ROLE_DIALOG, pyatspi.ROLE_FILE_CHOOSER), 10)
+    if not checks.check(dialog is not None, "Ctrl+F12 opens the open dialog"):
+        return
+    pump(0.3)
+    m = recorder.mark()
+    opened_at = time.monotonic()
+    type_text(session, path)
+    keys(session, "Return")
+    loaded = wait_for(lambda: unicode_pane.queryText().characterCount >= len(text) - 1000, 30)
+    recorder.settle(quiet=1.0, timeout=30)
+    checks.check(bool(loaded), f"the Iliad is open ({unicode_pane.queryText().characterCount} characters)")
+    if not loaded:
+        return
+    log(f"      open: dialog to quiet bus {time.monotonic() - opened_at - 1.0:.2f} s")
+    log(f"      frame name after opening: {app and find(app, lambda a: a.getRole() == pyatspi.ROLE_FRAME).name!r}")
+
+    steps = [("a key in the Unicode pane", ["a"]), ("Ctrl+6", ["ctrl+6"]), ("a key in the 6-dot pane", ["a"]),
+             ("Ctrl+8", ["ctrl+8"]), ("a key in the Unicode pane", ["b"]),
+             ("another key in the Unicode pane", ["g"])]
+    worst = 0
+    for what, names in steps:
+        m = recorder.mark()
+        sent = time.monotonic()
+        keys(session, *names)
+        recorder.settle(quiet=1.0, timeout=30)
+        sums, first, last = text_sums(recorder.since(m), panes)
+        late = f"{last - sent:.2f} s" if last else "-"
+        log(f"      {what:32} " + "; ".join(
+            f"{name}: +{s[0]} -{s[1]} in {s[2]} events" for name, s in sums.items()) + f"; last event after {late}")
+        if args.verbose:
+            by_key = {k: name for name, k in panes.items()}
+            for t, kind, source, start, length, _ in recorder.since(m):
+                if kind.startswith("object:text-changed") and source in by_key:
+                    log(f"        {t - sent:6.2f} s  {by_key[source]}  {kind.rsplit(':', 1)[1]} at {start}, {length}")
+        if names[0].startswith("ctrl"):
+            continue
+        worst = max([worst] + [s[0] + s[1] for s in sums.values()])
+
+    within = worst <= args.event_limit
+    what = f"every key sends at most {args.event_limit} characters of text-changed events per pane (worst {worst})"
+    if args.strict_events:
+        checks.check(within, what)
+    else:
+        log(("ok    " if within else "NOTE  ") + what + " [report only]")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

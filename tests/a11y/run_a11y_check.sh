@@ -1,0 +1,16 @@
+#!/bin/sh
+# Runs a11y_check.py on a session bus of its own.
+#   run_a11y_check.sh PROGRAM DATA_FOLDER [CORPUS] [--strict-events] [--event-limit N]
+# Exit status 77 (skipped) when a tool the check needs is missing.
+here="$(cd "$(dirname "$0")" && pwd)"
+for tool in dbus-run-session Xvfb openbox xdotool timeout; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not found"; exit 77; }
+done
+# The system's interpreter: the accessibility bindings are Debian packages.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+program="$1"; data="$2"; shift 2
+corpus=""
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then corpus="$1"; shift; fi
+exec timeout -k 5 110 dbus-run-session -- "$py" "$here/a11y_check.py" \
+  --program "$program" --data "$data" ${corpus:+--corpus "$corpus"} "$@"
