@@ -190,7 +190,7 @@ class Recorder:
     def __init__(self):
         self.events = []
         pyatspi.Registry.registerEventListener(
-            self.on_event, "object:text-changed", "object:state-changed:focused")
+            self.on_event, "object:text-changed", "object:state-changed:focused", "object:text-caret-moved")
 
     def on_event(self, e):
         try:
@@ -198,7 +198,7 @@ class Recorder:
         except Exception:
             source = None
         text = e.any_data if isinstance(e.any_data, str) else ""
-        self.events.append((time.monotonic(), e.type, source, e.detail1, e.detail2, len(text)))
+        self.events.append((time.monotonic(), e.type, source, e.detail1, e.detail2, text[:40]))
 
     def mark(self):
         return len(self.events)
@@ -220,8 +220,16 @@ class Recorder:
 # ---------------------------------------------------------------- checks
 
 class Checks:
-    def __init__(self):
+    def __init__(self, strict=False):
         self.failures = []
+        self.strict = strict
+
+    def report(self, ok, what):
+        """A known fault: reported, failing the run only in strict mode."""
+        if self.strict:
+            return self.check(ok, what)
+        log(("ok    " if ok else "NOTE  ") + what + " [report only]")
+        return ok
 
     def check(self, ok, what):
         log(("ok    " if ok else "FAIL  ") + what)
@@ -252,6 +260,14 @@ def text_sums(events, panes):
     return sums, first, last
 
 
+def caret_moves(events, key):
+    return [e for e in events if e[1] == "object:text-caret-moved" and e[2] == key]
+
+
+def focused_item(acc):
+    return any(has_state(acc[i], pyatspi.STATE_FOCUSED) for i in range(min(acc.childCount, 3)))
+
+
 def focus_gained(events, key):
     return any(kind == "object:state-changed:focused" and src == key and d1 == 1
                for _, kind, src, d1, _d2, _ in events)
@@ -279,7 +295,11 @@ def main():
                     default=os.environ.get("PUNCTILLA_A11Y_STRICT_EVENTS", "") not in ("", "0"),
                     help="fail when a key sends more than --event-limit characters")
     ap.add_argument("--verbose", action="store_true", help="list every text-changed event of the keys measured")
+    ap.add_argument("--strict", action="store_true",
+                    default=os.environ.get("PUNCTILLA_A11Y_STRICT", "") not in ("", "0"),
+                    help="fail on every report-only check (the flood included)")
     args = ap.parse_args()
+    args.strict_events = args.strict_events or args.strict
 
     # Ending by a signal or by the time limit still ends the processes started here.
     def stop(signum, _frame):
@@ -290,7 +310,7 @@ def main():
 
     workdir = tempfile.mkdtemp(prefix="punctilla-a11y-")
     session = Session(workdir)
-    checks = Checks()
+    checks = Checks(args.strict)
     try:
         # The program in a folder of its own, so that the settings file it
         # writes stays there.
@@ -374,6 +394,41 @@ def main():
         sums, _, _ = text_sums(recorder.since(m), {"u": key_of(unicode_pane), "s": key_of(six_dot_pane)})
         checks.check(sums["u"][0] >= 1 and unicode_pane.queryText().characterCount >= 1,
                      "a key in the Unicode pane sends its insertion")
+        checks.report(not caret_moves(recorder.since(m), key_of(six_dot_pane)),
+                      "a key in the Unicode pane sends no caret event from the hidden 6-dot pane")
+
+        # Backspace: the deleted letter reaches the bus as itself, not as a blank.
+        m = recorder.mark()
+        keys(session, "BackSpace")
+        recorder.settle(quiet=0.5, timeout=5)
+        deleted = [text for _, kind, src, _s, _l, text in recorder.since(m)
+                   if kind == "object:text-changed:delete" and src == key_of(unicode_pane)]
+        checks.check(bool(deleted), "Backspace sends a deletion")
+        checks.report(bool(deleted) and deleted[0].strip() != "",
+                      f"the deletion carries the deleted text ({deleted[0] if deleted else None!r})")
+
+        # F9 opens the character list: its selected item is announced.
+        m = recorder.mark()
+        keys(session, "F9")
+        char_list = wait_for(lambda: find(app, named("Elenco caratteri", pyatspi.ROLE_LIST), skip_roles=()), 5)
+        if checks.check(char_list is not None and bool(wait_for(lambda: has_state(char_list, pyatspi.STATE_FOCUSED)
+                                                                      or focused_item(char_list), 5)),
+                        "F9 focuses the character list"):
+            pump(0.3)
+            if args.verbose:
+                for t, kind, src, d1, d2, _ in recorder.since(m):
+                    if kind.startswith("object:state"):
+                        log(f"        {kind} {d1} {src}")
+                log(f"        list {key_of(char_list)} item0 {key_of(char_list[0])} {char_list[0].name!r} "
+                    f"{[str(x).split()[1] for x in char_list[0].getState().getStates()]}")
+            items = {key_of(char_list[i]) for i in range(min(char_list.childCount, 3))}
+            # The screen reader speaks the last object that gained the focus.
+            gained = [src for _, kind, src, d1, _d2, _ in recorder.since(m)
+                      if kind == "object:state-changed:focused" and d1 == 1]
+            checks.report(bool(gained) and gained[-1] in items,
+                          "F9: the list's selected item is the last object to gain the focus")
+            keys(session, "F9")
+            wait_for(lambda: has_state(unicode_pane, pyatspi.STATE_FOCUSED), 5)
 
         if not args.corpus or not os.path.exists(args.corpus):
             log("      no corpus: text-changed events on a long text not measured")
@@ -419,7 +474,8 @@ def measure_flood(session, recorder, checks, app, unicode_pane, six_dot_pane, ar
     if not loaded:
         return
     log(f"      open: dialog to quiet bus {time.monotonic() - opened_at - 1.0:.2f} s")
-    log(f"      frame name after opening: {app and find(app, lambda a: a.getRole() == pyatspi.ROLE_FRAME).name!r}")
+    frame = find(app, lambda a: a.getRole() == pyatspi.ROLE_FRAME)
+    checks.report("iliade.8xt" in frame.name, f"the main window's name carries the document's name ({frame.name!r})")
 
     steps = [("a key in the Unicode pane", ["a"]), ("Ctrl+6", ["ctrl+6"]), ("a key in the 6-dot pane", ["a"]),
              ("Ctrl+8", ["ctrl+8"]), ("a key in the Unicode pane", ["b"]),
@@ -432,8 +488,10 @@ def measure_flood(session, recorder, checks, app, unicode_pane, six_dot_pane, ar
         recorder.settle(quiet=1.0, timeout=30)
         sums, first, last = text_sums(recorder.since(m), panes)
         late = f"{last - sent:.2f} s" if last else "-"
+        carets = {name: len(caret_moves(recorder.since(m), k)) for name, k in panes.items()}
         log(f"      {what:32} " + "; ".join(
-            f"{name}: +{s[0]} -{s[1]} in {s[2]} events" for name, s in sums.items()) + f"; last event after {late}")
+            f"{name}: +{s[0]} -{s[1]} in {s[2]} events, {carets[name]} caret" for name, s in sums.items())
+            + f"; last event after {late}")
         if args.verbose:
             by_key = {k: name for name, k in panes.items()}
             for t, kind, source, start, length, _ in recorder.since(m):
