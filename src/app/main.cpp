@@ -1,5 +1,6 @@
 // Punctilla: editor of Ancient Greek for blind students.
 
+#include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/Program.h"
 
@@ -10,6 +11,9 @@
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer without a display, before any window.
+    if (const int code = AnswerInformationRequest(argc, argv); code >= 0)
+        return code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Punctilla"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
