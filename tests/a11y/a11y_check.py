@@ -317,10 +317,14 @@ def main():
         folder = os.path.join(workdir, "program")
         shutil.copytree(args.data, folder)
         program = os.path.join(folder, "punctilla")
-        try:
-            os.link(args.program, program)
-        except OSError:
-            shutil.copy2(args.program, program)
+        # The program loads its libraries from its own folder only.
+        built = os.path.dirname(os.path.abspath(args.program))
+        for name in ("punctilla", "libpunctilla_espeak.so", "libTTSLatGre.so"):
+            source = args.program if name == "punctilla" else os.path.join(built, name)
+            try:
+                os.link(source, os.path.join(folder, name))
+            except OSError:
+                shutil.copy2(source, os.path.join(folder, name))
         os.makedirs(os.path.join(workdir, "config"))
 
         session.start_display()
