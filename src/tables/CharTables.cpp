@@ -119,7 +119,8 @@ LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, F
         ++r;
     }
     table.lastGreekRow = r - 1;
-    return LoadResult::Ok;
+    // A table without a single character converts nothing: as bad as a malformed one.
+    return r == 0 ? LoadResult::Malformed : LoadResult::Ok;
 }
 
 // Reads the lines of a table without names (braille6, dittonghi, braille8),
@@ -367,6 +368,23 @@ bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& t
 
     tables.BuildIndexes();
     return true;
+}
+
+std::u16string TableFileProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    const char16_t* reason = nullptr;
+    if (status.type() == std::filesystem::file_type::not_found) {
+        reason = u" non trovata ";
+    } else if (status.type() == std::filesystem::file_type::directory) {
+        reason = u" \u00e8 una cartella, non un file ";
+    } else if (ec || status.type() != std::filesystem::file_type::regular) {
+        reason = u" non \u00e8 un file ";
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) reason = u" illeggibile ";
+    }
+    return reason ? MessageText(u"Tabella ", path, reason) : std::u16string();
 }
 
 // ------------------------------------------------------------------ lookups

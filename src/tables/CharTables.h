@@ -180,12 +180,20 @@ public:
 
 // Loads grecunic.tab, braille6.tab, dittonghi.tab, braille8.tab from `folder`
 // (in that order) into `tables` (which are reset first) and builds the indexes.
-// Returns false only when grecunic.tab has a non-blank line without "&"
-// (the rows read so far stay; the other three tables stay empty).
+// Returns false only when grecunic.tab has a non-blank line without "&", or
+// has no row at all (the rows read so far stay; the other three tables stay
+// empty), after reporting "Tabella <path> errata ".
 // A missing file is reported and leaves its table empty (a missing
 // grecunic.tab leaves one empty row, lastGreekRow = 0).
 bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& tables,
                          ITableMessages& messages);
+
+// Why the table file at `path` cannot be read, as the Italian message
+// "Tabella <full path> non trovata " (also for a broken link), "... è una
+// cartella, non un file ", "... non è un file " or "... illeggibile "; empty
+// when it can be. The loader takes such a file as missing; a caller that must
+// not go on without the file refuses with this message.
+std::u16string TableFileProblem(const std::filesystem::path& path);
 
 // --- Pieces of the file format, exposed for tests and for other readers ---
 

@@ -1,8 +1,10 @@
 #include "tables/CodePage.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 #include <array>
 #include <iconv.h>
-#include <unordered_map>
 
 namespace {
 
@@ -11,7 +13,19 @@ namespace {
 // as Windows does.
 struct Cp1252Maps {
     std::array<char16_t, 256> toUnicode{};
-    std::unordered_map<char16_t, unsigned char> toByte;
+    // The way back: codes below U+0100 by a direct table (0 = none, except
+    // for U+0000 itself), the few above it by a sorted list.
+    std::array<unsigned char, 256> lowToByte{};
+    std::array<bool, 256> lowHeld{};
+    std::vector<std::pair<char16_t, unsigned char>> highToByte;
+
+    // The byte for `c`, or -1 when the code page has none.
+    int ToByte(char16_t c) const {
+        if (c < 0x100) return lowHeld[c] ? lowToByte[c] : -1;
+        const auto it = std::lower_bound(highToByte.begin(), highToByte.end(), c,
+                                         [](const std::pair<char16_t, unsigned char>& p, char16_t k) { return p.first < k; });
+        return it != highToByte.end() && it->first == c ? it->second : -1;
+    }
 
     Cp1252Maps() {
         iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1252");
@@ -29,8 +43,14 @@ struct Cp1252Maps {
                                               (static_cast<unsigned char>(out[1]) << 8));
             }
             toUnicode[b] = c;
-            if (b >= 0x80) toByte.emplace(c, static_cast<unsigned char>(b));
+            if (c < 0x100) {
+                if (!lowHeld[c]) lowToByte[c] = static_cast<unsigned char>(b);
+                lowHeld[c] = true;
+            } else {
+                highToByte.emplace_back(c, static_cast<unsigned char>(b));
+            }
         }
+        std::sort(highToByte.begin(), highToByte.end());
         if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
 };
@@ -57,60 +77,111 @@ std::u16string DecodeWindows1252(std::string_view bytes) {
 }
 
 std::string EncodeWindows1252(std::u16string_view text) {
-    const Cp1252Maps& cp = Cp1252();
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        auto it = cp.toByte.find(c);
-        if (it != cp.toByte.end()) {
-            out += static_cast<char>(it->second);
-            continue;
-        }
-        out += '?';
-        // A surrogate pair is one character: one "?".
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-    }
+    AppendWindows1252(text, out);
     return out;
+}
+
+Windows1252Loss AppendWindows1252(std::u16string_view text, std::string& out) {
+    const Cp1252Maps& cp = Cp1252();
+    Windows1252Loss loss;
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* w = out.data() + start;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            *w++ = static_cast<char>(c);
+            continue;
+        }
+        const int b = cp.ToByte(c);
+        if (b >= 0) {
+            *w++ = static_cast<char>(b);
+            continue;
+        }
+        *w++ = '?';
+        char32_t lost = c;
+        // A surrogate pair is one character: one "?".
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            lost = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (loss.count++ == 0) loss.first = lost;
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return loss;
+}
+
+Windows1252Loss FindWindows1252Loss(std::u16string_view text) {
+    std::string scratch;
+    return AppendWindows1252(text, scratch);
 }
 
 bool IsWindows1252Representable(std::u16string_view text) {
     const Cp1252Maps& cp = Cp1252();
     for (char16_t c : text)
-        if (c >= 0x80 && cp.toByte.find(c) == cp.toByte.end()) return false;
+        if (c >= 0x80 && cp.ToByte(c) < 0) return false;
     return true;
+}
+
+std::u16string Windows1252LossMessage(const Windows1252Loss& loss) {
+    if (loss.count == 0) return {};
+    std::u16string first;
+    if (loss.first >= 0x10000) {
+        first += static_cast<char16_t>(0xD800 + ((loss.first - 0x10000) >> 10));
+        first += static_cast<char16_t>(0xDC00 + ((loss.first - 0x10000) & 0x3FF));
+    } else if (loss.first >= 0x20 && (loss.first < 0xD800 || loss.first > 0xDFFF)) {
+        first += static_cast<char16_t>(loss.first);
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(loss.first));
+    std::u16string name = first.empty() ? std::u16string() : u"\"" + first + u"\" (";
+    for (const char* p = code; *p; ++p) name += static_cast<char16_t>(*p);
+    if (!first.empty()) name += u')';
+    std::u16string count;
+    for (const char c : std::to_string(loss.count)) count += static_cast<char16_t>(c);
+    if (loss.count == 1)
+        return u"1 carattere non \u00e8 rappresentabile in Windows-1252 e diventa \"?\": " + name + u".";
+    return count + u" caratteri non sono rappresentabili in Windows-1252 e diventano \"?\"; il primo \u00e8 " + name +
+           u".";
 }
 
 std::u16string DecodeUtf8(std::string_view bytes) {
     std::u16string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0, n = bytes.size();
-    auto cont = [&](std::size_t k) { return k < n && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80; };
+    AppendUtf8(bytes, out);
+    return out;
+}
+
+void AppendUtf8(std::string_view bytes, std::u16string& out) {
+    // Never more UTF-16 units than bytes: written in place, then cut.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t* w = out.data() + start;
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    auto cont = [&](std::size_t k) { return k < n && (data[k] & 0xC0) == 0x80; };
     while (i < n) {
-        unsigned b = static_cast<unsigned char>(bytes[i]);
+        unsigned b = data[i];
         if (b < 0x80) {
-            out += static_cast<char16_t>(b);
+            *w++ = static_cast<char16_t>(b);
             ++i;
             continue;
         }
         std::uint32_t cp = 0xFFFD;
         std::size_t len = 1;
         if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
-            cp = ((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
+            cp = ((b & 0x1F) << 6) | (data[i + 1] & 0x3F);
             len = 2;
         } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
-            std::uint32_t v = ((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            std::uint32_t v = ((b & 0x0F) << 12) | ((data[i + 1] & 0x3F) << 6) | (data[i + 2] & 0x3F);
             if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
                 cp = v;
                 len = 3;
             }
         } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            std::uint32_t v = ((b & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
-                              (bytes[i + 3] & 0x3F);
+            std::uint32_t v = ((b & 0x07) << 18) | ((data[i + 1] & 0x3F) << 12) | ((data[i + 2] & 0x3F) << 6) |
+                              (data[i + 3] & 0x3F);
             if (v >= 0x10000 && v <= 0x10FFFF) {
                 cp = v;
                 len = 4;
@@ -118,14 +189,29 @@ std::u16string DecodeUtf8(std::string_view bytes) {
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            *w++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *w++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out += static_cast<char16_t>(cp);
+            *w++ = static_cast<char16_t>(cp);
         }
         i += len;
     }
-    return out;
+    out.resize(static_cast<std::size_t>(w - out.data()));
+}
+
+std::size_t CompleteUtf8Prefix(std::string_view bytes) {
+    // Only a lead byte among the last three can start a sequence that runs
+    // past the end; a decoder never looks past a byte that is not a
+    // continuation byte, so what comes before such a lead decodes the same.
+    const std::size_t n = bytes.size();
+    for (std::size_t k = n; k > 0 && n - k < 3;) {
+        --k;
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if ((b & 0xC0) == 0x80) continue;
+        const std::size_t need = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
+        return k + need > n ? k : n;
+    }
+    return n;
 }
 
 std::string EncodeUtf8(std::u16string_view text) {

@@ -40,6 +40,37 @@ TEST(CodePage, CharactersOutsideWindows1252BecomeQuestionMarks) {
     EXPECT_TRUE(IsWindows1252Representable(u"\u2019\u02dc?"));
 }
 
+// What becomes "?" is counted and named, for the warning every 8-bit writer gives.
+TEST(CodePage, Windows1252LossIsCountedAndNamed) {
+    struct {
+        std::u16string text;
+        std::size_t count;
+        char32_t first;
+        std::u16string message;
+    } const cases[] = {
+        {u"\u20ac a \u00e8 \u2019", 0, 0, u""},
+        {u"ab\u2e00c", 1, 0x2E00,
+         u"1 carattere non \u00e8 rappresentabile in Windows-1252 e diventa \"?\": \"\u2e00\" (U+2E00)."},
+        {u"\u03b1 \u2e02\U0001D11E\u03b1", 4, 0x03B1,
+         u"4 caratteri non sono rappresentabili in Windows-1252 e diventano \"?\"; il primo \u00e8 \"\u03b1\" (U+03B1)."},
+        {u"\U0001D11E", 1, 0x1D11E,
+         u"1 carattere non \u00e8 rappresentabile in Windows-1252 e diventa \"?\": \"\U0001D11E\" (U+1D11E)."},
+        {std::u16string(u"x\xD800", 2), 1, 0xD800,  // a lone surrogate is named by its code only
+         u"1 carattere non \u00e8 rappresentabile in Windows-1252 e diventa \"?\": U+D800."},
+    };
+    for (const auto& c : cases) {
+        const Windows1252Loss loss = FindWindows1252Loss(c.text);
+        EXPECT_EQ(loss.count, c.count);
+        EXPECT_EQ(loss.first, c.first);
+        EXPECT_EQ(Windows1252LossMessage(loss), c.message);
+        std::string appended = "kept";
+        const Windows1252Loss same = AppendWindows1252(c.text, appended);
+        EXPECT_EQ(same.count, c.count);
+        EXPECT_EQ(appended, "kept" + EncodeWindows1252(c.text));
+        EXPECT_EQ(IsWindows1252Representable(c.text), c.count == 0);
+    }
+}
+
 TEST(CodePage, Utf8) {
     const std::u16string text = u"a\u00e8\u1f00\U0001D11E";
     const std::string bytes = "a\xc3\xa8\xe1\xbc\x80\xf0\x9d\x84\x9e";
