@@ -174,7 +174,7 @@ bool LoadDiphthongs(const std::filesystem::path& path, DiphthongTable& table, Fi
 
 void SequenceTrie::Clear() {
     nodes.assign(1, Node{});
-    rootChild.assign(65536, -1);
+    rootChild.Reset(-1);
 }
 
 void SequenceTrie::Insert(std::u16string_view sequence, int row) {
@@ -186,7 +186,7 @@ void SequenceTrie::Insert(std::u16string_view sequence, int row) {
             next = static_cast<int>(nodes.size());
             nodes.push_back(Node{});
             if (node == 0) {
-                rootChild[c] = next;
+                rootChild.Set(c, next);
             } else {
                 auto& ch = nodes[node].children;
                 auto it = std::lower_bound(ch.begin(), ch.end(), c,
@@ -202,13 +202,13 @@ void SequenceTrie::Insert(std::u16string_view sequence, int row) {
 // ------------------------------------------------------------------ tables
 
 void GreekCharTable::BuildIndexes() {
-    rowByUnicode.assign(65536, -1);
+    rowByUnicode.Reset(-1);
     rowByBetaCode.clear();
     sixDotTrie.Clear();
     const int last = std::min<int>(lastGreekRow, static_cast<int>(rows.size()) - 1);
     for (int r = 0; r <= last; ++r) {
         const GreekCharRow& row = rows[r];
-        if (rowByUnicode[row.unicode] < 0) rowByUnicode[row.unicode] = static_cast<int16_t>(r);
+        if (rowByUnicode[row.unicode] < 0) rowByUnicode.Set(row.unicode, static_cast<int16_t>(r));
         rowByBetaCode.try_emplace(Trim(row.betaCode), r);
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tables/CodeMap.h"
+
 // Capacities of the four tables.
 inline constexpr int kGreekCapacity = 351;       // grecunic.tab
 inline constexpr int kBraille6Capacity = 117;    // braille6.tab
@@ -65,7 +67,7 @@ struct SequenceTrie {
         int firstRow = -1;  // first row (in row order) whose sequence ends here
     };
     std::vector<Node> nodes;
-    std::vector<int> rootChild;  // 65536 slots: child of the root per character, -1 none
+    CodeMap<int> rootChild;      // child of the root per character, -1 none
 
     void Clear();
     void Insert(std::u16string_view sequence, int row);  // keeps the earlier row
@@ -104,7 +106,7 @@ struct GreekCharTable {
     int longestSixDot = 0;            // greatest length of sixDot over the rows; 0 when none
 
     // Indexes (built by BuildIndexes; first row wins everywhere).
-    std::vector<int16_t> rowByUnicode;  // 65536 slots: first row with that unicode, -1 none
+    CodeMap<int16_t> rowByUnicode;      // first row with that unicode, -1 none
     TU16Index rowByBetaCode;            // trimmed betaCode -> first row
     SequenceTrie sixDotTrie;           // sixDot sequences -> first row per sequence
     // What the Unicode -> 6-dot conversion writes for each code, precomputed:

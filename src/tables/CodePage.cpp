@@ -1,57 +1,37 @@
 #include "tables/CodePage.h"
 
+#include "tables/CodeMap.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 #include <array>
-#include <iconv.h>
 
 namespace {
 
-// The code page's 256 characters, asked of glibc iconv once. A byte that
-// Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) keeps its own value,
-// as Windows does.
+// Bytes 0x80 to 0x9F of Windows-1252; every other byte is the Unicode
+// character of the same value. A byte that the code page leaves undefined
+// (0x81 0x8D 0x8F 0x90 0x9D) keeps its own value, as Windows does.
+constexpr char16_t kHighHalf[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The code page's 256 characters and the way back, built once.
 struct Cp1252Maps {
     std::array<char16_t, 256> toUnicode{};
-    // The way back: codes below U+0100 by a direct table (0 = none, except
-    // for U+0000 itself), the few above it by a sorted list.
-    std::array<unsigned char, 256> lowToByte{};
-    std::array<bool, 256> lowHeld{};
-    std::vector<std::pair<char16_t, unsigned char>> highToByte;
+    CodeMap<std::int16_t> toByte;  // the way back, -1 for none
 
     // The byte for `c`, or -1 when the code page has none.
-    int ToByte(char16_t c) const {
-        if (c < 0x100) return lowHeld[c] ? lowToByte[c] : -1;
-        const auto it = std::lower_bound(highToByte.begin(), highToByte.end(), c,
-                                         [](const std::pair<char16_t, unsigned char>& p, char16_t k) { return p.first < k; });
-        return it != highToByte.end() && it->first == c ? it->second : -1;
-    }
+    int ToByte(char16_t c) const { return toByte[c]; }
 
     Cp1252Maps() {
-        iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1252");
+        toByte.Reset(-1);
         for (unsigned b = 0; b < 256; ++b) {
-            char16_t c = static_cast<char16_t>(b);
-            if (b >= 0x80 && cd != reinterpret_cast<iconv_t>(-1)) {
-                char in[1] = {static_cast<char>(b)};
-                char out[4];
-                char* ip = in;
-                char* op = out;
-                std::size_t il = 1, ol = sizeof out;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1) && op - out == 2)
-                    c = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                              (static_cast<unsigned char>(out[1]) << 8));
-            }
+            const char16_t c = b >= 0x80 && b < 0xA0 ? kHighHalf[b - 0x80] : static_cast<char16_t>(b);
             toUnicode[b] = c;
-            if (c < 0x100) {
-                if (!lowHeld[c]) lowToByte[c] = static_cast<unsigned char>(b);
-                lowHeld[c] = true;
-            } else {
-                highToByte.emplace_back(c, static_cast<unsigned char>(b));
-            }
+            toByte.Set(c, static_cast<std::int16_t>(b));
         }
-        std::sort(highToByte.begin(), highToByte.end());
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
 };
 
@@ -166,6 +146,11 @@ void AppendUtf8(std::string_view bytes, std::u16string& out) {
         if (b < 0x80) {
             *w++ = static_cast<char16_t>(b);
             ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (data[i + 1] & 0xC0) == 0x80) {  // most Greek letters
+            *w++ = static_cast<char16_t>(((b & 0x1F) << 6) | (data[i + 1] & 0x3F));
+            i += 2;
             continue;
         }
         std::uint32_t cp = 0xFFFD;

@@ -1,7 +1,7 @@
 #pragma once
 // Text encodings used by the program's files.
 //
-// Windows-1252 (the system ANSI code page) through glibc iconv, UTF-8, and
+// Windows-1252 (the system ANSI code page), UTF-8, and
 // UTF-16 LE. Plain C++ (no Qt).
 
 #include <cstddef>
