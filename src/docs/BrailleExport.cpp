@@ -2,6 +2,7 @@
 
 #include "BraillePrint.h"
 #include "convert/Convert.h"
+#include "tables/CodePage.h"
 
 #include <algorithm>
 #include <array>
@@ -195,6 +196,16 @@ std::size_t BrailleCellMap::AppendCells(std::u16string_view row, std::vector<Bra
         if (missing++ == 0 && firstMissing == 0) firstMissing = lost;
     }
     return missing;
+}
+
+std::u16string MissingCellsMessage(const BrailleFile& file) {
+    if (file.missingCells == 0) return {};
+    const std::u16string name = CharacterInMessage(file.firstMissing);
+    if (file.missingCells == 1)
+        return u"1 carattere non ha una cella braille ed \u00e8 scritto come cella piena: " + name + u".";
+    std::u16string count;
+    for (const char c : std::to_string(file.missingCells)) count += static_cast<char16_t>(c);
+    return count + u" caratteri non hanno una cella braille e sono scritti come cella piena; il primo \u00e8 " + name + u".";
 }
 
 BrailleFile BuildBrfFile(std::u16string_view sixDotText, const BrailleTable& braille6, int charsPerLine,

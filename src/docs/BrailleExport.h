@@ -52,6 +52,10 @@ struct BrailleFile {
     char32_t firstMissing = 0;
 };
 
+// The Italian warning for a braille file with characters that have no cell
+// (how many, the first one); empty when there are none.
+std::u16string MissingCellsMessage(const BrailleFile& file);
+
 // ".brf": one Braille ASCII character per cell, each line followed by CR LF,
 // a form feed between pages. The 6-dot text's lines are cut into lines of at
 // most `charsPerLine` cells and pages of `linesPerPage` lines (0: one page)

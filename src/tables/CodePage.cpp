@@ -104,20 +104,25 @@ bool IsWindows1252Representable(std::u16string_view text) {
     return true;
 }
 
-std::u16string Windows1252LossMessage(const Windows1252Loss& loss) {
-    if (loss.count == 0) return {};
-    std::u16string first;
-    if (loss.first >= 0x10000) {
-        first += static_cast<char16_t>(0xD800 + ((loss.first - 0x10000) >> 10));
-        first += static_cast<char16_t>(0xDC00 + ((loss.first - 0x10000) & 0x3FF));
-    } else if (loss.first >= 0x20 && (loss.first < 0xD800 || loss.first > 0xDFFF)) {
-        first += static_cast<char16_t>(loss.first);
+std::u16string CharacterInMessage(char32_t c) {
+    std::u16string shown;
+    if (c >= 0x10000) {
+        shown += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        shown += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF)) {
+        shown += static_cast<char16_t>(c);
     }
     char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(loss.first));
-    std::u16string name = first.empty() ? std::u16string() : u"\"" + first + u"\" (";
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    std::u16string name = shown.empty() ? std::u16string() : u"\"" + shown + u"\" (";
     for (const char* p = code; *p; ++p) name += static_cast<char16_t>(*p);
-    if (!first.empty()) name += u')';
+    if (!shown.empty()) name += u')';
+    return name;
+}
+
+std::u16string Windows1252LossMessage(const Windows1252Loss& loss) {
+    if (loss.count == 0) return {};
+    const std::u16string name = CharacterInMessage(loss.first);
     std::u16string count;
     for (const char c : std::to_string(loss.count)) count += static_cast<char16_t>(c);
     if (loss.count == 1)

@@ -34,6 +34,9 @@ Windows1252Loss AppendWindows1252(std::u16string_view text, std::string& out);
 // (how many characters, and the first one with its code); empty when nothing
 // is lost. Every writer of 8-bit files says it in these words.
 std::u16string Windows1252LossMessage(const Windows1252Loss& loss);
+// A character as the messages name it: "φ" (U+03C6); a control character or
+// a lone surrogate by its code alone.
+std::u16string CharacterInMessage(char32_t c);
 
 // UTF-8 -> UTF-16. Malformed sequences become U+FFFD. A leading byte-order
 // mark is NOT removed (see StripUtf8Bom).

@@ -327,3 +327,48 @@ TEST(ConvertCli, BlockByBlockEqualsTheWholeConversion) {
     r = RunConverter(dir, "--to-unicode --utf8 " + t + "- -", sixDot);
     EXPECT_TRUE(r.out == EncodeUtf8(JoinLines(back)));
 }
+
+// The braille files in batch: the same bytes as the export functions give
+// for the 6-dot text, from a Unicode text or from a 6-dot document.
+TEST(ConvertCli, BrailleFilesForEmbossers) {
+    using namespace punctilla::docs;
+    const std::filesystem::path data = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data";
+    CharacterTables tables;
+    CollectedTableMessages messages;
+    ASSERT_TRUE(LoadCharacterTables(data, tables, messages));
+    const std::u16string unicode =
+        u"\u039c\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5, \u03b8\u03b5\u03ac, \u03a0\u03b7\u03bb\u03b7\u03ca\u03ac\u03b4\u03b5\u03c9 "
+        u"\u1f08\u03c7\u03b9\u03bb\u1fc6\u03bf\u03c2 (1, 1)\r\n\r\n\u03bf\u1f50\u03bb\u03bf\u03bc\u03ad\u03bd\u03b7\u03bd\r\n";
+    const std::u16string sixDot = JoinLines(*SixDotByUnicode(tables.greek, SplitLines(unicode)), u"\n");
+    TempFolder dir;
+    dir.Write("canto primo.txt", EncodeUtf8(unicode));
+    dir.Write("canto.6xt", EncodeWindows1252(sixDot));
+    const std::string t = "--tables '" + data.string() + "' ";
+    struct {
+        std::string args;
+        std::string expected;
+    } const cases[] = {
+        {"--to-brf 'canto primo.txt' out", BuildBrfFile(sixDot, tables.braille6, 100, 25).bytes},
+        {"--to-brf --chars-per-line 10 --lines-per-page 2 'canto primo.txt' out",
+         BuildBrfFile(sixDot, tables.braille6, 10, 2).bytes},
+        {"--to-brf --from-sixdot --chars-per-line 12 --lines-per-page 0 canto.6xt out",
+         BuildBrfFile(sixDot, tables.braille6, 12, 0).bytes},
+        {"--to-pef --chars-per-line 10 --lines-per-page 3 'canto primo.txt' out",
+         BuildPefFile(sixDot, tables.braille6, 10, 3, {"canto primo", {}, {}}).bytes},
+        {"--to-pef --from-sixdot canto.6xt out", BuildPefFile(sixDot, tables.braille6, 100, 25, {"canto", {}, {}}).bytes},
+    };
+    for (const auto& c : cases) {
+        const ConverterRun r = RunConverter(dir, t + c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << c.args;
+        EXPECT_EQ(dir.Read("out"), c.expected) << c.args;
+    }
+    // Through standard input and output; a character without a cell is said.
+    const ConverterRun r = RunConverter(dir, t + "--to-brf --from-sixdot - -", "ab\x80\r\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "AB=\r\n");
+    EXPECT_EQ(r.err, "punctilla-convert: attenzione: " + EncodeUtf8(MissingCellsMessage({"", 1, 0x20AC})) + "\n");
+    EXPECT_NE(r.err.find("1 carattere non ha una cella braille ed \u00e8 scritto come cella piena: \"\u20ac\" (U+20AC)."),
+              std::string::npos)
+        << r.err;
+}

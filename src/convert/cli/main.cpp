@@ -202,17 +202,7 @@ int main(int argc, char** argv) {
                 : BuildPefFile(text, tables.braille6, o.charsPerLine, o.linesPerPage, {Title(o.files[0]), {}, {}});
         AtomicOutput out;
         if (!out.Open(o.files[1], error) || !out.Write(file.bytes, error) || !out.Commit(error)) return FileError(error);
-        if (file.missingCells) {
-            std::u16string first;
-            if (file.firstMissing >= 0x10000) {
-                first += static_cast<char16_t>(0xD800 + ((file.firstMissing - 0x10000) >> 10));
-                first += static_cast<char16_t>(0xDC00 + ((file.firstMissing - 0x10000) & 0x3FF));
-            } else {
-                first += static_cast<char16_t>(file.firstMissing);
-            }
-            Warn(std::to_string(file.missingCells) + " caratteri senza cella braille, scritti come cella piena; il primo è \"" +
-                 EncodeUtf8(first) + "\"");
-        }
+        if (file.missingCells) Warn(EncodeUtf8(MissingCellsMessage(file)));
         return 0;
     }
 
