@@ -3,7 +3,9 @@
 #include "tables/CodePage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fstream>
 
 namespace {
@@ -213,27 +215,33 @@ void GreekCharTable::BuildIndexes() {
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }
 
-    // The conversion's replacement of every code.
-    sixDotByUnicode.assign(65536, SixDotSlot{});
+    // The conversion's replacement of every code: written out for the codes
+    // up to U+00FF, where the conversion spends most of its time, and for
+    // the codes with a row; the rest stay themselves.
+    sixDotByUnicode.Reset();
     sixDotPool.clear();
-    longestSlot = 0;
-    for (std::size_t c = 0; c < 65536; ++c) {
+    longestSlot = 1;
+    const auto fill = [&](char16_t c) {
         SixDotSlot& slot = sixDotByUnicode[c];
         const int r = rowByUnicode[c];
         const bool fixed = c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';';
         std::u16string_view text;
-        const char16_t self = static_cast<char16_t>(c);
         if (r < 0 || fixed) {
-            text = {&self, 1};
-        } else if (rows[r].sixDotCodes == u"null") {
+            slot = SixDotSlot::Self(c);
+            return;
+        }
+        if (rows[r].sixDotCodes == u"null") {
             text = u" ";
         } else {
             text = rows[r].sixDot;
         }
         text = text.substr(0, 0xFFFF);  // table fields are cut far shorter anyway
+        slot = SixDotSlot{};
         slot.units[3] = static_cast<char16_t>(text.size());
         longestSlot = std::max(longestSlot, text.size());
-        if (text.size() <= SixDotSlot::kInline) {
+        if (text.empty()) {
+            slot.units[0] = 1;  // not to be taken for a slot of zeros
+        } else if (text.size() <= SixDotSlot::kInline) {
             std::copy(text.begin(), text.end(), slot.units);
         } else {
             const std::uint64_t offset = sixDotPool.size();
@@ -242,7 +250,32 @@ void GreekCharTable::BuildIndexes() {
             slot.units[2] = static_cast<char16_t>(offset >> 32);
             sixDotPool.append(text);
         }
+    };
+    for (char16_t c = 0; c < 0x100; ++c) fill(c);
+    for (int r = 0; r <= last; ++r)
+        if (rows[r].unicode >= 0x100 && rowByUnicode[rows[r].unicode] == r) fill(rows[r].unicode);
+}
+
+SixDotSlots& SixDotSlots::operator=(const SixDotSlots& other) {
+    if (this == &other) return *this;
+    clear();
+    if (other.slots_) {
+        Reset();
+        std::copy(other.slots_, other.slots_ + 65536, slots_);
     }
+    return *this;
+}
+
+void SixDotSlots::Reset() {
+    clear();
+    // calloc takes memory the system has zeroed, without writing it.
+    slots_ = static_cast<SixDotSlot*>(std::calloc(65536, sizeof(SixDotSlot)));
+    if (!slots_) throw std::bad_alloc();
+}
+
+void SixDotSlots::clear() {
+    std::free(slots_);
+    slots_ = nullptr;
 }
 
 BrailleTable::BrailleTable(int capacity_) : rows(capacity_), capacity(capacity_) {}

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tables/CodeMap.h"
@@ -93,11 +94,43 @@ struct alignas(8) SixDotSlot {
     std::size_t PoolOffset() const {
         return units[0] | std::size_t{units[1]} << 16 | static_cast<std::size_t>(std::uint64_t{units[2]} << 32);
     }
-    // The text, given the pool of the table the slot belongs to.
+    // The text, given the pool of the table the slot belongs to (not for a
+    // slot that stands for its code).
     std::u16string_view Text(std::u16string_view pool) const {
         if (Length() <= kInline) return {units, Length()};
         return pool.substr(PoolOffset(), Length());
     }
+    // A slot of zeros stands for its code itself (an empty text has a
+    // non-zero unit 0); Self(c) is that text written out.
+    bool IsSelf() const { return (units[0] | units[1] | units[2] | units[3]) == 0; }
+    static SixDotSlot Self(char16_t c) { return SixDotSlot{{c, 0, 0, 1}}; }
+};
+
+// The 6-dot slots of all 65536 codes. The memory comes zeroed from the system
+// (every slot stands for its code) and only the pages written or read are
+// ever touched, so a program started once per file does not fill half a
+// megabyte at every start.
+class SixDotSlots {
+public:
+    SixDotSlots() = default;
+    SixDotSlots(const SixDotSlots& other) { *this = other; }
+    SixDotSlots(SixDotSlots&& other) noexcept : slots_(std::exchange(other.slots_, nullptr)) {}
+    SixDotSlots& operator=(const SixDotSlots& other);
+    SixDotSlots& operator=(SixDotSlots&& other) noexcept {
+        std::swap(slots_, other.slots_);
+        return *this;
+    }
+    ~SixDotSlots() { clear(); }
+
+    void Reset();  // every slot stands for its code
+    void clear();
+    bool empty() const { return slots_ == nullptr; }
+    const SixDotSlot* data() const { return slots_; }
+    const SixDotSlot& operator[](char16_t c) const { return slots_[c]; }
+    SixDotSlot& operator[](char16_t c) { return slots_[c]; }
+
+private:
+    SixDotSlot* slots_ = nullptr;
 };
 
 struct GreekCharTable {
@@ -113,8 +146,9 @@ struct GreekCharTable {
     // the five fixed characters (space ' , . ;) and codes without a row stay
     // themselves, a "null" row gives a space, any other first row its sixDot.
     // A text of up to SixDotSlot::kInline characters is held in the slot;
-    // a longer one is in sixDotPool.
-    std::vector<SixDotSlot> sixDotByUnicode;  // 65536 slots
+    // a longer one is in sixDotPool. Codes above U+00FF that stay themselves
+    // have a slot of zeros (SixDotSlot::IsSelf).
+    SixDotSlots sixDotByUnicode;
     std::u16string sixDotPool;
     std::size_t longestSlot = 0;  // greatest length held by a slot
 

@@ -17,6 +17,17 @@ constexpr char16_t kHighHalf[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Length of a UTF-8 sequence of one to three bytes by its first byte, for
+// the leads whose every well-formed sequence is a valid character: ASCII,
+// C2..DF, E1..EC and EE..EF (E0 and ED need a look at the next byte); 0 for
+// the rest.
+constexpr std::array<unsigned char, 256> kShortSequenceLength = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE1 && b <= 0xEF && b != 0xED ? 3 : 0;
+    return t;
+}();
+
 // The code page's 256 characters and the way back, built once.
 struct Cp1252Maps {
     std::array<char16_t, 256> toUnicode{};
@@ -70,12 +81,10 @@ Windows1252Loss AppendWindows1252(std::u16string_view text, std::string& out) {
     char* w = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c < 0x80) {
-            *w++ = static_cast<char>(c);
-            continue;
-        }
+        // One lookup for every code: ASCII and the letters of the 6-dot
+        // text alternate too often for a branch between them.
         const int b = cp.ToByte(c);
-        if (b >= 0) {
+        if (b >= 0) [[likely]] {
             *w++ = static_cast<char>(b);
             continue;
         }
@@ -146,21 +155,29 @@ void AppendUtf8(std::string_view bytes, std::u16string& out) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     auto cont = [&](std::size_t k) { return k < n && (data[k] & 0xC0) == 0x80; };
-    while (i < n) {
-        unsigned b = data[i];
-        if (b < 0x80) {
-            *w++ = static_cast<char16_t>(b);
-            ++i;
-            continue;
+    for (;;) {
+        // Sequences of one to three bytes, where nearly all text lies, are
+        // decoded without branching on their length (Greek words mix two-
+        // and three-byte letters, which defeats branch prediction).
+        while (i + 3 <= n) {
+            const unsigned b = data[i], c1 = data[i + 1], c2 = data[i + 2];
+            const unsigned len = kShortSequenceLength[b];
+            const bool cont1 = (c1 & 0xC0) == 0x80, cont2 = (c2 & 0xC0) == 0x80;
+            if (len == 0 || !(len == 1 || (cont1 && (len == 2 || cont2)))) [[unlikely]]
+                break;
+            const unsigned two = ((b & 0x1F) << 6) | (c1 & 0x3F);
+            const unsigned three = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+            *w++ = static_cast<char16_t>(len == 1 ? b : len == 2 ? two : three);
+            i += len;
         }
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (data[i + 1] & 0xC0) == 0x80) {  // most Greek letters
-            *w++ = static_cast<char16_t>(((b & 0x1F) << 6) | (data[i + 1] & 0x3F));
-            i += 2;
-            continue;
-        }
+        if (i == n) break;
+        // One sequence the long way: four bytes, malformed, or near the end.
+        const unsigned b = data[i];
         std::uint32_t cp = 0xFFFD;
         std::size_t len = 1;
-        if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
+        if (b < 0x80) {
+            cp = b;
+        } else if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
             cp = ((b & 0x1F) << 6) | (data[i + 1] & 0x3F);
             len = 2;
         } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {

@@ -190,7 +190,7 @@ bool LineReader::Next(std::u16string_view& line) {
         const char16_t* const base = text_.data();
         const std::size_t size = text_.size();
         std::size_t i = scan;
-        while (i < size && base[i] != u'\n' && base[i] != u'\r') ++i;
+        while (i < size && (base[i] > u'\r' || (base[i] != u'\n' && base[i] != u'\r'))) ++i;
         // A CR as the last code read may be the first half of CR LF.
         if (i < size && (base[i] == u'\n' || i + 1 < size || atEnd_)) {
             line = std::u16string_view(base + pos_, i - pos_);
