@@ -23,7 +23,7 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
 }
 
 // Output is handed to the file in pieces of about this size.
-constexpr std::size_t kFlushBytes = 64 * 1024;
+constexpr std::size_t kFlushBytes = 16 * 1024;
 
 void AppendUtf16Le(std::u16string_view text, std::string& out) {
     const std::size_t start = out.size();

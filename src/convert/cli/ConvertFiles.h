@@ -48,7 +48,7 @@ public:
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
 
-    static constexpr std::size_t kDefaultBlock = 64 * 1024;
+    static constexpr std::size_t kDefaultBlock = 16 * 1024;
 
 private:
     enum class Form { Unknown, Utf8, Utf16Le, Utf16Be, Windows1252 };
