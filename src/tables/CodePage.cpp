@@ -162,12 +162,15 @@ void AppendUtf8(std::string_view bytes, std::u16string& out) {
         while (i + 3 <= n) {
             const unsigned b = data[i], c1 = data[i + 1], c2 = data[i + 2];
             const unsigned len = kShortSequenceLength[b];
-            const bool cont1 = (c1 & 0xC0) == 0x80, cont2 = (c2 & 0xC0) == 0x80;
-            if (len == 0 || !(len == 1 || (cont1 && (len == 2 || cont2)))) [[unlikely]]
+            // Bitwise, not logical, operators: no branch but the one below.
+            const unsigned bad = unsigned(len == 0) | (unsigned(len >= 2) & unsigned((c1 & 0xC0) != 0x80)) |
+                                 (unsigned(len == 3) & unsigned((c2 & 0xC0) != 0x80));
+            if (bad) [[unlikely]]
                 break;
             const unsigned two = ((b & 0x1F) << 6) | (c1 & 0x3F);
             const unsigned three = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
-            *w++ = static_cast<char16_t>(len == 1 ? b : len == 2 ? two : three);
+            *w++ = static_cast<char16_t>((b & -unsigned(len == 1)) | (two & -unsigned(len == 2)) |
+                                         (three & -unsigned(len == 3)));
             i += len;
         }
         if (i == n) break;
