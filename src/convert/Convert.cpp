@@ -31,7 +31,7 @@ inline bool IsNeutralFast(char16_t c) {
 // The 6-dot form of one character (the character itself when it is fixed or
 // has no row).
 inline std::u16string_view SixDotOf(const GreekCharTable& table, const char16_t& c) {
-    if (table.sixDotByUnicode.empty()) return {&c, 1};  // indexes not built
+    if (table.sixDotByUnicode.empty() || table.sixDotByUnicode[c].IsSelf()) return {&c, 1};
     return table.sixDotByUnicode[c].Text(table.sixDotPool);
 }
 
@@ -104,6 +104,10 @@ public:
         const auto copy = [&](char16_t c) {
             std::uint64_t units;  // the slot in one register
             std::memcpy(&units, slots[c].units, sizeof units);
+            if (units == 0) [[unlikely]] {  // the code stands for itself
+                const SixDotSlot self = SixDotSlot::Self(c);
+                std::memcpy(&units, self.units, sizeof units);
+            }
             std::memcpy(w, &units, sizeof units);
             const std::size_t len = LengthOfSlotBits(units);
             if (len > SixDotSlot::kInline) [[unlikely]] {

@@ -3,7 +3,9 @@
 #include "tables/CodePage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fstream>
 
 namespace {
@@ -119,7 +121,8 @@ LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, F
         ++r;
     }
     table.lastGreekRow = r - 1;
-    return LoadResult::Ok;
+    // A table without a single character converts nothing: as bad as a malformed one.
+    return r == 0 ? LoadResult::Malformed : LoadResult::Ok;
 }
 
 // Reads the lines of a table without names (braille6, dittonghi, braille8),
@@ -173,7 +176,7 @@ bool LoadDiphthongs(const std::filesystem::path& path, DiphthongTable& table, Fi
 
 void SequenceTrie::Clear() {
     nodes.assign(1, Node{});
-    rootChild.assign(65536, -1);
+    rootChild.Reset(-1);
 }
 
 void SequenceTrie::Insert(std::u16string_view sequence, int row) {
@@ -185,7 +188,7 @@ void SequenceTrie::Insert(std::u16string_view sequence, int row) {
             next = static_cast<int>(nodes.size());
             nodes.push_back(Node{});
             if (node == 0) {
-                rootChild[c] = next;
+                rootChild.Set(c, next);
             } else {
                 auto& ch = nodes[node].children;
                 auto it = std::lower_bound(ch.begin(), ch.end(), c,
@@ -201,38 +204,44 @@ void SequenceTrie::Insert(std::u16string_view sequence, int row) {
 // ------------------------------------------------------------------ tables
 
 void GreekCharTable::BuildIndexes() {
-    rowByUnicode.assign(65536, -1);
+    rowByUnicode.Reset(-1);
     rowByBetaCode.clear();
     sixDotTrie.Clear();
     const int last = std::min<int>(lastGreekRow, static_cast<int>(rows.size()) - 1);
     for (int r = 0; r <= last; ++r) {
         const GreekCharRow& row = rows[r];
-        if (rowByUnicode[row.unicode] < 0) rowByUnicode[row.unicode] = static_cast<int16_t>(r);
+        if (rowByUnicode[row.unicode] < 0) rowByUnicode.Set(row.unicode, static_cast<int16_t>(r));
         rowByBetaCode.try_emplace(Trim(row.betaCode), r);
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }
 
-    // The conversion's replacement of every code.
-    sixDotByUnicode.assign(65536, SixDotSlot{});
+    // The conversion's replacement of every code: written out for the codes
+    // up to U+00FF, where the conversion spends most of its time, and for
+    // the codes with a row; the rest stay themselves.
+    sixDotByUnicode.Reset();
     sixDotPool.clear();
-    longestSlot = 0;
-    for (std::size_t c = 0; c < 65536; ++c) {
+    longestSlot = 1;
+    const auto fill = [&](char16_t c) {
         SixDotSlot& slot = sixDotByUnicode[c];
         const int r = rowByUnicode[c];
         const bool fixed = c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';';
         std::u16string_view text;
-        const char16_t self = static_cast<char16_t>(c);
         if (r < 0 || fixed) {
-            text = {&self, 1};
-        } else if (rows[r].sixDotCodes == u"null") {
+            slot = SixDotSlot::Self(c);
+            return;
+        }
+        if (rows[r].sixDotCodes == u"null") {
             text = u" ";
         } else {
             text = rows[r].sixDot;
         }
         text = text.substr(0, 0xFFFF);  // table fields are cut far shorter anyway
+        slot = SixDotSlot{};
         slot.units[3] = static_cast<char16_t>(text.size());
         longestSlot = std::max(longestSlot, text.size());
-        if (text.size() <= SixDotSlot::kInline) {
+        if (text.empty()) {
+            slot.units[0] = 1;  // not to be taken for a slot of zeros
+        } else if (text.size() <= SixDotSlot::kInline) {
             std::copy(text.begin(), text.end(), slot.units);
         } else {
             const std::uint64_t offset = sixDotPool.size();
@@ -241,7 +250,32 @@ void GreekCharTable::BuildIndexes() {
             slot.units[2] = static_cast<char16_t>(offset >> 32);
             sixDotPool.append(text);
         }
+    };
+    for (char16_t c = 0; c < 0x100; ++c) fill(c);
+    for (int r = 0; r <= last; ++r)
+        if (rows[r].unicode >= 0x100 && rowByUnicode[rows[r].unicode] == r) fill(rows[r].unicode);
+}
+
+SixDotSlots& SixDotSlots::operator=(const SixDotSlots& other) {
+    if (this == &other) return *this;
+    clear();
+    if (other.slots_) {
+        Reset();
+        std::copy(other.slots_, other.slots_ + 65536, slots_);
     }
+    return *this;
+}
+
+void SixDotSlots::Reset() {
+    clear();
+    // calloc takes memory the system has zeroed, without writing it.
+    slots_ = static_cast<SixDotSlot*>(std::calloc(65536, sizeof(SixDotSlot)));
+    if (!slots_) throw std::bad_alloc();
+}
+
+void SixDotSlots::clear() {
+    std::free(slots_);
+    slots_ = nullptr;
 }
 
 BrailleTable::BrailleTable(int capacity_) : rows(capacity_), capacity(capacity_) {}
@@ -367,6 +401,23 @@ bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& t
 
     tables.BuildIndexes();
     return true;
+}
+
+std::u16string TableFileProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    const char16_t* reason = nullptr;
+    if (status.type() == std::filesystem::file_type::not_found) {
+        reason = u" non trovata ";
+    } else if (status.type() == std::filesystem::file_type::directory) {
+        reason = u" \u00e8 una cartella, non un file ";
+    } else if (ec || status.type() != std::filesystem::file_type::regular) {
+        reason = u" non \u00e8 un file ";
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) reason = u" illeggibile ";
+    }
+    return reason ? MessageText(u"Tabella ", path, reason) : std::u16string();
 }
 
 // ------------------------------------------------------------------ lookups

@@ -14,7 +14,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "tables/CodeMap.h"
 
 // Capacities of the four tables.
 inline constexpr int kGreekCapacity = 351;       // grecunic.tab
@@ -65,7 +68,7 @@ struct SequenceTrie {
         int firstRow = -1;  // first row (in row order) whose sequence ends here
     };
     std::vector<Node> nodes;
-    std::vector<int> rootChild;  // 65536 slots: child of the root per character, -1 none
+    CodeMap<int> rootChild;      // child of the root per character, -1 none
 
     void Clear();
     void Insert(std::u16string_view sequence, int row);  // keeps the earlier row
@@ -91,11 +94,43 @@ struct alignas(8) SixDotSlot {
     std::size_t PoolOffset() const {
         return units[0] | std::size_t{units[1]} << 16 | static_cast<std::size_t>(std::uint64_t{units[2]} << 32);
     }
-    // The text, given the pool of the table the slot belongs to.
+    // The text, given the pool of the table the slot belongs to (not for a
+    // slot that stands for its code).
     std::u16string_view Text(std::u16string_view pool) const {
         if (Length() <= kInline) return {units, Length()};
         return pool.substr(PoolOffset(), Length());
     }
+    // A slot of zeros stands for its code itself (an empty text has a
+    // non-zero unit 0); Self(c) is that text written out.
+    bool IsSelf() const { return (units[0] | units[1] | units[2] | units[3]) == 0; }
+    static SixDotSlot Self(char16_t c) { return SixDotSlot{{c, 0, 0, 1}}; }
+};
+
+// The 6-dot slots of all 65536 codes. The memory comes zeroed from the system
+// (every slot stands for its code) and only the pages written or read are
+// ever touched, so a program started once per file does not fill half a
+// megabyte at every start.
+class SixDotSlots {
+public:
+    SixDotSlots() = default;
+    SixDotSlots(const SixDotSlots& other) { *this = other; }
+    SixDotSlots(SixDotSlots&& other) noexcept : slots_(std::exchange(other.slots_, nullptr)) {}
+    SixDotSlots& operator=(const SixDotSlots& other);
+    SixDotSlots& operator=(SixDotSlots&& other) noexcept {
+        std::swap(slots_, other.slots_);
+        return *this;
+    }
+    ~SixDotSlots() { clear(); }
+
+    void Reset();  // every slot stands for its code
+    void clear();
+    bool empty() const { return slots_ == nullptr; }
+    const SixDotSlot* data() const { return slots_; }
+    const SixDotSlot& operator[](char16_t c) const { return slots_[c]; }
+    SixDotSlot& operator[](char16_t c) { return slots_[c]; }
+
+private:
+    SixDotSlot* slots_ = nullptr;
 };
 
 struct GreekCharTable {
@@ -104,15 +139,16 @@ struct GreekCharTable {
     int longestSixDot = 0;            // greatest length of sixDot over the rows; 0 when none
 
     // Indexes (built by BuildIndexes; first row wins everywhere).
-    std::vector<int16_t> rowByUnicode;  // 65536 slots: first row with that unicode, -1 none
+    CodeMap<int16_t> rowByUnicode;      // first row with that unicode, -1 none
     TU16Index rowByBetaCode;            // trimmed betaCode -> first row
     SequenceTrie sixDotTrie;           // sixDot sequences -> first row per sequence
     // What the Unicode -> 6-dot conversion writes for each code, precomputed:
     // the five fixed characters (space ' , . ;) and codes without a row stay
     // themselves, a "null" row gives a space, any other first row its sixDot.
     // A text of up to SixDotSlot::kInline characters is held in the slot;
-    // a longer one is in sixDotPool.
-    std::vector<SixDotSlot> sixDotByUnicode;  // 65536 slots
+    // a longer one is in sixDotPool. Codes above U+00FF that stay themselves
+    // have a slot of zeros (SixDotSlot::IsSelf).
+    SixDotSlots sixDotByUnicode;
     std::u16string sixDotPool;
     std::size_t longestSlot = 0;  // greatest length held by a slot
 
@@ -180,12 +216,20 @@ public:
 
 // Loads grecunic.tab, braille6.tab, dittonghi.tab, braille8.tab from `folder`
 // (in that order) into `tables` (which are reset first) and builds the indexes.
-// Returns false only when grecunic.tab has a non-blank line without "&"
-// (the rows read so far stay; the other three tables stay empty).
+// Returns false only when grecunic.tab has a non-blank line without "&", or
+// has no row at all (the rows read so far stay; the other three tables stay
+// empty), after reporting "Tabella <path> errata ".
 // A missing file is reported and leaves its table empty (a missing
 // grecunic.tab leaves one empty row, lastGreekRow = 0).
 bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& tables,
                          ITableMessages& messages);
+
+// Why the table file at `path` cannot be read, as the Italian message
+// "Tabella <full path> non trovata " (also for a broken link), "... è una
+// cartella, non un file ", "... non è un file " or "... illeggibile "; empty
+// when it can be. The loader takes such a file as missing; a caller that must
+// not go on without the file refuses with this message.
+std::u16string TableFileProblem(const std::filesystem::path& path);
 
 // --- Pieces of the file format, exposed for tests and for other readers ---
 

@@ -1,9 +1,10 @@
 #pragma once
 // Text encodings used by the program's files.
 //
-// Windows-1252 (the system ANSI code page) through glibc iconv, UTF-8, and
+// Windows-1252 (the system ANSI code page), UTF-8, and
 // UTF-16 LE. Plain C++ (no Qt).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,33 @@ std::string EncodeWindows1252(std::u16string_view text);
 // True when every character of `text` survives EncodeWindows1252 unchanged.
 bool IsWindows1252Representable(std::u16string_view text);
 
+// What EncodeWindows1252 turns into "?": how many characters (a surrogate
+// pair is one) and the first of them (0 when none).
+struct Windows1252Loss {
+    std::size_t count = 0;
+    char32_t first = 0;
+};
+Windows1252Loss FindWindows1252Loss(std::u16string_view text);
+// EncodeWindows1252 appended to `out`, telling what became "?".
+Windows1252Loss AppendWindows1252(std::u16string_view text, std::string& out);
+// The Italian warning for a file in Windows-1252 that cannot hold `loss`
+// (how many characters, and the first one with its code); empty when nothing
+// is lost. Every writer of 8-bit files says it in these words.
+std::u16string Windows1252LossMessage(const Windows1252Loss& loss);
+// A character as the messages name it: "φ" (U+03C6); a control character or
+// a lone surrogate by its code alone.
+std::u16string CharacterInMessage(char32_t c);
+
 // UTF-8 -> UTF-16. Malformed sequences become U+FFFD. A leading byte-order
 // mark is NOT removed (see StripUtf8Bom).
 std::u16string DecodeUtf8(std::string_view bytes);
+// DecodeUtf8 appended to `out`.
+void AppendUtf8(std::string_view bytes, std::u16string& out);
+// The length of the longest prefix of `bytes` that decodes as it would as
+// part of a longer text: all but a sequence cut short at the end. A text
+// read in pieces decodes the same when each piece keeps its cut-short tail
+// for the next one.
+std::size_t CompleteUtf8Prefix(std::string_view bytes);
 std::string EncodeUtf8(std::u16string_view text);  // lone surrogates -> U+FFFD
 
 // UTF-16 LE bytes (without or with "FF FE", which is dropped) -> UTF-16; an odd

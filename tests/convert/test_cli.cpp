@@ -1,9 +1,14 @@
 // punctilla-convert run as a program: options, documents, messages, exit codes.
 
 #include "../tables/TempFolder.h"
+#include "convert/Convert.h"
+#include "docs/BrailleExport.h"
 #include "tables/CodePage.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,7 +108,14 @@ TEST(ConvertCli, ErrorsLeaveExistingOutputAlone) {
         {t + "in.txt out.6xt", 2, "indicare la direzione"},
         {"--to-sixdot --to-unicode " + t + "in.txt out.6xt", 2, "una sola direzione"},
         {"--to-sixdot --frobnicate " + t + "in.txt out.6xt", 2, "opzione sconosciuta: --frobnicate"},
-        {"--to-sixdot --utf8 " + t + "in.txt out.6xt", 2, "solo con --to-unicode"},
+        {"--to-sixdot --italian " + t + "in.txt out.6xt", 2, "--italian vale solo con --to-unicode"},
+        {"--to-brf --utf8 " + t + "in.txt out.6xt", 2, "--utf8 vale solo con --to-sixdot e --to-unicode"},
+        {"--to-sixdot --from-sixdot " + t + "in.txt out.6xt", 2, "--from-sixdot vale solo con --to-brf e --to-pef"},
+        {"--to-brf --chars-per-line 9 " + t + "in.txt out.6xt", 2, "--chars-per-line vuole un numero intero da 10 a 250: 9"},
+        {"--to-brf --chars-per-line 251 " + t + "in.txt out.6xt", 2, "da 10 a 250: 251"},
+        {"--to-pef --lines-per-page -1 " + t + "in.txt out.6xt", 2, "--lines-per-page vuole un numero intero da 0 a 200: -1"},
+        {"--to-pef --lines-per-page 2x " + t + "in.txt out.6xt", 2, "da 0 a 200: 2x"},
+        {"--to-pef " + t + "in.txt out.6xt --lines-per-page", 2, "manca il numero dopo --lines-per-page"},
         {"--to-sixdot in.txt out.6xt --tables", 2, "manca la cartella dopo --tables"},
         {"--to-sixdot --tables nowhere in.txt out.6xt", 1, "cartella delle tabelle non trovata: nowhere"},
         {"--to-sixdot --tables . in.txt out.6xt", 1, "tabelle mancanti"},
@@ -184,7 +196,15 @@ TEST(ConvertCli, CharactersTheSixDotDocumentCannotHoldAreReported) {
     ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(dir.Read("out.6xt"), "B?B\r\n");
-    EXPECT_NE(r.err.find("attenzione: caratteri non rappresentabili"), std::string::npos) << r.err;
+    // In the words the program uses for the same loss.
+    const std::string said = EncodeUtf8(Windows1252LossMessage(FindWindows1252Loss(u"B\u03c6B")));
+    EXPECT_NE(r.err.find("punctilla-convert: attenzione: " + said), std::string::npos) << r.err;
+    EXPECT_NE(said.find("\u03c6"), std::string::npos) << said;
+    // With --utf8 every character is kept, and nothing is said.
+    r = RunConverter(dir, "--to-sixdot --utf8 --tables '" + kFixture + "' in.txt out.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(dir.Read("out.txt"), EncodeUtf8(u"B\u03c6B\r\n"));
+    EXPECT_EQ(r.err, "");
     // Nothing is said when every character fits.
     dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03b1\u03c2 \u00ab1\u00bb"));
     r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
@@ -199,4 +219,156 @@ TEST(ConvertCli, EmptyInputGivesEmptyOutput) {
     EXPECT_EQ(dir.Read("out.6xt"), "");
     EXPECT_EQ(RunConverter(dir, "--to-unicode --tables '" + kFixture + "' in.txt out.8xt").exitCode, 0);
     EXPECT_EQ(dir.Read("out.8xt"), "\xff\xfe");
+}
+
+// Tables the converter cannot convert with are refused before anything is
+// written: its message, exit code 1, the output left as it was.
+TEST(ConvertCli, BrokenTableFoldersAreRefused) {
+    TempFolder dir;
+    dir.Write("in.txt", EncodeUtf8(u"\u03b2"));
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    const bool root = geteuid() == 0;  // root reads any file
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> breakIt;
+        std::vector<std::string> said;  // each somewhere on standard error
+    };
+    const auto write = [](const std::filesystem::path& p, const std::string& bytes) {
+        std::filesystem::remove(p);
+        std::ofstream(p, std::ios::binary) << bytes;
+    };
+    const auto makeFolder = [](const std::filesystem::path& p) {
+        std::filesystem::remove(p);
+        std::filesystem::create_directory(p);
+    };
+    const Case cases[] = {
+        {"empty grecunic.tab", [&](auto d) { write(d / "grecunic.tab", ""); },
+         {"grecunic.tab errata \n", "tabelle non valide, conversione annullata"}},
+        {"grecunic.tab of blank lines", [&](auto d) { write(d / "grecunic.tab", "\r\n  \n\t\n"); },
+         {"grecunic.tab errata \n", "tabelle non valide"}},
+        {"a folder as grecunic.tab", [&](auto d) { makeFolder(d / "grecunic.tab"); },
+         {"grecunic.tab \u00e8 una cartella, non un file \n", "tabelle mancanti o illeggibili, conversione annullata"}},
+        {"a folder as dittonghi.tab", [&](auto d) { makeFolder(d / "dittonghi.tab"); },
+         {"dittonghi.tab \u00e8 una cartella, non un file \n", "tabelle mancanti"}},
+        {"no grecunic.tab", [&](auto d) { std::filesystem::remove(d / "grecunic.tab"); },
+         {"grecunic.tab non trovata \n", "tabelle mancanti"}},
+        {"an unreadable grecunic.tab",
+         [&](auto d) { std::filesystem::permissions(d / "grecunic.tab", std::filesystem::perms::none); },
+         {root ? "" : "grecunic.tab illeggibile \n", root ? "" : "tabelle mancanti o illeggibili"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string direction : {"--to-sixdot", "--to-unicode", "--to-brf", "--to-pef"}) {
+            const std::filesystem::path tables = dir / "tables";
+            std::filesystem::remove_all(tables);
+            std::filesystem::copy(kFixture, tables);
+            c.breakIt(tables);
+            dir.Write("out.6xt", "old content");
+            const ConverterRun r = RunConverter(dir, direction + " --tables tables in.txt out.6xt");
+            if (root && std::string(c.what) == "an unreadable grecunic.tab") continue;
+            EXPECT_EQ(r.exitCode, 1) << c.what << " " << direction << "\n" << r.err;
+            for (const std::string& s : c.said) {
+                const std::string want = s.find(".tab") != std::string::npos ? folder + "/tables/" + s : s;
+                EXPECT_NE(r.err.find(want), std::string::npos) << c.what << " " << direction << "\n" << r.err;
+            }
+            EXPECT_EQ(dir.Read("out.6xt"), "old content") << c.what << " " << direction;
+            std::error_code ec;  // so that the folder can be removed
+            std::filesystem::permissions(tables / "grecunic.tab", std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        }
+    }
+    // The braille files need the 6-dot table's cells; the conversions do not.
+    std::filesystem::remove_all(dir / "tables");
+    std::filesystem::copy(kFixture, dir / "tables");
+    std::filesystem::remove(dir / "tables/braille6.tab");
+    std::filesystem::create_directory(dir / "tables/braille6.tab");
+    for (const std::string direction : {"--to-brf", "--to-pef"}) {
+        dir.Write("out.6xt", "old content");
+        const ConverterRun r = RunConverter(dir, direction + " --tables tables in.txt out.6xt");
+        EXPECT_EQ(r.exitCode, 1) << direction << r.err;
+        EXPECT_NE(r.err.find("braille6.tab \u00e8 una cartella"), std::string::npos) << r.err;
+        EXPECT_EQ(dir.Read("out.6xt"), "old content");
+    }
+    EXPECT_EQ(RunConverter(dir, "--to-sixdot --tables tables in.txt out.6xt").exitCode, 0);
+    EXPECT_EQ(dir.Read("out.6xt"), "B\r\n");
+}
+
+// The converter reads and writes in blocks; what it writes is the whole
+// conversion of the whole text, for a text many blocks long whose passages
+// run over line ends, with decomposed accents and every kind of line break.
+TEST(ConvertCli, BlockByBlockEqualsTheWholeConversion) {
+    const std::filesystem::path data = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data";
+    CharacterTables tables;
+    CollectedTableMessages messages;
+    ASSERT_TRUE(LoadCharacterTables(data, tables, messages));
+    const std::u16string pieces[] = {
+        u"\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5 ", u"\u03b8\u03b5\u03ac", u"(12, ", u"ab) ",
+        u"\u03b1\u0301\u03b5\u0313", u"\u00ab\u1f08\u03c7\u03b9\u03bb\u03bb\u1fc6\u03bf\u03c2\u00bb ", u"\u2019",
+        u"x", u"\r\n", u"\n", u"\r", u"\u1f21\u03b9 ", u"\u2e00", u" ",
+    };
+    std::u16string text;
+    unsigned x = 7;
+    while (text.size() < 700'000) {
+        x = x * 1103515245u + 12345u;
+        text += pieces[(x >> 16) % std::size(pieces)];
+    }
+    const Rows rows = SplitLines(text);
+    const std::string sixDot = EncodeWindows1252(JoinLines(*SixDotByUnicode(tables.greek, rows)));
+    TempFolder dir;
+    dir.Write("in.txt", EncodeUtf8(text));
+    const std::string t = "--tables '" + data.string() + "' ";
+    ConverterRun r = RunConverter(dir, "--to-sixdot " + t + "in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(dir.Read("out.6xt") == sixDot);  // not printed: megabytes
+    // Back, from the document just written.
+    const Rows back = UnicodeBySixDot(tables, SplitLines(DecodeWindows1252(sixDot)));
+    r = RunConverter(dir, "--to-unicode " + t + "out.6xt back.8xt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(dir.Read("back.8xt") == EncodeUtf16Le(JoinLines(back), true));
+    r = RunConverter(dir, "--to-unicode --utf8 " + t + "- -", sixDot);
+    EXPECT_TRUE(r.out == EncodeUtf8(JoinLines(back)));
+}
+
+// The braille files in batch: the same bytes as the export functions give
+// for the 6-dot text, from a Unicode text or from a 6-dot document.
+TEST(ConvertCli, BrailleFilesForEmbossers) {
+    using namespace punctilla::docs;
+    const std::filesystem::path data = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data";
+    CharacterTables tables;
+    CollectedTableMessages messages;
+    ASSERT_TRUE(LoadCharacterTables(data, tables, messages));
+    const std::u16string unicode =
+        u"\u039c\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5, \u03b8\u03b5\u03ac, \u03a0\u03b7\u03bb\u03b7\u03ca\u03ac\u03b4\u03b5\u03c9 "
+        u"\u1f08\u03c7\u03b9\u03bb\u1fc6\u03bf\u03c2 (1, 1)\r\n\r\n\u03bf\u1f50\u03bb\u03bf\u03bc\u03ad\u03bd\u03b7\u03bd\r\n";
+    const std::u16string sixDot = JoinLines(*SixDotByUnicode(tables.greek, SplitLines(unicode)), u"\n");
+    TempFolder dir;
+    dir.Write("canto primo.txt", EncodeUtf8(unicode));
+    dir.Write("canto.6xt", EncodeWindows1252(sixDot));
+    const std::string t = "--tables '" + data.string() + "' ";
+    struct {
+        std::string args;
+        std::string expected;
+    } const cases[] = {
+        {"--to-brf 'canto primo.txt' out", BuildBrfFile(sixDot, tables.braille6, 100, 25).bytes},
+        {"--to-brf --chars-per-line 10 --lines-per-page 2 'canto primo.txt' out",
+         BuildBrfFile(sixDot, tables.braille6, 10, 2).bytes},
+        {"--to-brf --from-sixdot --chars-per-line 12 --lines-per-page 0 canto.6xt out",
+         BuildBrfFile(sixDot, tables.braille6, 12, 0).bytes},
+        {"--to-pef --chars-per-line 10 --lines-per-page 3 'canto primo.txt' out",
+         BuildPefFile(sixDot, tables.braille6, 10, 3, {"canto primo", {}, {}}).bytes},
+        {"--to-pef --from-sixdot canto.6xt out", BuildPefFile(sixDot, tables.braille6, 100, 25, {"canto", {}, {}}).bytes},
+    };
+    for (const auto& c : cases) {
+        const ConverterRun r = RunConverter(dir, t + c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << c.args;
+        EXPECT_EQ(dir.Read("out"), c.expected) << c.args;
+    }
+    // Through standard input and output; a character without a cell is said.
+    const ConverterRun r = RunConverter(dir, t + "--to-brf --from-sixdot - -", "ab\x80\r\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "AB=\r\n");
+    EXPECT_EQ(r.err, "punctilla-convert: attenzione: " + EncodeUtf8(MissingCellsMessage({"", 1, 0x20AC})) + "\n");
+    EXPECT_NE(r.err.find("1 carattere non ha una cella braille ed \u00e8 scritto come cella piena: \"\u20ac\" (U+20AC)."),
+              std::string::npos)
+        << r.err;
 }

@@ -40,6 +40,103 @@ TEST(CodePage, CharactersOutsideWindows1252BecomeQuestionMarks) {
     EXPECT_TRUE(IsWindows1252Representable(u"\u2019\u02dc?"));
 }
 
+// What becomes "?" is counted and named, for the warning every 8-bit writer gives.
+TEST(CodePage, Windows1252LossIsCountedAndNamed) {
+    struct {
+        std::u16string text;
+        std::size_t count;
+        char32_t first;
+        std::u16string message;
+    } const cases[] = {
+        {u"\u20ac a \u00e8 \u2019", 0, 0, u""},
+        {u"ab\u2e00c", 1, 0x2E00,
+         u"1 carattere non \u00e8 rappresentabile in Windows-1252 e diventa \"?\": \"\u2e00\" (U+2E00)."},
+        {u"\u03b1 \u2e02\U0001D11E\u03b1", 4, 0x03B1,
+         u"4 caratteri non sono rappresentabili in Windows-1252 e diventano \"?\"; il primo \u00e8 \"\u03b1\" (U+03B1)."},
+        {u"\U0001D11E", 1, 0x1D11E,
+         u"1 carattere non \u00e8 rappresentabile in Windows-1252 e diventa \"?\": \"\U0001D11E\" (U+1D11E)."},
+        {std::u16string(u"x\xD800", 2), 1, 0xD800,  // a lone surrogate is named by its code only
+         u"1 carattere non \u00e8 rappresentabile in Windows-1252 e diventa \"?\": U+D800."},
+    };
+    for (const auto& c : cases) {
+        const Windows1252Loss loss = FindWindows1252Loss(c.text);
+        EXPECT_EQ(loss.count, c.count);
+        EXPECT_EQ(loss.first, c.first);
+        EXPECT_EQ(Windows1252LossMessage(loss), c.message);
+        std::string appended = "kept";
+        const Windows1252Loss same = AppendWindows1252(c.text, appended);
+        EXPECT_EQ(same.count, c.count);
+        EXPECT_EQ(appended, "kept" + EncodeWindows1252(c.text));
+        EXPECT_EQ(IsWindows1252Representable(c.text), c.count == 0);
+    }
+}
+
+namespace {
+
+// UTF-8 decoded one code point at a time by the rules, the slow obvious way:
+// a malformed sequence gives U+FFFD for its first byte and decoding goes on
+// at the next byte.
+std::u16string NaiveUtf8(std::string_view s) {
+    std::u16string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+        const unsigned b = at(i);
+        const std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        std::uint32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        bool ok = len > 0;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (at(i + k) & 0xC0) == 0x80;
+            cp = cp << 6 | (at(i + k) & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        ok = ok && cp >= least[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (!ok) {
+            out += u'\uFFFD';
+            ++i;
+        } else if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            i += len;
+        } else {
+            out += static_cast<char16_t>(cp);
+            i += len;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Random bytes, mostly pieces of real UTF-8: the decoder agrees with the
+// rules, and a text decoded in two pieces, the first cut back to its
+// complete prefix, decodes as the whole.
+TEST(CodePage, Utf8DecodingAgreesWithTheRulesAndSplitsAnywhere) {
+    const std::string pieces[] = {"a", " ", "\xce\xb1", "\xe1\xbc\x80", "\xf0\x9d\x84\x9e", "\xed\xa0\x80", "\xe0\x80\xaf",
+                                  "\xe0\xa4\x85", "\xc0\xaf", "\x80", "\xbf", "\xf4\x90\x80\x80", "\xff", "\xe1", "\xce",
+                                  "\xf0\x9d", "\xee\x80\x80", "\xef\xbf\xbd", "\n"};
+    unsigned x = 1;
+    for (int round = 0; round < 400; ++round) {
+        std::string s;
+        const int count = round % 23;
+        for (int k = 0; k < count; ++k) {
+            x = x * 1103515245u + 12345u;
+            s += pieces[(x >> 16) % std::size(pieces)];
+        }
+        const std::u16string whole = DecodeUtf8(s);
+        ASSERT_EQ(whole, NaiveUtf8(s)) << round;
+        for (std::size_t cut = 0; cut <= s.size(); ++cut) {
+            const std::string_view head = std::string_view(s).substr(0, cut);
+            const std::size_t complete = CompleteUtf8Prefix(head);
+            ASSERT_LE(complete, cut);
+            ASSERT_GE(complete + 3, cut);
+            std::u16string two;
+            AppendUtf8(head.substr(0, complete), two);
+            AppendUtf8(std::string_view(s).substr(complete), two);
+            ASSERT_EQ(two, whole) << round << " cut at " << cut;
+        }
+    }
+}
+
 TEST(CodePage, Utf8) {
     const std::u16string text = u"a\u00e8\u1f00\U0001D11E";
     const std::string bytes = "a\xc3\xa8\xe1\xbc\x80\xf0\x9d\x84\x9e";

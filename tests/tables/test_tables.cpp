@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -273,15 +274,46 @@ TEST(TableLoader, MissingGreekTableActsAsOneEmptyRow) {
     EXPECT_EQ(reference::UnicodeRows(t, in), (Rows{u"", u""}));
 }
 
-TEST(TableLoader, EmptyGreekFileHasNoRows) {
+// A grecunic.tab without a single row (empty, or only blank lines) converts
+// nothing: it stops loading like a malformed one.
+TEST(TableLoader, GreekFileWithoutRowsIsMalformed) {
+    for (const std::string greek : {"", "\n   \n\t\n"}) {
+        TempFolder dir;
+        const std::string other = "a\t100000\t1\t97\n";
+        WriteTables(dir, &greek, &other, &other, &other);
+        auto l = Load(dir.path());
+        EXPECT_FALSE(l->ok);
+        EXPECT_EQ(l->messages.messages,
+                  (std::vector<std::u16string>{u"Tabella " + PathText(dir / "grecunic.tab") + u" errata "}));
+        EXPECT_EQ(l->tables.greek.lastGreekRow, -1);
+        EXPECT_TRUE(l->tables.greek.rows.empty());
+        EXPECT_EQ(l->tables.braille6.loadedRows, 0);
+        EXPECT_EQ(BetaCodeByUnicode(l->tables.greek, u"a").betaCode, u"");
+    }
+}
+
+TEST(TableLoader, TableFileProblemNamesWhyAFileCannotServe) {
     TempFolder dir;
-    const std::string greek = "\n   \n\t\n";
-    WriteTables(dir, &greek, nullptr, nullptr, nullptr);
-    auto l = Load(dir.path());
-    EXPECT_TRUE(l->ok);
-    EXPECT_EQ(l->tables.greek.lastGreekRow, -1);
-    EXPECT_TRUE(l->tables.greek.rows.empty());
-    EXPECT_EQ(BetaCodeByUnicode(l->tables.greek, u"a").betaCode, u"");
+    dir.Write("good.tab", "a\n");
+    std::filesystem::create_directory(dir / "folder.tab");
+    std::filesystem::create_symlink("nowhere.tab", dir / "dangling.tab");
+    dir.Write("locked.tab", "a\n");
+    std::filesystem::permissions(dir / "locked.tab", std::filesystem::perms::none);
+    const bool canLock = !std::ifstream(dir / "locked.tab");  // not as root
+    struct {
+        const char* name;
+        std::u16string tail;  // empty: no problem
+    } const cases[] = {
+        {"good.tab", u""},
+        {"missing.tab", u" non trovata "},
+        {"dangling.tab", u" non trovata "},
+        {"folder.tab", u" \u00e8 una cartella, non un file "},
+        {"locked.tab", canLock ? u" illeggibile " : u""},
+    };
+    for (const auto& c : cases) {
+        const std::u16string want = c.tail.empty() ? u"" : u"Tabella " + PathText(dir / c.name) + c.tail;
+        EXPECT_EQ(TableFileProblem(dir / c.name), want) << c.name;
+    }
 }
 
 TEST(TableLoader, ExcessRowsAreIgnored) {

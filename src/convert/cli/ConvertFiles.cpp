@@ -1,32 +1,13 @@
 #include "ConvertFiles.h"
 
-#include "tables/CodePage.h"
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string Reason(int err) {
-    switch (err) {
-    case ENOENT: return "file o cartella inesistente";
-    case EACCES:
-    case EPERM: return "permesso negato";
-    case EISDIR: return "è una cartella";
-    case ENOTDIR: return "il percorso non è valido";
-    case ENOSPC: return "spazio esaurito sul disco";
-    case EROFS: return "disco di sola lettura";
-    case EDQUOT: return "quota del disco superata";
-    case EIO: return "errore di lettura o scrittura sul disco";
-    default: return std::string("errore di sistema ") + std::to_string(err);
-    }
-}
 
 bool WriteAll(int fd, std::string_view bytes, int& err) {
     while (!bytes.empty()) {
@@ -41,60 +22,213 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
     return true;
 }
 
+// Output is handed to the file in pieces of about this size.
+constexpr std::size_t kFlushBytes = 16 * 1024;
+
+void AppendUtf16Le(std::u16string_view text, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* w = out.data() + start;
+    for (const char16_t c : text) {
+        *w++ = static_cast<char>(c & 0xFF);
+        *w++ = static_cast<char>(c >> 8);
+    }
+}
+
+// The line as NFC, in `buffer` (reused) unless it is already NFC.
+std::u16string_view Nfc(std::u16string_view line, std::u16string& buffer) {
+    if (IsNfc(line)) {
+        buffer.assign(line);
+    } else {
+        buffer = NormalizeNfc(line);
+    }
+    return buffer;
+}
+
+// Runs the Unicode -> 6-dot conversion over the lines of `in`, handing each
+// converted row to `take`. A passage open at the end of a row is closed
+// there unless the next row goes on with it, so each row is converted once
+// the next one is known.
+template <class Take>
+bool EachSixDotRow(const GreekCharTable& table, LineReader& in, Take take) {
+    std::u16string current, next;
+    std::u16string_view line;
+    if (!in.Next(line)) return !in.Failed();
+    Nfc(line, current);
+    SixDotState state;
+    for (;;) {
+        const bool more = in.Next(line);
+        if (in.Failed()) return false;
+        if (more) Nfc(line, next);
+        take(SixDotRow(table, current, more ? std::optional<std::u16string_view>(next) : std::nullopt, state));
+        if (!more) return true;
+        current.swap(next);
+    }
+}
+
 }  // namespace
 
-std::u16string DecodeUnicodeDocument(std::string_view bytes) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
-        return DecodeUtf16Le(bytes);
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
-        std::u16string out;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            out += static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1]));
-        return out;
+std::string SystemErrorReason(int err) {
+    switch (err) {
+    case ENOENT: return "file o cartella inesistente";
+    case EACCES:
+    case EPERM: return "permesso negato";
+    case EISDIR: return "è una cartella";
+    case ENOTDIR: return "il percorso non è valido";
+    case ENOSPC: return "spazio esaurito sul disco";
+    case EROFS: return "disco di sola lettura";
+    case EDQUOT: return "quota del disco superata";
+    case EFBIG: return "file troppo grande";
+    case EIO: return "errore di lettura o scrittura sul disco";
+    default: return std::string("errore di sistema ") + std::to_string(err);
     }
-    StripUtf8Bom(bytes);
-    return DecodeUtf8(bytes);
 }
 
-std::string EncodeSixDotDocument(const Rows& rows) { return EncodeWindows1252(JoinLines(rows, u"\r\n")); }
+// ------------------------------------------------------------------ input
 
-std::string EncodeUnicodeDocument(const Rows& rows, UnicodeOutputForm form) {
-    const std::u16string text = JoinLines(rows, u"\r\n");
-    return form == UnicodeOutputForm::Utf8 ? EncodeUtf8(text) : EncodeUtf16Le(text, true);
+InputFile::~InputFile() {
+    if (fd_ > STDIN_FILENO) ::close(fd_);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    bytes.clear();
-    int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = (errno == ENOENT ? "file non trovato: " : "impossibile aprire ") + path +
-                (errno == ENOENT ? "" : " (" + Reason(errno) + ")");
+bool InputFile::Open(const std::string& path, std::string& error) {
+    path_ = path;
+    if (path == "-") {
+        fd_ = STDIN_FILENO;
+        return true;
+    }
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        error = errno == ENOENT ? "file non trovato: " + path : "impossibile aprire " + path + " (" + SystemErrorReason(errno) + ")";
         return false;
     }
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "impossibile leggere " + (path == "-" ? std::string("lo standard input") : path) + " (" +
-                    Reason(errno) + ")";
-            if (fd != STDIN_FILENO) ::close(fd);
-            return false;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    if (fd != STDIN_FILENO) ::close(fd);
     return true;
 }
 
-bool WriteWholeFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
-    int err = 0;
-    if (path == "-") {
-        if (!WriteAll(STDOUT_FILENO, bytes, err)) {
-            error = "impossibile scrivere sullo standard output (" + Reason(err) + ")";
-            return false;
+long InputFile::Read(std::string& bytes, std::size_t count, std::string& error) {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + count);
+    for (;;) {
+        const ssize_t n = ::read(fd_, bytes.data() + start, count);
+        if (n < 0 && errno == EINTR) continue;
+        bytes.resize(start + (n > 0 ? static_cast<std::size_t>(n) : 0));
+        if (n < 0)
+            error = "impossibile leggere " + (path_ == "-" ? std::string("lo standard input") : path_) + " (" +
+                    SystemErrorReason(errno) + ")";
+        return static_cast<long>(n);
+    }
+}
+
+LineReader::LineReader(InputFile& file, TextEncoding encoding, std::size_t blockSize)
+    : file_(file),
+      blockSize_(blockSize < 4 ? 4 : blockSize),
+      form_(encoding == TextEncoding::Windows1252 ? Form::Windows1252 : Form::Unknown) {}
+
+void LineReader::Decode(bool atEnd) {
+    if (form_ == Form::Unknown) {
+        // The byte-order mark, once enough bytes are there to tell.
+        const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes_[i]); };
+        if (bytes_.size() < 3 && !atEnd) return;
+        std::size_t mark = 0;
+        if (bytes_.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
+            form_ = Form::Utf16Le;
+            mark = 2;
+        } else if (bytes_.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
+            form_ = Form::Utf16Be;
+            mark = 2;
+        } else {
+            form_ = Form::Utf8;
+            if (bytes_.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) mark = 3;
         }
+        bytes_.erase(0, mark);
+    }
+    std::size_t used = 0;
+    switch (form_) {
+    case Form::Utf8:
+        used = atEnd ? bytes_.size() : CompleteUtf8Prefix(bytes_);
+        AppendUtf8(std::string_view(bytes_).substr(0, used), text_);
+        break;
+    case Form::Utf16Le:
+    case Form::Utf16Be: {
+        used = bytes_.size() & ~std::size_t{1};  // an odd final byte waits, or is dropped at the end
+        const std::size_t start = text_.size();
+        text_.resize(start + used / 2);
+        const int hi = form_ == Form::Utf16Le ? 1 : 0;
+        for (std::size_t i = 0; i < used; i += 2)
+            text_[start + i / 2] = static_cast<char16_t>(static_cast<unsigned char>(bytes_[i + hi]) << 8 |
+                                                         static_cast<unsigned char>(bytes_[i + 1 - hi]));
+        if (atEnd) used = bytes_.size();
+        break;
+    }
+    case Form::Windows1252:
+        text_ += DecodeWindows1252(bytes_);
+        used = bytes_.size();
+        break;
+    case Form::Unknown:
+        break;
+    }
+    bytes_.erase(0, used);
+}
+
+bool LineReader::Fill() {
+    if (atEnd_) return false;
+    text_.erase(0, pos_);
+    pos_ = 0;
+    const long n = file_.Read(bytes_, blockSize_, error_);
+    if (n < 0) {
+        atEnd_ = true;
+        return false;
+    }
+    atEnd_ = n == 0;
+    Decode(atEnd_);
+    return true;
+}
+
+bool LineReader::Next(std::u16string_view& line) {
+    if (!error_.empty()) return false;
+    std::size_t scan = pos_;
+    for (;;) {
+        const char16_t* const base = text_.data();
+        const std::size_t size = text_.size();
+        std::size_t i = scan;
+        while (i < size && (base[i] > u'\r' || (base[i] != u'\n' && base[i] != u'\r'))) ++i;
+        // A CR as the last code read may be the first half of CR LF.
+        if (i < size && (base[i] == u'\n' || i + 1 < size || atEnd_)) {
+            line = std::u16string_view(base + pos_, i - pos_);
+            pos_ = i + 1;
+            if (base[i] == u'\r' && pos_ < size && base[pos_] == u'\n') ++pos_;
+            return true;
+        }
+        if (atEnd_) {
+            if (pos_ == size) return false;
+            line = std::u16string_view(base + pos_, size - pos_);
+            pos_ = size;
+            return true;
+        }
+        const std::size_t seen = i - pos_;
+        if (!Fill()) {
+            if (!error_.empty()) return false;
+        }
+        scan = pos_ + seen;
+    }
+}
+
+// ------------------------------------------------------------------ output
+
+AtomicOutput::~AtomicOutput() { Discard(); }
+
+void AtomicOutput::Discard() {
+    if (fd_ >= 0 && !toStdout_) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+    }
+    fd_ = -1;
+}
+
+bool AtomicOutput::Open(const std::string& path, std::string& error) {
+    path_ = path;
+    if (path == "-") {
+        toStdout_ = true;
+        fd_ = STDOUT_FILENO;
         return true;
     }
     namespace fs = std::filesystem;
@@ -106,17 +240,18 @@ bool WriteWholeFileAtomically(const std::string& path, std::string_view bytes, s
         if (!ec) target = resolved;
     }
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = "impossibile scrivere " + path + " (" + Reason(EISDIR) + ")";
+    const bool existed = ::stat(target.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        error = "impossibile scrivere " + path + " (" + SystemErrorReason(EISDIR) + ")";
         return false;
     }
-    const bool existed = ::stat(target.c_str(), &st) == 0;
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        error = "impossibile scrivere " + path + " (" + Reason(errno) + ")";
+    temp_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    target_ = target.string();
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error = "impossibile scrivere " + path + " (" + SystemErrorReason(errno) + ")";
         return false;
     }
     // The new file gets the old one's permissions, or the usual ones.
@@ -124,28 +259,119 @@ bool WriteWholeFileAtomically(const std::string& path, std::string_view bytes, s
     if (existed) {
         mode = st.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
+        const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
-    bool ok = WriteAll(fd, bytes, err);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        err = errno;
+    ::fchmod(fd_, mode);
+    return true;
+}
+
+bool AtomicOutput::Write(std::string_view bytes, std::string& error) {
+    int err = 0;
+    if (fd_ >= 0 && WriteAll(fd_, bytes, err)) return true;
+    error = (toStdout_ ? std::string("impossibile scrivere sullo standard output")
+                       : "impossibile scrivere " + path_) +
+            " (" + SystemErrorReason(err ? err : EBADF) + ")";
+    Discard();
+    return false;
+}
+
+bool AtomicOutput::Commit(std::string& error) {
+    if (fd_ < 0) {
+        error = "impossibile scrivere " + path_ + " (" + SystemErrorReason(EBADF) + ")";
+        return false;
     }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
+    if (toStdout_) {
+        fd_ = -1;
+        return true;
     }
-    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        error = "impossibile scrivere " + path + " (" + Reason(err) + ")";
+    int err = 0;
+    if (::fsync(fd_) != 0) err = errno;
+    if (::close(fd_) != 0 && !err) err = errno;
+    fd_ = -1;
+    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(temp_.c_str());
+        error = "impossibile scrivere " + path_ + " (" + SystemErrorReason(err) + ")";
         return false;
     }
     return true;
+}
+
+// ------------------------------------------------------------------ conversions
+
+ConvertResult ConvertToSixDot(const GreekCharTable& table, LineReader& in, AtomicOutput& out, SixDotOutputForm form) {
+    ConvertResult result;
+    std::string bytes;
+    bool writeFailed = false;
+    const bool ok = EachSixDotRow(table, in, [&](const std::u16string& row) {
+        if (writeFailed) return;
+        if (form == SixDotOutputForm::Utf8) {
+            bytes += EncodeUtf8(row);
+        } else {
+            const Windows1252Loss loss = AppendWindows1252(row, bytes);
+            if (loss.count && !result.loss.count) result.loss.first = loss.first;
+            result.loss.count += loss.count;
+        }
+        bytes += "\r\n";
+        if (bytes.size() >= kFlushBytes) {
+            writeFailed = !out.Write(bytes, result.error);
+            bytes.clear();
+        }
+    });
+    if (!ok) {
+        result.ok = false;
+        result.error = in.Error();
+    } else if (writeFailed || !out.Write(bytes, result.error) || !out.Commit(result.error)) {
+        result.ok = false;
+    }
+    return result;
+}
+
+std::optional<Rows> ReadSixDotRows(const GreekCharTable& table, LineReader& in, std::string& error) {
+    Rows rows;
+    if (!EachSixDotRow(table, in, [&](std::u16string&& row) { rows.push_back(std::move(row)); })) {
+        error = in.Error();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+ConvertResult ConvertToUnicode(const CharacterTables& tables, LineReader& in, AtomicOutput& out, UnicodeMode mode,
+                               UnicodeOutputForm form) {
+    ConvertResult result;
+    std::string bytes;
+    if (form == UnicodeOutputForm::Utf16Document) bytes = "\xFF\xFE";
+    UnicodeState state;
+    std::u16string_view line;
+    std::u16string converted;
+    while (in.Next(line)) {
+        std::u16string_view text = line;
+        if (mode == UnicodeMode::Greek) {
+            converted = UnicodeRow(tables, line, state);
+            text = converted;
+        }
+        if (form == UnicodeOutputForm::Utf8) {
+            bytes += EncodeUtf8(text);
+            bytes += "\r\n";
+        } else {
+            AppendUtf16Le(text, bytes);
+            bytes.append("\r\0\n\0", 4);
+        }
+        if (bytes.size() >= kFlushBytes) {
+            if (!out.Write(bytes, result.error)) {
+                result.ok = false;
+                return result;
+            }
+            bytes.clear();
+        }
+    }
+    if (in.Failed()) {
+        result.ok = false;
+        result.error = in.Error();
+    } else if (!out.Write(bytes, result.error) || !out.Commit(result.error)) {
+        result.ok = false;
+    }
+    return result;
 }

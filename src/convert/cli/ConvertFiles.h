@@ -1,29 +1,116 @@
 #pragma once
-// The batch converter's work, apart from its command line: reading and
-// writing the two kinds of document and converting their lines.
+// The batch converter's work, apart from its command line: reading a file in
+// blocks as lines of text, writing a file atomically as it is produced, and
+// the line-by-line conversions between them. Memory stays bounded by the
+// longest line, whatever the size of the file.
 
 #include "convert/Convert.h"
+#include "tables/CodePage.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
-// A Unicode document's bytes (UTF-16 with byte-order mark, either order, or
-// UTF-8 with or without its mark) -> text.
-std::u16string DecodeUnicodeDocument(std::string_view bytes);
+// A file read block by block ("-" = standard input).
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
-// 6-dot document (Windows-1252, CR LF after every line).
-std::string EncodeSixDotDocument(const Rows& rows);
+    // Returns false and an Italian reason on failure.
+    bool Open(const std::string& path, std::string& error);
+    // Appends up to `count` bytes to `bytes`; 0 at the end of the file, -1 on
+    // failure (the reason in `error`).
+    long Read(std::string& bytes, std::size_t count, std::string& error);
 
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// How the bytes of a text are read.
+enum class TextEncoding {
+    Unicode,      // UTF-16 with byte-order mark (either order), or UTF-8 with or without its mark
+    Windows1252,  // a 6-dot document
+};
+
+// Reads a file as lines: a line ends at CR LF, LF or a lone CR; a final line
+// break starts no further line (so "" has no lines), as SplitLines does.
+class LineReader {
+public:
+    LineReader(InputFile& file, TextEncoding encoding, std::size_t blockSize = kDefaultBlock);
+
+    // The next line, without its line break; valid until the next call.
+    // False at the end of the file or on a read failure (see Failed()).
+    bool Next(std::u16string_view& line);
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+    static constexpr std::size_t kDefaultBlock = 16 * 1024;
+
+private:
+    enum class Form { Unknown, Utf8, Utf16Le, Utf16Be, Windows1252 };
+    bool Fill();  // decodes one more block into text_; false at the end
+    void Decode(bool atEnd);
+
+    InputFile& file_;
+    std::size_t blockSize_;
+    Form form_;
+    std::string bytes_;     // read, not yet decoded
+    std::u16string text_;   // decoded, from pos_ on not yet returned
+    std::size_t pos_ = 0;
+    bool atEnd_ = false;
+    std::string error_;
+};
+
+// A file written as it is produced, atomically: the bytes go to a temporary
+// file in the target's folder, which replaces the target only on Commit, so
+// that a failure never leaves a partial file in place of an existing one.
+// "-" writes to the standard output instead.
+class AtomicOutput {
+public:
+    AtomicOutput() = default;
+    ~AtomicOutput();  // without Commit the temporary file is removed
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+    // Each returns false and an Italian reason on failure.
+    bool Open(const std::string& path, std::string& error);
+    bool Write(std::string_view bytes, std::string& error);
+    bool Commit(std::string& error);
+
+private:
+    void Discard();
+
+    int fd_ = -1;
+    bool toStdout_ = false;
+    std::string path_, target_, temp_;
+};
+
+// Output of the Unicode -> 6-dot conversion: the 6-dot document (Windows-1252)
+// or the same text in UTF-8.
+enum class SixDotOutputForm { Document, Utf8 };
 enum class UnicodeOutputForm { Utf16Document, Utf8 };
-// Unicode document: FF FE then UTF-16 LE, CR LF after every line; or UTF-8
-// (no mark), CR LF after every line.
-std::string EncodeUnicodeDocument(const Rows& rows, UnicodeOutputForm form);
 
-// Reads a whole file ("-" = standard input). Returns false and an Italian
-// reason on failure.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+struct ConvertResult {
+    bool ok = true;
+    std::string error;      // Italian, when !ok
+    Windows1252Loss loss;   // what the 6-dot document could not hold
+};
 
-// Writes a whole file ("-" = standard output) through a temporary file in the
-// same folder renamed over the target, so that a failure never leaves a
-// partial file in place of an existing one. Returns false and an Italian
-// reason on failure.
-bool WriteWholeFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+// Unicode text -> 6-dot text, line by line (each line normalised to NFC
+// first), CR LF after every line.
+ConvertResult ConvertToSixDot(const GreekCharTable& table, LineReader& in, AtomicOutput& out, SixDotOutputForm form);
+
+// The 6-dot rows of a Unicode text, whole (for the paginated braille files).
+std::optional<Rows> ReadSixDotRows(const GreekCharTable& table, LineReader& in, std::string& error);
+
+// 6-dot document -> Unicode text, line by line: FF FE then UTF-16 LE, or UTF-8
+// without mark; CR LF after every line.
+ConvertResult ConvertToUnicode(const CharacterTables& tables, LineReader& in, AtomicOutput& out, UnicodeMode mode,
+                               UnicodeOutputForm form);
+
+// Italian words for a system error number.
+std::string SystemErrorReason(int err);

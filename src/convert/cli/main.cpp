@@ -1,14 +1,17 @@
 // punctilla-convert: converts whole files between Unicode Greek and 6-dot
-// braille with the program's tables.
+// braille with the program's tables, and writes braille files for embossers.
 //
-//   punctilla-convert --to-sixdot IN OUT
+//   punctilla-convert --to-sixdot [--utf8] IN OUT
 //   punctilla-convert --to-unicode [--utf8] [--italian] IN OUT
+//   punctilla-convert --to-brf | --to-pef [--from-sixdot] [--chars-per-line N] [--lines-per-page N] IN OUT
 //   options: --tables DIR (table files; default: the program's folder)
 //   "-" as IN or OUT: standard input or output.
 
 #include "ConvertFiles.h"
+#include "docs/BrailleExport.h"
 #include "tables/CodePage.h"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -18,12 +21,19 @@
 namespace {
 
 constexpr const char* kUsage =
-    "uso: punctilla-convert --to-sixdot [--tables CARTELLA] INGRESSO USCITA\n"
+    "uso: punctilla-convert --to-sixdot [--utf8] [--tables CARTELLA] INGRESSO USCITA\n"
     "     punctilla-convert --to-unicode [--utf8] [--italian] [--tables CARTELLA] INGRESSO USCITA\n"
+    "     punctilla-convert --to-brf|--to-pef [--from-sixdot] [--chars-per-line N] [--lines-per-page N]\n"
+    "                       [--tables CARTELLA] INGRESSO USCITA\n"
     "  --to-sixdot   da testo Unicode (UTF-16 con BOM o UTF-8) a documento a 6 punti (Windows-1252)\n"
     "  --to-unicode  da documento a 6 punti a documento Unicode (UTF-16 LE con BOM)\n"
-    "  --utf8        scrive UTF-8 invece di UTF-16\n"
+    "  --to-brf      file braille BRF (North American Braille ASCII) per stampanti braille\n"
+    "  --to-pef      file braille PEF (Portable Embosser Format)\n"
+    "  --utf8        scrive UTF-8 invece di UTF-16 (--to-unicode) o di Windows-1252 (--to-sixdot)\n"
     "  --italian     copia il testo senza convertirlo, come la lingua italiana\n"
+    "  --from-sixdot l'ingresso di --to-brf e --to-pef è un documento a 6 punti, non testo Unicode\n"
+    "  --chars-per-line  caratteri per riga, da 10 a 250 (predefinito 100)\n"
+    "  --lines-per-page  righe per pagina, da 0 a 200; 0 = nessuna interruzione di pagina (predefinito 25)\n"
     "  --tables      cartella delle tabelle (predefinita: la cartella del programma)\n"
     "  \"-\" come INGRESSO o USCITA indica lo standard input o lo standard output\n";
 
@@ -54,76 +64,160 @@ public:
     }
 };
 
-}  // namespace
+enum class Direction { None, ToSixDot, ToUnicode, ToBrf, ToPef };
 
-int main(int argc, char** argv) {
-    enum class Direction { None, ToSixDot, ToUnicode } direction = Direction::None;
-    bool utf8 = false, italian = false;
+struct Options {
+    Direction direction = Direction::None;
+    bool utf8 = false, italian = false, fromSixDot = false;
+    int charsPerLine = 100, linesPerPage = 25;
     std::string tablesDir;
     std::vector<std::string> files;
+};
 
+bool ParseCount(const std::string& text, int low, int high, int& value) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+// Parses the command line; an empty result means go on, otherwise the exit code.
+std::optional<int> Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--to-sixdot" || a == "--to-unicode") {
-            const Direction d = a == "--to-sixdot" ? Direction::ToSixDot : Direction::ToUnicode;
-            if (direction != Direction::None && direction != d)
-                return UsageError("indicare una sola direzione: --to-sixdot oppure --to-unicode");
-            direction = d;
+        const auto value = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            (void)what;
+            return std::string(argv[++i]);
+        };
+        if (a == "--to-sixdot" || a == "--to-unicode" || a == "--to-brf" || a == "--to-pef") {
+            const Direction d = a == "--to-sixdot"    ? Direction::ToSixDot
+                                : a == "--to-unicode" ? Direction::ToUnicode
+                                : a == "--to-brf"     ? Direction::ToBrf
+                                                      : Direction::ToPef;
+            if (o.direction != Direction::None && o.direction != d)
+                return UsageError("indicare una sola direzione: --to-sixdot, --to-unicode, --to-brf oppure --to-pef");
+            o.direction = d;
         } else if (a == "--utf8") {
-            utf8 = true;
+            o.utf8 = true;
         } else if (a == "--italian") {
-            italian = true;
+            o.italian = true;
+        } else if (a == "--from-sixdot") {
+            o.fromSixDot = true;
+        } else if (a == "--chars-per-line" || a == "--lines-per-page") {
+            const bool chars = a == "--chars-per-line";
+            const auto v = value(a.c_str());
+            if (!v) return UsageError("manca il numero dopo " + a);
+            if (!ParseCount(*v, chars ? 10 : 0, chars ? 250 : 200, chars ? o.charsPerLine : o.linesPerPage))
+                return UsageError(a + " vuole un numero intero da " + (chars ? "10 a 250" : "0 a 200") + ": " + *v);
         } else if (a == "--tables") {
-            if (i + 1 >= argc) return UsageError("manca la cartella dopo --tables");
-            tablesDir = argv[++i];
+            const auto v = value("--tables");
+            if (!v) return UsageError("manca la cartella dopo --tables");
+            o.tablesDir = *v;
         } else if (a == "-h" || a == "--help") {
             std::cout << kUsage;
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
             return UsageError("opzione sconosciuta: " + a);
         } else {
-            files.push_back(a);
+            o.files.push_back(a);
         }
     }
-    if (direction == Direction::None) return UsageError("indicare la direzione: --to-sixdot oppure --to-unicode");
-    if (files.size() != 2) return UsageError("indicare un file di ingresso e un file di uscita");
-    if (direction == Direction::ToSixDot && (utf8 || italian))
-        return UsageError("--utf8 e --italian valgono solo con --to-unicode");
+    if (o.direction == Direction::None)
+        return UsageError("indicare la direzione: --to-sixdot, --to-unicode, --to-brf oppure --to-pef");
+    if (o.files.size() != 2) return UsageError("indicare un file di ingresso e un file di uscita");
+    if (o.italian && o.direction != Direction::ToUnicode) return UsageError("--italian vale solo con --to-unicode");
+    if (o.utf8 && o.direction != Direction::ToUnicode && o.direction != Direction::ToSixDot)
+        return UsageError("--utf8 vale solo con --to-sixdot e --to-unicode");
+    if (o.fromSixDot && o.direction != Direction::ToBrf && o.direction != Direction::ToPef)
+        return UsageError("--from-sixdot vale solo con --to-brf e --to-pef");
+    return std::nullopt;
+}
 
-    const std::filesystem::path folder = tablesDir.empty() ? ProgramFolder() : std::filesystem::path(tablesDir);
-    if (!tablesDir.empty() && !std::filesystem::is_directory(folder))
-        return FileError("cartella delle tabelle non trovata: " + tablesDir);
+// Loads the tables and checks that those the conversion needs are there and
+// usable; says why not on standard error.
+bool LoadTables(const Options& o, CharacterTables& tables) {
+    const std::filesystem::path folder = o.tablesDir.empty() ? ProgramFolder() : std::filesystem::path(o.tablesDir);
+    StderrMessages messages;
+    if (!LoadCharacterTables(folder, tables, messages)) {
+        FileError("tabelle non valide, conversione annullata");
+        return false;
+    }
+    // A table that could not be read has been reported as missing: say why
+    // it cannot serve and refuse, since converting without it would write
+    // only line breaks or "?".
+    std::vector<const char*> needed{"grecunic.tab", "dittonghi.tab"};
+    if (o.direction == Direction::ToBrf || o.direction == Direction::ToPef) needed.push_back("braille6.tab");
+    bool ok = true;
+    for (const char* name : needed) {
+        const std::u16string problem = TableFileProblem(folder / name);
+        if (problem.empty()) continue;
+        if (problem.find(u"non trovata") == std::u16string::npos) messages.Report(problem);  // "non trovata" was said
+        ok = false;
+    }
+    if (!ok) FileError("tabelle mancanti o illeggibili, conversione annullata");
+    return ok;
+}
+
+void Warn(const std::string& message) { std::cerr << "punctilla-convert: attenzione: " << message << "\n"; }
+
+std::string Title(const std::string& path) {
+    if (path == "-") return {};
+    return std::filesystem::path(path).stem().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (const std::optional<int> exit = Parse(argc, argv, o)) return *exit;
+    if (!o.tablesDir.empty() && !std::filesystem::is_directory(o.tablesDir))
+        return FileError("cartella delle tabelle non trovata: " + o.tablesDir);
 
     CharacterTables tables;
-    StderrMessages messages;
-    bool tablesOk = true;
-    if (!(direction == Direction::ToUnicode && italian)) {
-        if (!LoadCharacterTables(folder, tables, messages)) return FileError("tabelle non valide, conversione annullata");
-        // The conversions need the character table and the diphthongs.
-        for (const char* name : {"grecunic.tab", "dittonghi.tab"})
-            if (!std::filesystem::exists(folder / name)) tablesOk = false;
-        if (!tablesOk) return FileError("tabelle mancanti, conversione annullata");
+    if (!(o.direction == Direction::ToUnicode && o.italian) && !LoadTables(o, tables)) return kExitFile;
+
+    std::string error;
+    InputFile input;
+    if (!input.Open(o.files[0], error)) return FileError(error);
+    const bool sixDotInput = o.direction == Direction::ToUnicode || o.fromSixDot;
+    LineReader lines(input, sixDotInput ? TextEncoding::Windows1252 : TextEncoding::Unicode);
+
+    if (o.direction == Direction::ToBrf || o.direction == Direction::ToPef) {
+        std::u16string text;
+        if (o.fromSixDot) {
+            std::u16string_view line;
+            while (lines.Next(line)) (text += line) += u'\n';
+            if (lines.Failed()) return FileError(lines.Error());
+        } else {
+            const std::optional<Rows> rows = ReadSixDotRows(tables.greek, lines, error);
+            if (!rows) return FileError(error);
+            text = JoinLines(*rows, u"\n");
+        }
+        using namespace punctilla::docs;
+        const BrailleFile file =
+            o.direction == Direction::ToBrf
+                ? BuildBrfFile(text, tables.braille6, o.charsPerLine, o.linesPerPage)
+                : BuildPefFile(text, tables.braille6, o.charsPerLine, o.linesPerPage, {Title(o.files[0]), {}, {}});
+        AtomicOutput out;
+        if (!out.Open(o.files[1], error) || !out.Write(file.bytes, error) || !out.Commit(error)) return FileError(error);
+        if (file.missingCells) Warn(EncodeUtf8(MissingCellsMessage(file)));
+        return 0;
     }
 
-    std::string in, error;
-    if (!ReadWholeFile(files[0], in, error)) return FileError(error);
-
-    std::string out;
-    if (direction == Direction::ToSixDot) {
-        const Rows rows = SplitLines(DecodeUnicodeDocument(in));
-        const std::optional<Rows> sixDot = SixDotByUnicode(tables.greek, rows);
-        out = sixDot ? EncodeSixDotDocument(*sixDot) : std::string();
-        // A 6-dot document holds only what Windows-1252 can; say so when a
-        // character (one without a row of the table) had to become "?".
-        if (sixDot && !IsWindows1252Representable(JoinLines(*sixDot)))
-            std::cerr << "punctilla-convert: attenzione: caratteri non rappresentabili nel documento a 6 punti "
-                         "sostituiti con \"?\"\n";
+    AtomicOutput out;
+    if (!out.Open(o.files[1], error)) return FileError(error);
+    ConvertResult result;
+    if (o.direction == Direction::ToSixDot) {
+        result = ConvertToSixDot(tables.greek, lines, out, o.utf8 ? SixDotOutputForm::Utf8 : SixDotOutputForm::Document);
     } else {
-        const Rows rows = SplitLines(DecodeWindows1252(in));
-        const Rows unicode =
-            UnicodeBySixDot(tables, rows, italian ? UnicodeMode::ItalianCopy : UnicodeMode::Greek);
-        out = EncodeUnicodeDocument(unicode, utf8 ? UnicodeOutputForm::Utf8 : UnicodeOutputForm::Utf16Document);
+        result = ConvertToUnicode(tables, lines, out, o.italian ? UnicodeMode::ItalianCopy : UnicodeMode::Greek,
+                                  o.utf8 ? UnicodeOutputForm::Utf8 : UnicodeOutputForm::Utf16Document);
     }
-    if (!WriteWholeFileAtomically(files[1], out, error)) return FileError(error);
+    if (!result.ok) return FileError(result.error);
+    // A 6-dot document holds only what Windows-1252 can: say what had to become "?".
+    if (result.loss.count)
+        Warn(EncodeUtf8(Windows1252LossMessage(result.loss)) + " Con --utf8 si conservano tutti i caratteri.");
     return 0;
 }
