@@ -64,6 +64,12 @@ def run_path(elf):
     return entries
 
 
+def needs_libraries(elf):
+    """Whether an ELF file names shared libraries it needs (DT_NEEDED)."""
+    out = subprocess.run(["readelf", "-d", elf], capture_output=True, text=True, check=True).stdout
+    return "(NEEDED)" in out
+
+
 def install_into(root, prefix="/usr"):
     env = dict(os.environ, DESTDIR=root)
     subprocess.run([CMAKE, "--install", BUILD, "--prefix", prefix], env=env, check=True,
@@ -138,8 +144,10 @@ class Libraries(InstalledTree):
         elves += [os.path.join(BUILD, f) for f in PROGRAMS + LIBRARIES]
         for elf in elves:
             with self.subTest(elf):
-                # An empty entry would mean the current folder.
-                self.assertEqual(run_path(elf), ["$ORIGIN"])
+                # An empty entry would mean the current folder. A program linked
+                # statically loads no library and needs no search path.
+                expected = ["$ORIGIN"] if needs_libraries(elf) else []
+                self.assertEqual(run_path(elf), expected)
 
     def test_installed_program_resolves_its_libraries_beside_it(self):
         for program in ("punctilla", "libTTSLatGre.so"):
