@@ -44,6 +44,9 @@ TEST(DecodeDocumentBytes, FormDecidedByTheFirstTwoBytes)
         {"UTF-16 LE", Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"), u"αβ\r\nγ", true},
         {"UTF-16 BE", Hex("FE FF 03 B1 03 B2 00 0D 00 0A 03 B3"), u"αβ\r\nγ", true},
         {"byte-order mark alone", Hex("FF FE"), u"", true},
+        {"text's own first U+FEFF kept (LE)", Hex("FF FE FF FE B1 03"), u"\uFEFFα", true},
+        {"text's own first U+FEFF kept (BE)", Hex("FE FF FE FF 03 B1"), u"\uFEFFα", true},
+        {"text's own first U+FEFF kept (UTF-8)", Hex("EF BB BF EF BB BF CE B1"), u"\uFEFFα", false},
         {"odd final byte ignored", Hex("FF FE B1 03 B2"), u"α", true},
         {"empty file", "", u"", false},
         {"one byte", "a", u"a", false},
@@ -70,12 +73,16 @@ TEST(DecodeDocumentBytes, FormDecidedByTheFirstTwoBytes)
 TEST(DocumentFiles, WrittenFilesReadBackTheSameText)
 {
     TempDir dir;
-    const std::u16string text = u"μῆνιν ἄειδε θεὰ\r\nΠηληϊάδεω Ἀχιλῆος\r\n";
-    ASSERT_TRUE(WriteUnicodeDocument(dir.file("iliade.8xt"), text).ok);
     DocumentContent doc;
-    ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.8xt"), doc).ok);
-    EXPECT_TRUE(doc.isUnicodeDocument);
-    EXPECT_EQ(doc.text, text);
+    // A text whose own first character is U+FEFF keeps it: only the file's
+    // mark is taken off.
+    for (const std::u16string text : {u"μῆνιν ἄειδε θεὰ\r\nΠηληϊάδεω Ἀχιλῆος\r\n", u"\uFEFFα", u"\uFEFF",
+                                      u"\uFEFF\uFEFF\r\nβ"}) {
+        ASSERT_TRUE(WriteUnicodeDocument(dir.file("iliade.8xt"), text).ok);
+        ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.8xt"), doc).ok);
+        EXPECT_TRUE(doc.isUnicodeDocument);
+        EXPECT_EQ(doc.text, text);
+    }
 
     ASSERT_TRUE(WriteSixDotDocument(dir.file("iliade.6xt"), {u"$m^=nin", u"a/eide"}).ok);
     ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.6xt"), doc).ok);
