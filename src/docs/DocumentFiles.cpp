@@ -68,7 +68,7 @@ DocumentContent DecodeDocumentBytes(std::string_view bytes)
 FileResult ReadDocumentFile(const std::string& path, DocumentContent& document)
 {
     std::string bytes;
-    FileResult r = ReadWholeFile(path, bytes);
+    FileResult r = ReadWholeFile(path, bytes, MaxDocumentBytes, DocumentTooLargeText);
     if (r.ok) document = DecodeDocumentBytes(bytes);
     return r;
 }
