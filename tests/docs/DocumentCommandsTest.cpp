@@ -600,7 +600,7 @@ void DocumentCommandsTest::openErrorLeavesEverything()
     // A document too large to edit, refused by its size (a sparse file).
     const QString huge = dir.filePath(QStringLiteral("enorme.8xt"));
     WriteAll(huge, "\xFF\xFE");
-    QVERIFY(QFile::resize(huge, qint64(docs::MaxDocumentBytes) + 1));
+    QVERIFY(QFile::resize(huge, qint64(punctilla::docs::MaxDocumentBytes) + 1));
     app.dialogs.openNames = {huge};
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
     QCOMPARE(app.dialogs.messages,
