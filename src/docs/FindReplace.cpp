@@ -148,6 +148,8 @@ private:
 
 }  // namespace
 
+char16_t FoldCase(char16_t u) { return Fold(u); }
+
 bool IsWordCodePoint(char32_t c)
 {
     if (IsCombiningMark(c)) return true;
