@@ -54,9 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     FUZZ_CHECK(int(greek.rows.size()) == greek.lastGreekRow + 1);
     std::u16string everyUnicode, everySixDot;
     for (const GreekCharRow& row : greek.rows) {
-        everyUnicode.push_back(row.unicode);
-        everySixDot += row.sixDot;
-        everySixDot.push_back(u' ');
+        // The reference conversion scans every row for every character: the
+        // sample rows hold the first rows' characters only.
+        if (everyUnicode.size() < 64) {
+            everyUnicode.push_back(row.unicode);
+            everySixDot += row.sixDot;
+            everySixDot.push_back(u' ');
+        }
         const std::u16string one(1, row.unicode);
         const BetaCodeResult b = BetaCodeByUnicode(greek, one), rb = reference::BetaCodeByUnicode(greek, one);
         FUZZ_CHECK(b.betaCode == rb.betaCode && b.name == rb.name);
