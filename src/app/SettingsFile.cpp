@@ -2,16 +2,14 @@
 
 #include "tables/CodePage.h"
 
-static QString fromAnsi(const QByteArray &bytes)
-{
-    const std::u16string text = DecodeWindows1252(std::string_view(bytes.constData(), size_t(bytes.size())));
-    return QString::fromStdU16String(text);
-}
+#include <climits>
 
-static QByteArray toAnsi(const QString &text)
+// The file's bytes as text: UTF-8 after its byte-order mark, else Windows-1252.
+static QString fromFileBytes(const QByteArray &bytes)
 {
-    const std::string bytes = EncodeWindows1252(text.toStdU16String());
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    std::string_view view(bytes.constData(), size_t(bytes.size()));
+    const std::u16string text = StripUtf8Bom(view) ? DecodeUtf8(view) : DecodeWindows1252(view);
+    return QString::fromStdU16String(text);
 }
 
 QString TrimBlanks(const QString &text)
@@ -34,63 +32,92 @@ int ReadNumber(const QString &text)
         negative = text.at(i) == u'-';
         ++i;
     }
+    // Past INT_MAX the value stops growing: it can only be cut to the bound.
     long long value = 0;
     while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
-        if (value < 1000000000LL)
+        if (value <= INT_MAX)
             value = value * 10 + (text.at(i).unicode() - u'0');
         ++i;
     }
-    return int(negative ? -value : value);
+    if (negative)
+        value = -value;
+    return int(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
 }
 
-// Text after the first "=" (the whole line when there is none), at most n
-// characters (n < 0: all).
-static QString afterEquals(const QString &line, qsizetype n = -1)
+// Text after the first "=" (the whole line when there is none).
+static QString afterEquals(const QString &line)
 {
-    const qsizetype eq = line.indexOf(u'=');
-    return line.mid(eq + 1, n);
+    return line.mid(line.indexOf(u'=') + 1);
 }
 
-// Text between the first "=" and the first ",".
-static QString betweenEqualsAndComma(const QString &line)
+// Text between the first "=" and the comma at `comma` (empty when the comma
+// is missing or comes first).
+static QString betweenEqualsAnd(const QString &line, qsizetype comma)
 {
     const qsizetype eq = line.indexOf(u'=');
-    const qsizetype comma = line.indexOf(u',');
     if (comma < 0 || comma <= eq + 1)
         return {};
     return line.mid(eq + 1, comma - eq - 1);
 }
 
-static QString afterComma(const QString &line, qsizetype n = -1)
+static int numberOrDefault(const QString &text, SettingRange range, int fallback)
 {
-    return line.mid(line.indexOf(u',') + 1, n);
+    const int v = ReadNumber(TrimBlanks(text));
+    return range.holds(v) ? v : fallback;
+}
+
+// A print value is kept as typed unless it is a whole number (sign and digits
+// only) outside its range, which takes the nearest bound.
+static QString printValue(const QString &text, SettingRange range)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    if (i == text.size())
+        return text;
+    for (; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return text;
+    const int v = ReadNumber(text);
+    if (range.holds(v))
+        return text;
+    return QString::number(v < range.low ? range.low : range.high);
 }
 
 void ApplySettingsLine(const QString &line, TSettings &s)
 {
-    if (line.contains(QLatin1String("data directory")))
-        s.dataDirectory = TrimBlanks(afterEquals(line, 200));
-    if (line.contains(QLatin1String("timer")))
-        s.timerInterval = ReadNumber(TrimBlanks(afterEquals(line, 20)));
-    if (line.contains(QLatin1String("sintesi")))
-        s.speechRate = ReadNumber(TrimBlanks(afterEquals(line, 20)));
-    if (line.contains(QLatin1String("braille8p font"))) {
-        s.unicodeFontName = TrimBlanks(betweenEqualsAndComma(line));
-        s.unicodeFontSize = TrimBlanks(afterComma(line));
+    // Keys are looked for before the first "=": a value may hold any text.
+    const qsizetype eq = line.indexOf(u'=');
+    const QString key = eq < 0 ? line : line.left(eq);
+    const TSettings defaults;
+
+    if (key.contains(QLatin1String("data directory")))
+        s.dataDirectory = TrimBlanks(afterEquals(line));
+    if (key.contains(QLatin1String("timer")))
+        s.timerInterval = numberOrDefault(afterEquals(line), TimerIntervalRange, defaults.timerInterval);
+    if (key.contains(QLatin1String("sintesi")))
+        s.speechRate = numberOrDefault(afterEquals(line), SpeechRateRange, defaults.speechRate);
+    // Name and size are split at the last comma: the size is a number, the
+    // name may hold a comma.
+    auto readFont = [&line](QString &name, QString &size) {
+        const qsizetype comma = line.lastIndexOf(u',');
+        name = TrimBlanks(betweenEqualsAnd(line, comma));
+        const QString points = TrimBlanks(line.mid(comma + 1));
+        if (FontSizeRange.holds(ReadNumber(points)))
+            size = points;
+    };
+    if (key.contains(QLatin1String("braille8p font")))
+        readFont(s.unicodeFontName, s.unicodeFontSize);
+    if (key.contains(QLatin1String("braille6p font")))
+        readFont(s.sixDotFontName, s.sixDotFontSize);
+    if (key.contains(QLatin1String("visualizza"))) {
+        const qsizetype comma = line.indexOf(u',');
+        s.viewMode = TrimBlanks(betweenEqualsAnd(line, comma));
+        s.activeWindow = ReadNumber(TrimBlanks(line.mid(comma + 1))) == 2 ? 2 : 1;
     }
-    if (line.contains(QLatin1String("braille6p font"))) {
-        s.sixDotFontName = TrimBlanks(betweenEqualsAndComma(line));
-        s.sixDotFontSize = TrimBlanks(afterComma(line));
-    }
-    if (line.contains(QLatin1String("visualizza"))) {
-        s.viewMode = TrimBlanks(betweenEqualsAndComma(line));
-        s.activeWindow = ReadNumber(TrimBlanks(afterComma(line, 3)));
-        if (s.activeWindow == 0)
-            s.activeWindow = 1;
-    }
-    if (line.contains(QLatin1String("lingua")))
+    if (key.contains(QLatin1String("lingua")))
         s.languageRead = true;
-    if (line.contains(QLatin1String("schermo"))) {
+    if (key.contains(QLatin1String("schermo"))) {
         const QString all = TrimBlanks(line) + u',';
         const QStringList pieces = afterEquals(all).split(u',');
         int values[4] = {0, 0, 0, 0};
@@ -106,15 +133,15 @@ void ApplySettingsLine(const QString &line, TSettings &s)
             s.placeRead = true;
         }
     }
-    if (line.contains(QLatin1String("caratteri per riga")))
-        s.charsPerLine = TrimBlanks(afterEquals(line, 8));
-    if (line.contains(QLatin1String("righe per pagina")))
-        s.linesPerPage = TrimBlanks(afterEquals(line, 8));
+    if (key.contains(QLatin1String("caratteri per riga")))
+        s.charsPerLine = printValue(TrimBlanks(afterEquals(line)), CharsPerLineRange);
+    if (key.contains(QLatin1String("righe per pagina")))
+        s.linesPerPage = printValue(TrimBlanks(afterEquals(line)), LinesPerPageRange);
 }
 
 void ReadSettingsText(const QByteArray &bytes, TSettings &settings)
 {
-    const QString text = fromAnsi(bytes);
+    const QString text = fromFileBytes(bytes);
     QString line;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text.at(i) == u'\n' || text.at(i) == u'\r') {
@@ -149,10 +176,13 @@ QStringList SettingsLines(const TSettings &s)
 
 QByteArray SettingsFileBytes(const TSettings &settings)
 {
-    QByteArray bytes;
+    QString text;
     for (const QString &line : SettingsLines(settings))
-        bytes += toAnsi(line) + "\r\n";
-    return bytes;
+        text += line + QStringLiteral("\r\n");
+    const std::u16string units = text.toStdU16String();
+    const std::string bytes = IsWindows1252Representable(units) ? EncodeWindows1252(units)
+                                                                : "\xEF\xBB\xBF" + EncodeUtf8(units);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 QString VersionTitle(const QString &firstLine)

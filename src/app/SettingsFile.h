@@ -1,7 +1,11 @@
 #pragma once
 // The settings file "punctilla.ini": ten lines of "fixed text = value" in the
-// system ANSI code page (Windows-1252), CR LF line ends. Reading tests every
-// line for each key text anywhere in it, so one line may set several values.
+// system ANSI code page (Windows-1252), CR LF line ends; a file whose texts
+// that code page cannot hold (a folder with Greek letters) is written in UTF-8
+// after its byte-order mark instead. Reading tests the text before the first
+// "=" of every line for each key text, so one line may set several values,
+// while a value (a folder named "timer") never sets anything but its own key.
+// Values are taken whole: what the writer writes reads back unchanged.
 
 #include <QByteArray>
 #include <QString>
@@ -23,10 +27,24 @@ struct TSettings {
     bool languageRead = false;                     // a "lingua" line was seen
 };
 
+// The values a number in the file may take. The timer and the speech rate go
+// well beyond the dialog's arrows, since a typed value is kept; a number
+// outside takes the default. The print file's values are held to the
+// dialog's ranges, a number outside taking the nearest bound.
+struct SettingRange {
+    int low, high;
+    bool holds(long long v) const { return v >= low && v <= high; }
+};
+inline constexpr SettingRange TimerIntervalRange{10, 5000};    // ms
+inline constexpr SettingRange SpeechRateRange{0, 200};
+inline constexpr SettingRange FontSizeRange{1, 500};           // points
+inline constexpr SettingRange CharsPerLineRange{10, 250};
+inline constexpr SettingRange LinesPerPageRange{0, 200};
+
 // Trim as the program means it: every code <= U+0020 off both ends.
 QString TrimBlanks(const QString &text);
 // Number reading: leading blanks and a sign, digits up to the first other
-// character; no digits gives 0.
+// character; no digits gives 0. A number beyond int gives the nearest int.
 int ReadNumber(const QString &text);
 
 // Applies one line to `settings` (the keys found in it, in table order).

@@ -26,13 +26,17 @@ std::u16string CrLfLineBreaks(std::u16string_view text)
     return out;
 }
 
-std::u16string DecodeUtf16Be(std::string_view bytes)
+// Every pair of bytes is one code unit, a U+FEFF included: the caller has
+// taken the byte-order mark off already, and a text's own first character may
+// be U+FEFF too.
+std::u16string DecodeUtf16Units(std::string_view bytes, bool bigEndian)
 {
     std::u16string out;
     out.reserve(bytes.size() / 2);
+    const int hi = bigEndian ? 0 : 1;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        out.push_back(char16_t((static_cast<unsigned char>(bytes[i]) << 8) |
-                               static_cast<unsigned char>(bytes[i + 1])));
+        out.push_back(char16_t((static_cast<unsigned char>(bytes[i + hi]) << 8) |
+                               static_cast<unsigned char>(bytes[i + 1 - hi])));
     }
     return out;
 }
@@ -49,10 +53,8 @@ DocumentContent DecodeDocumentBytes(std::string_view bytes)
     doc.isUnicodeDocument = le || be;
 
     std::u16string text;
-    if (le) {
-        text = DecodeUtf16Le(bytes.substr(2));
-    } else if (be) {
-        text = DecodeUtf16Be(bytes.substr(2));
+    if (le || be) {
+        text = DecodeUtf16Units(bytes.substr(2), be);
     } else if (IsRtf(bytes)) {
         text = RtfPlainText(bytes, [](std::string_view b) { return DecodeWindows1252(b); });
     } else {
@@ -66,7 +68,7 @@ DocumentContent DecodeDocumentBytes(std::string_view bytes)
 FileResult ReadDocumentFile(const std::string& path, DocumentContent& document)
 {
     std::string bytes;
-    FileResult r = ReadWholeFile(path, bytes);
+    FileResult r = ReadWholeFile(path, bytes, MaxDocumentBytes, DocumentTooLargeText);
     if (r.ok) document = DecodeDocumentBytes(bytes);
     return r;
 }

@@ -30,8 +30,16 @@ struct DocumentContent {
 // is normalised to NFC.
 DocumentContent DecodeDocumentBytes(std::string_view bytes);
 
-// Reads the file at `path` and decodes it as DecodeDocumentBytes does. On
-// failure `document` is left as it was.
+// The largest document file that is opened: its text, several times over
+// in the panes and in the undo history, must still fit in memory.
+inline constexpr std::size_t MaxDocumentBytes = std::size_t(256) << 20;
+// The refusal of a larger file.
+inline constexpr const char* DocumentTooLargeText =
+    "Il documento \u00e8 troppo grande per essere aperto: il limite \u00e8 di 256 MB.";
+
+// Reads the file at `path` and decodes it as DecodeDocumentBytes does; a file
+// of more than MaxDocumentBytes is refused before it is read. On failure
+// `document` is left as it was.
 FileResult ReadDocumentFile(const std::string& path, DocumentContent& document);
 
 std::string UnicodeDocumentBytes(std::u16string_view text);

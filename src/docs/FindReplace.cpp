@@ -1,6 +1,7 @@
 #include "FindReplace.h"
 
 #include <locale.h>
+#include <vector>
 #include <wctype.h>
 
 namespace punctilla::docs {
@@ -27,10 +28,9 @@ bool IsCombiningMark(char32_t c)
 // Simple case folding, one code unit to one code unit, so that offsets in the
 // folded text are offsets in the original: upper case to lower case, and the
 // final sigma to the ordinary one.
-char16_t Fold(char16_t u)
+char16_t FoldUnit(char16_t u, locale_t loc)
 {
     if (IsHighSurrogate(u) || IsLowSurrogate(u)) return u;
-    locale_t loc = UnicodeCType();
     if (loc == locale_t(0)) {
         return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
     }
@@ -40,6 +40,25 @@ char16_t Fold(char16_t u)
         low = towlower_l(wint_t(u), loc);
     }
     return low > 0xFFFF ? u : char16_t(low);
+}
+
+// Every code unit's fold, asked of the C library once.
+char16_t Fold(char16_t u)
+{
+    static const std::vector<char16_t> folds = [] {
+        std::vector<char16_t> t(0x10000);
+        const locale_t loc = UnicodeCType();
+        for (std::size_t u = 0; u < t.size(); ++u) t[u] = FoldUnit(char16_t(u), loc);
+        return t;
+    }();
+    return folds[u];
+}
+
+std::u16string Folded(std::u16string_view text)
+{
+    std::u16string out(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = Fold(text[i]);
+    return out;
 }
 
 // The code point that ends just before `pos`, or the one starting at `pos`.
@@ -76,31 +95,60 @@ bool IsWholeWordAt(std::u16string_view text, std::size_t start, char32_t beforeS
     return true;
 }
 
-bool MatchesAt(std::u16string_view text, std::u16string_view search, std::size_t p, bool matchCase)
-{
-    for (std::size_t i = 0; i < search.size(); ++i) {
-        char16_t a = text[p + i], b = search[i];
-        if (a == b) continue;
-        if (matchCase || Fold(a) != Fold(b)) return false;
-    }
-    return true;
-}
-
-std::optional<std::size_t> FindFrom(std::u16string_view text, std::u16string_view searchText, std::size_t start,
-                                    char32_t beforeStart, const SearchOptions& options)
-{
-    const std::size_t n = searchText.size();
-    if (n == 0 || n > text.size()) return std::nullopt;
-    for (std::size_t p = start; p + n <= text.size(); ++p) {
-        if (MatchesAt(text, searchText, p, options.matchCase) &&
-            (!options.wholeWord || IsWholeWordAt(text, start, beforeStart, p, n))) {
-            return p;
+// Search of one text for one search text in time linear in the text's length
+// (Knuth-Morris-Pratt), however alike the two are: without case, both are
+// folded once, and the text's offsets stay those of the original.
+class Searcher {
+public:
+    Searcher(std::u16string_view text, std::u16string_view searchText, const SearchOptions& options)
+        : text_(text), options_(options)
+    {
+        if (!options.matchCase) {
+            foldedText_ = Folded(text);
+            foldedSearch_ = Folded(searchText);
+            haystack_ = foldedText_;
+            needle_ = foldedSearch_;
+        } else {
+            haystack_ = text;
+            needle_ = searchText;
+        }
+        // border_[i]: length of the longest proper border of needle_[0..i].
+        border_.assign(needle_.size(), 0);
+        for (std::size_t i = 1, k = 0; i < needle_.size(); ++i) {
+            while (k > 0 && needle_[i] != needle_[k]) k = border_[k - 1];
+            if (needle_[i] == needle_[k]) ++k;
+            border_[i] = k;
         }
     }
-    return std::nullopt;
-}
+
+    // First match at or after `start`; `beforeStart` stands before `start`.
+    std::optional<std::size_t> Find(std::size_t start, char32_t beforeStart) const
+    {
+        const std::size_t n = needle_.size();
+        if (n == 0 || start > haystack_.size() || n > haystack_.size() - start) return std::nullopt;
+        for (std::size_t i = start, k = 0; i < haystack_.size(); ++i) {
+            while (k > 0 && haystack_[i] != needle_[k]) k = border_[k - 1];
+            if (haystack_[i] == needle_[k]) ++k;
+            if (k == n) {
+                const std::size_t p = i + 1 - n;
+                if (!options_.wholeWord || IsWholeWordAt(text_, start, beforeStart, p, n)) return p;
+                k = border_[k - 1];
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::u16string_view text_;
+    SearchOptions options_;
+    std::u16string foldedText_, foldedSearch_;
+    std::u16string_view haystack_, needle_;
+    std::vector<std::size_t> border_;
+};
 
 }  // namespace
+
+char16_t FoldCase(char16_t u) { return Fold(u); }
 
 bool IsWordCodePoint(char32_t c)
 {
@@ -117,7 +165,7 @@ std::optional<std::size_t> FindInPane(std::u16string_view text, std::u16string_v
 {
     if (start > text.size()) return std::nullopt;
     const char32_t before = start > 0 ? CodePointBefore(text, start) : kNothingBefore;
-    return FindFrom(text, searchText, start, before, options);
+    return Searcher(text, searchText, options).Find(start, before);
 }
 
 // One pass: the text up to the last replacement is built in `r.text`, the
@@ -127,10 +175,11 @@ ReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view 
                                    std::u16string_view replaceText, const SearchOptions& options)
 {
     ReplaceAllResult r;
+    const Searcher searcher(text, searchText, options);
     std::size_t rest = 0;  // where the unchanged rest of `text` begins
     for (;;) {
         const char32_t before = r.text.empty() ? kNothingBefore : CodePointBefore(r.text, r.text.size());
-        auto p = FindFrom(text, searchText, rest, before, options);
+        auto p = searcher.Find(rest, before);
         if (!p) break;
         r.text.append(text.substr(rest, *p - rest));
         r.replacedAt.push_back(r.text.size());

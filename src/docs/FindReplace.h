@@ -38,6 +38,10 @@ struct ReplaceAllResult {
 ReplaceAllResult ReplaceAllInPane(std::u16string_view text, std::u16string_view searchText,
                                    std::u16string_view replaceText, const SearchOptions& options);
 
+// The case folding of a search without case: one code unit to one (upper
+// case to lower case, final sigma to the ordinary one; surrogates unchanged).
+char16_t FoldCase(char16_t u);
+
 // Letter, digit or combining mark: what the whole-word option counts as part
 // of a word (Greek and Latin alike).
 bool IsWordCodePoint(char32_t c);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <ostream>
 
 // Readable failure messages.
@@ -95,21 +97,22 @@ TEST_P(SettingsLine, Applies)
 INSTANTIATE_TEST_SUITE_P(
     ReadingRules, SettingsLine,
     ::testing::Values(
-        LineCase{"FolderNamedTimerAlsoSetsTimer", u"data directory = /home/timer/testi",
+        LineCase{"FolderNamedTimerSetsOnlyTheFolder", u"data directory = /home/timer/sintesi",
                  [](const TSettings &s) {
-                     EXPECT_EQ(s.dataDirectory, QStringLiteral("/home/timer/testi"));
-                     EXPECT_EQ(s.timerInterval, 0);
+                     EXPECT_EQ(s.dataDirectory, QStringLiteral("/home/timer/sintesi"));
+                     EXPECT_EQ(s.timerInterval, 150);
+                     EXPECT_EQ(s.speechRate, 50);
                  }},
         LineCase{"FolderAtMost200Characters", u"data directory =  /a",
                  [](const TSettings &s) { EXPECT_EQ(s.dataDirectory, QStringLiteral("/a")); }},
         LineCase{"NumberStopsAtFirstOtherCharacter", u"timer interval =  220ms",
                  [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 220); }},
-        LineCase{"SignedNumber", u"velocit\u00e0 sintesi vocale = -5",
-                 [](const TSettings &s) { EXPECT_EQ(s.speechRate, -5); }},
-        LineCase{"SeveralKeysInOneLine", u"timer e sintesi = 300",
+        LineCase{"SignedNumber", u"velocit\u00e0 sintesi vocale = +75",
+                 [](const TSettings &s) { EXPECT_EQ(s.speechRate, 75); }},
+        LineCase{"SeveralKeysInOneLine", u"timer e sintesi = 120",
                  [](const TSettings &s) {
-                     EXPECT_EQ(s.timerInterval, 300);
-                     EXPECT_EQ(s.speechRate, 300);
+                     EXPECT_EQ(s.timerInterval, 120);
+                     EXPECT_EQ(s.speechRate, 120);
                  }},
         LineCase{"KeysAreCaseSensitive", u"Timer Interval = 90",
                  [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 150); }},
@@ -130,8 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.viewMode, QStringLiteral("2"));
                      EXPECT_EQ(s.activeWindow, 1);
                  }},
-        LineCase{"ActiveWindowAtMostThreeCharacters", u"visualizzazione = 1, 2345",
-                 [](const TSettings &s) { EXPECT_EQ(s.activeWindow, 23); }},
+        LineCase{"ActiveWindowOtherThanTwoIsOne", u"visualizzazione = 1, 2345",
+                 [](const TSettings &s) { EXPECT_EQ(s.activeWindow, 1); }},
+        LineCase{"ActiveWindowTwo", u"visualizzazione = 1, 2 ",
+                 [](const TSettings &s) { EXPECT_EQ(s.activeWindow, 2); }},
         LineCase{"PlaceAtTopEdgeIgnored", u"dimensioni schermo = 0 , 10 , 800 , 600",
                  [](const TSettings &s) { EXPECT_FALSE(s.placeRead); }},
         LineCase{"NegativeTopIgnored", u"dimensioni schermo = -8 , -8 , 1296 , 1010",
@@ -144,11 +149,151 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.width, 800);
                      EXPECT_EQ(s.height, 600);
                  }},
-        LineCase{"PrintValuesAtMostEightCharacters", u"n.caratteri per riga = 123456789",
-                 [](const TSettings &s) { EXPECT_EQ(s.charsPerLine, QStringLiteral("1234567")); }},
+        LineCase{"FontNameWithACommaSplitAtTheLast", u"braille6p font = Braille, Italia ,14",
+                 [](const TSettings &s) {
+                     EXPECT_EQ(s.sixDotFontName, QStringLiteral("Braille, Italia"));
+                     EXPECT_EQ(s.sixDotFontSize, QStringLiteral("14"));
+                 }},
         LineCase{"LinesPerPageAsTyped", u"n.righe per pagina = 2x",
                  [](const TSettings &s) { EXPECT_EQ(s.linesPerPage, QStringLiteral("2x")); }}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+// Whatever the program writes comes back unchanged: no value is cut, a value
+// holding a key text or a comma sets nothing else, texts beyond the code page
+// survive.
+TEST(SettingsFile, EveryWrittenValueReadsBackUnchanged)
+{
+    const QString longFolder = QStringLiteral("/home/studente/") + QString(300, u'c');
+    struct Case {
+        const char *name;
+        std::function<void(TSettings &)> change;
+    } const cases[] = {
+        {"folder of 300 characters", [&](TSettings &s) { s.dataDirectory = longFolder; }},
+        {"folder holding every key text",
+         [](TSettings &s) {
+             s.dataDirectory = QStringLiteral("/timer/sintesi/schermo/lingua/visualizza, caratteri per riga = 3");
+         }},
+        {"folder with Greek letters", [](TSettings &s) { s.dataDirectory = QStringLiteral("/home/Ἰλιάς/μῆνιν"); }},
+        {"timer and rate at the low ends",
+         [](TSettings &s) {
+             s.timerInterval = TimerIntervalRange.low;
+             s.speechRate = SpeechRateRange.low;
+         }},
+        {"timer and rate at the high ends",
+         [](TSettings &s) {
+             s.timerInterval = TimerIntervalRange.high;
+             s.speechRate = SpeechRateRange.high;
+         }},
+        {"a typed timer below the arrows", [](TSettings &s) { s.timerInterval = 50; }},
+        {"print values at the high ends",
+         [](TSettings &s) {
+             s.charsPerLine = QStringLiteral("250");
+             s.linesPerPage = QStringLiteral("200");
+         }},
+        {"print values at the low ends",
+         [](TSettings &s) {
+             s.charsPerLine = QStringLiteral("10");
+             s.linesPerPage = QStringLiteral("0");
+         }},
+        {"print values empty",
+         [](TSettings &s) {
+             s.charsPerLine.clear();
+             s.linesPerPage.clear();
+         }},
+        {"print value typed with letters", [](TSettings &s) { s.linesPerPage = QStringLiteral("venti"); }},
+        {"font names with commas and equals",
+         [](TSettings &s) {
+             s.unicodeFontName = QStringLiteral("Greek, Old=Style");
+             s.sixDotFontName = QStringLiteral("A,B,C");
+         }},
+        {"window far off and large",
+         [](TSettings &s) {
+             s.top = 2000000000;
+             s.left = -2000000000;
+             s.width = 12345678;
+             s.height = 87654321;
+         }},
+    };
+    for (const Case &c : cases) {
+        TSettings written = sample();
+        c.change(written);
+        TSettings read;
+        read.unicodeFontSize = QStringLiteral("9");  // values the reader must replace
+        read.sixDotFontSize = QStringLiteral("9");
+        ReadSettingsText(SettingsFileBytes(written), read);
+        EXPECT_EQ(read.dataDirectory, written.dataDirectory) << c.name;
+        EXPECT_EQ(read.timerInterval, written.timerInterval) << c.name;
+        EXPECT_EQ(read.speechRate, written.speechRate) << c.name;
+        EXPECT_EQ(read.unicodeFontName, written.unicodeFontName) << c.name;
+        EXPECT_EQ(read.unicodeFontSize, written.unicodeFontSize) << c.name;
+        EXPECT_EQ(read.sixDotFontName, written.sixDotFontName) << c.name;
+        EXPECT_EQ(read.sixDotFontSize, written.sixDotFontSize) << c.name;
+        EXPECT_EQ(read.viewMode, written.viewMode) << c.name;
+        EXPECT_EQ(read.activeWindow, written.activeWindow) << c.name;
+        EXPECT_EQ(read.top, written.top) << c.name;
+        EXPECT_EQ(read.left, written.left) << c.name;
+        EXPECT_EQ(read.width, written.width) << c.name;
+        EXPECT_EQ(read.height, written.height) << c.name;
+        EXPECT_EQ(read.charsPerLine, written.charsPerLine) << c.name;
+        EXPECT_EQ(read.linesPerPage, written.linesPerPage) << c.name;
+    }
+}
+
+TEST(SettingsFile, WindowsCodePageUnlessATextNeedsMore)
+{
+    TSettings s = sample();
+    s.dataDirectory = QStringLiteral("/home/caffè");
+    EXPECT_TRUE(SettingsFileBytes(s).startsWith("data directory = /home/caff\xe8\r\n"));
+    s.dataDirectory = QStringLiteral("/home/Ἰλιάς");
+    EXPECT_TRUE(SettingsFileBytes(s).startsWith("\xEF\xBB\xBF" "data directory = /home/\xE1\xBC\xB8"));
+}
+
+// Numbers outside their range: the timer and the rate take the default, the
+// print values the nearest bound, the font size stays as it was; huge numbers
+// do not wrap round.
+struct RangeCase {
+    const char *line;
+    int timer, rate;
+    const char *chars, *lines, *fontSize;
+};
+
+TEST(SettingsFile, NumbersOutsideTheirRange)
+{
+    const RangeCase cases[] = {
+        {"timer interval = -5", 150, 50, "", "", "12"},
+        {"timer interval = 0", 150, 50, "", "", "12"},
+        {"timer interval = 9", 150, 50, "", "", "12"},
+        {"timer interval = 10", 10, 50, "", "", "12"},
+        {"timer interval = 5001", 150, 50, "", "", "12"},
+        {"timer interval = abc", 150, 50, "", "", "12"},
+        {"velocit\xe0 sintesi vocale = 99999999999", 150, 50, "", "", "12"},
+        {"velocit\xe0 sintesi vocale = -99999999999999999999999", 150, 50, "", "", "12"},
+        {"velocit\xe0 sintesi vocale = 201", 150, 50, "", "", "12"},
+        {"velocit\xe0 sintesi vocale = 0", 150, 0, "", "", "12"},
+        {"n.caratteri per riga = 12345678", 150, 50, "250", "", "12"},
+        {"n.caratteri per riga = 99999999999999999999", 150, 50, "250", "", "12"},
+        {"n.caratteri per riga = 9", 150, 50, "10", "", "12"},
+        {"n.caratteri per riga = -3", 150, 50, "10", "", "12"},
+        {"n.caratteri per riga = 1a", 150, 50, "1a", "", "12"},
+        {"n.righe per pagina = -1", 150, 50, "", "0", "12"},
+        {"n.righe per pagina = 201", 150, 50, "", "200", "12"},
+        {"braille8p font = Serif,0", 150, 50, "", "", "12"},
+        {"braille8p font = Serif,-1", 150, 50, "", "", "12"},
+        {"braille8p font = Serif,99999999999", 150, 50, "", "", "12"},
+        {"braille8p font = Serif,501", 150, 50, "", "", "12"},
+        {"braille8p font = Serif,500", 150, 50, "", "", "500"},
+    };
+    for (const RangeCase &c : cases) {
+        TSettings s;
+        s.unicodeFontSize = QStringLiteral("12");
+        ReadSettingsText(QByteArray(c.line), s);
+        EXPECT_EQ(s.timerInterval, c.timer) << c.line;
+        EXPECT_EQ(s.speechRate, c.rate) << c.line;
+        EXPECT_EQ(s.charsPerLine, QString::fromLatin1(c.chars)) << c.line;
+        EXPECT_EQ(s.linesPerPage, QString::fromLatin1(c.lines)) << c.line;
+        EXPECT_EQ(s.unicodeFontSize, QString::fromLatin1(c.fontSize)) << c.line;
+    }
+}
 
 TEST(SettingsFile, LinesEndedByLfAloneAndBlankLines)
 {
@@ -184,6 +329,10 @@ TEST(Numbers, ReadAsTheProgramReadsThem)
     EXPECT_EQ(ReadNumber(QStringLiteral("-7")), -7);
     EXPECT_EQ(ReadNumber(QStringLiteral("abc")), 0);
     EXPECT_EQ(ReadNumber(QString()), 0);
+    EXPECT_EQ(ReadNumber(QStringLiteral("99999999999")), INT_MAX);
+    EXPECT_EQ(ReadNumber(QStringLiteral("2147483647")), INT_MAX);
+    EXPECT_EQ(ReadNumber(QStringLiteral("-2147483648")), INT_MIN);
+    EXPECT_EQ(ReadNumber(QStringLiteral("-99999999999999999999999999")), INT_MIN);
     EXPECT_EQ(TrimBlanks(QStringLiteral("\t a b \r\n")), QStringLiteral("a b"));
 }
 

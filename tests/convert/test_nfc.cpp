@@ -30,3 +30,23 @@ TEST(Nfc, ComposesGreek) {
     const std::u16string longPrefix = std::u16string(1000, u'\u03b2') + u"\u03b1";
     EXPECT_EQ(NormalizeNfc(longPrefix + u"\u0301"), std::u16string(1000, u'\u03b2') + u"\u03ac");
 }
+
+// Texts far longer than what the normaliser hands over at once: composition
+// goes on across every place where the text is cut, at either alignment of a
+// decomposed letter against the cut, and a run of accents longer than any
+// piece keeps every accent.
+TEST(Nfc, LongTextsComposeAcrossTheirPieces) {
+    const std::size_t letters = 3 * (std::size_t(1) << 16) + 7;
+    for (const std::u16string before : {u"", u"\u03b2"}) {
+        std::u16string decomposed = before, composed = before;
+        composed.resize(before.size() + letters, u'\u03ac');
+        decomposed.resize(before.size() + 2 * letters, u'\u03b1');
+        for (std::size_t i = before.size() + 1; i < decomposed.size(); i += 2) decomposed[i] = u'\u0301';
+        EXPECT_TRUE(NormalizeNfc(decomposed) == composed);
+        EXPECT_FALSE(IsNfc(decomposed));
+        EXPECT_TRUE(IsNfc(composed));
+    }
+    const std::size_t accents = 5 * (std::size_t(1) << 16);
+    const std::u16string marks = u"\u03b1" + std::u16string(accents, u'\u0301');
+    EXPECT_TRUE(NormalizeNfc(marks) == u"\u03ac" + std::u16string(accents - 1, u'\u0301'));
+}

@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "FileSizeLimit.h"
+#include "docs/DocumentFiles.h"
 #include "docs/gui/FindReplaceDialogs.h"
 
 #include <QApplication>
@@ -381,7 +382,7 @@ void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
     // A file that cannot be created: the system's reason, nothing changes.
     app.dialogs.saveNames = {dir.filePath(QStringLiteral("file/sub.8xt"))};
     app.form().Salvacolnome1->click();
-    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Not a directory")});
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("una parte del percorso non è una cartella")});
     QVERIFY(app.state().documentPath.isEmpty());
     QVERIFY(app.state().documentName.isEmpty());
     QCOMPARE(app.form().windowTitle(), caption);
@@ -401,7 +402,7 @@ void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
     }
 
     QCOMPARE(app.dialogs.messages.size(), 2);
-    QCOMPARE(app.dialogs.messages[1], QStringLiteral("File too large"));
+    QCOMPARE(app.dialogs.messages[1], QStringLiteral("file troppo grande"));
     QCOMPARE(ReadAll(path), old);
     QVERIFY(app.form().RichEdit1->document()->isModified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -596,8 +597,15 @@ void DocumentCommandsTest::openErrorLeavesEverything()
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
     app.dialogs.openNames = {dir.path()};
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+    // A document too large to edit, refused by its size (a sparse file).
+    const QString huge = dir.filePath(QStringLiteral("enorme.8xt"));
+    WriteAll(huge, "\xFF\xFE");
+    QVERIFY(QFile::resize(huge, qint64(punctilla::docs::MaxDocumentBytes) + 1));
+    app.dialogs.openNames = {huge};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
     QCOMPARE(app.dialogs.messages,
-             QStringList({QStringLiteral("No such file or directory"), QStringLiteral("Is a directory")}));
+             QStringList({QStringLiteral("file o cartella inesistente"), QStringLiteral("è una cartella"),
+                          QStringLiteral("Il documento è troppo grande per essere aperto: il limite è di 256 MB.")}));
     QCOMPARE(app.unicodeText(), QStringLiteral("λόγος"));
     QVERIFY(app.state().documentPath.isEmpty());
     QCOMPARE(app.form().windowTitle(), caption);
@@ -634,7 +642,7 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen_data()
     QTest::newRow("overwrite refused") << "" << QList<int>{TDialogs::Yes, TDialogs::No} << "altro.8xt" << "";
     QTest::newRow("other extension refused") << "doc.txt" << QList<int>{TDialogs::Yes, TDialogs::No} << ""
                                              << "";
-    QTest::newRow("write failed") << "altro.8xt/x.8xt" << QList<int>{TDialogs::Yes} << "" << "Not a directory";
+    QTest::newRow("write failed") << "altro.8xt/x.8xt" << QList<int>{TDialogs::Yes} << "" << "una parte del percorso non è una cartella";
 }
 
 void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
@@ -838,7 +846,7 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
 
     app.dialogs.saveNames = {dir.filePath(QStringLiteral("file/") + name)};
     run();
-    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Not a directory")});
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("una parte del percorso non è una cartella")});
 
     const QString path = dir.filePath(name);
     WriteAll(path, "old");
@@ -850,7 +858,7 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
         run();
     }
     QCOMPARE(app.dialogs.messages.size(), 2);
-    QCOMPARE(app.dialogs.messages[1], QStringLiteral("File too large"));
+    QCOMPARE(app.dialogs.messages[1], QStringLiteral("file troppo grande"));
     QCOMPARE(ReadAll(path), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("file"), name}));
     QVERIFY(QApplication::overrideCursor() == nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TempDir.h"
 
 using namespace punctilla::docs;
@@ -44,6 +46,9 @@ TEST(DecodeDocumentBytes, FormDecidedByTheFirstTwoBytes)
         {"UTF-16 LE", Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"), u"αβ\r\nγ", true},
         {"UTF-16 BE", Hex("FE FF 03 B1 03 B2 00 0D 00 0A 03 B3"), u"αβ\r\nγ", true},
         {"byte-order mark alone", Hex("FF FE"), u"", true},
+        {"text's own first U+FEFF kept (LE)", Hex("FF FE FF FE B1 03"), u"\uFEFFα", true},
+        {"text's own first U+FEFF kept (BE)", Hex("FE FF FE FF 03 B1"), u"\uFEFFα", true},
+        {"text's own first U+FEFF kept (UTF-8)", Hex("EF BB BF EF BB BF CE B1"), u"\uFEFFα", false},
         {"odd final byte ignored", Hex("FF FE B1 03 B2"), u"α", true},
         {"empty file", "", u"", false},
         {"one byte", "a", u"a", false},
@@ -70,12 +75,16 @@ TEST(DecodeDocumentBytes, FormDecidedByTheFirstTwoBytes)
 TEST(DocumentFiles, WrittenFilesReadBackTheSameText)
 {
     TempDir dir;
-    const std::u16string text = u"μῆνιν ἄειδε θεὰ\r\nΠηληϊάδεω Ἀχιλῆος\r\n";
-    ASSERT_TRUE(WriteUnicodeDocument(dir.file("iliade.8xt"), text).ok);
     DocumentContent doc;
-    ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.8xt"), doc).ok);
-    EXPECT_TRUE(doc.isUnicodeDocument);
-    EXPECT_EQ(doc.text, text);
+    // A text whose own first character is U+FEFF keeps it: only the file's
+    // mark is taken off.
+    for (const std::u16string text : {u"μῆνιν ἄειδε θεὰ\r\nΠηληϊάδεω Ἀχιλῆος\r\n", u"\uFEFFα", u"\uFEFF",
+                                      u"\uFEFF\uFEFF\r\nβ"}) {
+        ASSERT_TRUE(WriteUnicodeDocument(dir.file("iliade.8xt"), text).ok);
+        ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.8xt"), doc).ok);
+        EXPECT_TRUE(doc.isUnicodeDocument);
+        EXPECT_EQ(doc.text, text);
+    }
 
     ASSERT_TRUE(WriteSixDotDocument(dir.file("iliade.6xt"), {u"$m^=nin", u"a/eide"}).ok);
     ASSERT_TRUE(ReadDocumentFile(dir.file("iliade.6xt"), doc).ok);
@@ -83,19 +92,56 @@ TEST(DocumentFiles, WrittenFilesReadBackTheSameText)
     EXPECT_EQ(doc.text, u"$m^=nin\r\na/eide\r\n");
 }
 
-TEST(DocumentFiles, ReadFailureGivesTheSystemMessageAndKeepsTheDocument)
+TEST(DocumentFiles, ReadFailureGivesTheReasonAndKeepsTheDocument)
 {
     TempDir dir;
-    DocumentContent doc{u"keep", true};
-    FileResult r = ReadDocumentFile(dir.file("missing.8xt"), doc);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "No such file or directory");
-    EXPECT_EQ(doc.text, u"keep");
-    EXPECT_TRUE(doc.isUnicodeDocument);
+    // A document too large to edit is refused by its size, before any of it
+    // is read: the file here is sparse and takes no room on the disk.
+    const std::string huge = dir.file("enorme.8xt");
+    WriteBytes(huge, "\xFF\xFE");
+    std::filesystem::resize_file(huge, MaxDocumentBytes + 1);
 
-    r = ReadDocumentFile(dir.path().string(), doc);
+    struct {
+        std::string path, error;
+    } const cases[] = {
+        {dir.file("missing.8xt"), "file o cartella inesistente"},
+        {dir.path().string(), "\u00e8 una cartella"},
+        {huge, "Il documento \u00e8 troppo grande per essere aperto: il limite \u00e8 di 256 MB."},
+    };
+    for (const auto& c : cases) {
+        DocumentContent doc{u"keep", true};
+        FileResult r = ReadDocumentFile(c.path, doc);
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_EQ(r.error, c.error) << c.path;
+        EXPECT_EQ(doc.text, u"keep") << c.path;
+        EXPECT_TRUE(doc.isUnicodeDocument) << c.path;
+    }
+}
+
+// The limit is a size: a file of exactly that many bytes is read whole.
+TEST(ReadWholeFile, FileOfTheLimitIsReadOneMoreIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.file("dieci.txt");
+    WriteBytes(path, "0123456789");
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes, 10).ok);
+    EXPECT_EQ(bytes, "0123456789");
+    const FileResult r = ReadWholeFile(path, bytes, 9, "troppo");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "Is a directory");
+    EXPECT_EQ(r.error, "troppo");
+    EXPECT_TRUE(bytes.empty());
+}
+
+// A file whose size is not known beforehand is stopped as soon as it grows
+// past the limit.
+TEST(ReadWholeFile, EndlessFileStopsAtTheLimit)
+{
+    std::string bytes;
+    const FileResult r = ReadWholeFile("/dev/zero", bytes, 1 << 20, "troppo");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "troppo");
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST(BraillePrintFile, LinesInWindows1252WithCrLfAndFormFeeds)

@@ -49,6 +49,13 @@ TEST(FindInPane, CasesOverGreekAndLatinText)
         {"whole word: combining mark belongs to the word", u"λογο\u0301ς λογο", u"λογο", 0, word, 7},
         {"whole word: Latin inside Greek-free text", u"cat concat cat", u"cat", 1, word, 11},
         {"whole word: digits are word characters", u"a1 a", u"a", 0, word, 3},
+        // Partial matches that overlap the real one.
+        {"partial match just before", u"aaab", u"aab", 0, plain, 1},
+        {"partial match sharing its end", u"abaabab", u"abab", 0, plain, 3},
+        {"partial match without case", u"ΑΑΑΒ", u"ααβ", 0, plain, 1},
+        {"repeated letters, match at the end", u"ααααααβ", u"ΑΑΑΒ", 0, plain, 3},
+        {"whole word after overlapping rejected matches", u"aaa aa", u"aa", 0, word, 4},
+        {"whole word: rejected candidate overlaps the good one", u"xaba aba", u"aba", 0, word, 5},
     };
     for (const FindCase& c : cases) {
         EXPECT_EQ(FindInPane(c.text, c.search, c.start, c.options), c.expected) << c.what;

@@ -1,0 +1,33 @@
+#pragma once
+// The indexed conversions and lookups compared with the linear-scan
+// reference over the same tables.
+
+#include "FuzzSupport.h"
+
+#include "ReferenceConvert.h"
+#include "convert/Convert.h"
+
+inline Rows NfcRows(const Rows& rows)
+{
+    Rows out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(NormalizeNfc(r));
+    return out;
+}
+
+// Unicode pane rows to 6-dot: the whole conversion, and each character alone.
+inline void CheckSixDotConversion(const GreekCharTable& table, const Rows& rows)
+{
+    const Rows nfc = NfcRows(rows);
+    FUZZ_CHECK(SixDotByUnicode(table, rows) == reference::SixDotRows(table, nfc));
+    for (const auto& row : nfc)
+        for (char16_t c : row) FUZZ_CHECK(SixDotByUnicode(table, c) == reference::SixDotByUnicode(table, c));
+}
+
+// 6-dot pane rows to Unicode, in both modes.
+inline void CheckUnicodeConversion(const CharacterTables& tables, const Rows& rows)
+{
+    FUZZ_CHECK(UnicodeBySixDot(tables, rows) == reference::UnicodeRows(tables, rows));
+    FUZZ_CHECK(UnicodeBySixDot(tables, rows, UnicodeMode::ItalianCopy) ==
+               reference::UnicodeRows(tables, rows, UnicodeMode::ItalianCopy));
+}

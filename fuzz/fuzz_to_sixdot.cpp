@@ -1,0 +1,25 @@
+// Unicode text (the input as UTF-8) to 6-dot braille with the program's own
+// tables: the indexed conversion against the linear-scan reference.
+
+#include "ConversionChecks.h"
+
+#include "tables/CodePage.h"
+
+namespace {
+const CharacterTables* tables = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static CharacterTables loaded;
+    CollectedTableMessages messages;
+    FUZZ_CHECK(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", loaded, messages) && messages.messages.empty());
+    tables = &loaded;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    CheckSixDotConversion(tables->greek, SplitLines(DecodeUtf8(InputBytes(data, size))));
+    return 0;
+}

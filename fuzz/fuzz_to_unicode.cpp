@@ -1,0 +1,26 @@
+// 6-dot braille text (the input as Windows-1252, as a 6-dot document is) to
+// Unicode with the program's own tables: the indexed conversion against the
+// linear-scan reference.
+
+#include "ConversionChecks.h"
+
+#include "tables/CodePage.h"
+
+namespace {
+const CharacterTables* tables = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static CharacterTables loaded;
+    CollectedTableMessages messages;
+    FUZZ_CHECK(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", loaded, messages) && messages.messages.empty());
+    tables = &loaded;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    CheckUnicodeConversion(*tables, SplitLines(DecodeWindows1252(InputBytes(data, size))));
+    return 0;
+}
