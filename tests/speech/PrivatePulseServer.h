@@ -148,7 +148,9 @@ public:
         int error = 0;
         stream_ = pa_simple_new(address.c_str(), "Punctilla test",
                                 PA_STREAM_RECORD, "out.monitor", "monitor", &spec, nullptr, &attr, &error);
-        if (stream_) thread_ = std::thread([this] { listen(); });
+        if (!stream_) return;
+        thread_ = std::thread([this] { listen(); });
+        warmUp(address);
     }
     ~MonitorListener() {
         quit_ = true;
@@ -162,11 +164,11 @@ public:
     std::optional<std::chrono::milliseconds> waitForSound(Clock::time_point since,
                                                           std::chrono::milliseconds timeout) {
         const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
+        for (;;) {
             if (auto t = firstLoudAfter(since)) return std::chrono::duration_cast<std::chrono::milliseconds>(*t - since);
+            if (Clock::now() >= deadline) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return std::nullopt;
     }
     // The last time sound was heard.
     std::optional<Clock::time_point> lastLoud() {
@@ -188,6 +190,24 @@ public:
     }
 
 private:
+    // A null sink that has just got a listener on its monitor takes a
+    // second or two to render the next stream; a short silence played first
+    // leaves only the delay that the program under test adds.
+    static void warmUp(const std::string& address) {
+        pa_sample_spec spec{PA_SAMPLE_S16LE, 22050, 1};
+        pa_buffer_attr attr{};
+        attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(20 * 1000, &spec));
+        int error = 0;
+        pa_simple* s = pa_simple_new(address.c_str(), "Punctilla test", PA_STREAM_PLAYBACK, nullptr, "warm-up",
+                                     &spec, nullptr, &attr, &error);
+        if (!s) return;
+        std::vector<int16_t> silence(2205);
+        pa_simple_write(s, silence.data(), silence.size() * 2, &error);
+        pa_simple_drain(s, &error);
+        pa_simple_free(s);
+    }
+
     std::optional<Clock::time_point> firstLoudAfter(Clock::time_point since) {
         std::lock_guard lock(mutex_);
         for (auto t : loud_)
