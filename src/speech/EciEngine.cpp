@@ -33,6 +33,9 @@ namespace {
 
 constexpr std::size_t maxPieceBytes = 400;   // text synthesized in one go
 constexpr std::size_t playBlock = 1024;      // samples written between stop checks
+// espeak-ng's Italian peaks about -1 dBFS; this brings it to about -3 dBFS,
+// the level of the Greek voice.
+constexpr double directGain = 0.79;
 
 // Splits UTF-8 text into pieces of at most about maxPieceBytes, preferring
 // to cut after sentence marks, then after blanks, never inside a character.
@@ -192,6 +195,7 @@ void EciEngine::Instance::run(const Job& job) {
         EspeakRequest request{piece, "it", job.wordsPerMinute, stale};
         espeakSynthesize(request, samples, &rate);
         if (rate <= 0) break;
+        for (int16_t& s : samples) s = static_cast<int16_t>(s * directGain);
         const AudioFormat format{rate, 1};
         for (std::size_t done = 0; done < samples.size() && !stale();) {
             std::size_t n = std::min(playBlock, samples.size() - done);
@@ -258,6 +262,9 @@ SPDConnection* openDispatcher() {
     SPDConnection* c = spd_open2("punctilla", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &error);
     std::free(error);
     if (!c) return nullptr;
+    // speech-dispatcher's usual volume (100) clips espeak-ng's Italian at
+    // 0 dBFS; this one peaks about -3 dBFS, like the Greek voice.
+    spd_set_volume(c, dispatcherVolume);
     c->callback_end = onDispatcherEvent;
     c->callback_cancel = onDispatcherEvent;
     spd_set_notification_on(c, SPD_END);

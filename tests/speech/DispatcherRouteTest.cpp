@@ -179,6 +179,7 @@ TEST(DispatcherRoute, SpeaksThroughTheServerWhenOneAnswers) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
     EXPECT_TRUE(server.received("SET SELF LANGUAGE it"));
+    EXPECT_TRUE(server.received("SET SELF VOLUME " + std::to_string(dispatcherVolume)));
 
     engine.eciSetParam(h, eciLanguageDialect, eciStandardItalian);
     engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, 80);
@@ -279,6 +280,7 @@ TEST(DispatcherRoute, ServerThatComesBackTakesTheSpeechBack) {
     ASSERT_EQ(again.texts(), std::vector<std::string>{"di nuovo"});
     EXPECT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
     EXPECT_TRUE(again.received("SET SELF LANGUAGE it"));
+    EXPECT_TRUE(again.received("SET SELF VOLUME " + std::to_string(dispatcherVolume)));
     engine.eciStop(h);
     engine.eciSynchronize(h);
     out->clear();
