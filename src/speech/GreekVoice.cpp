@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -96,6 +97,8 @@ TForm8::TForm8(const QString& programFolder, QAction* tspeach1, QWidget* parent,
 
     connect(RichEdit1, &QTextEdit::textChanged, this, &TForm8::RichEdit1Change);
     stopperId_ = SoundStop::add([this] { stopReading(); });
+    // Closing the program's last window silences it, even mid-reading.
+    connect(qGuiApp, &QGuiApplication::lastWindowClosed, this, [] { stopAllSound(); });
 }
 
 // The library stays loaded until the program ends: sounds may still refer

@@ -35,6 +35,8 @@ QString longPassage() {
     return text;
 }
 
+enum class Stop { Reading, Everything, LastWindow };
+
 }  // namespace
 
 class SoundWindowTest : public QObject {
@@ -55,15 +57,17 @@ private slots:
     }
 
     void stoppedReadingFallsSilentAtOnce_data() {
-        QTest::addColumn<bool>("everything");
-        QTest::newRow("the reading's own stop") << false;
-        QTest::newRow("stop every sound (quit)") << true;
+        QTest::addColumn<int>("how");
+        QTest::newRow("the reading's own stop") << int(Stop::Reading);
+        QTest::newRow("stop every sound") << int(Stop::Everything);
+        QTest::newRow("closing the last window") << int(Stop::LastWindow);
     }
     void stoppedReadingFallsSilentAtOnce() {
-        QFETCH(bool, everything);
+        QFETCH(int, how);
         QVERIFY(server.start());
         MonitorListener listener(server.address());
         QVERIFY(listener.ok());
+        QWidget mainWindow;
         TForm8 w(buildDir, nullptr, nullptr, collect);
         QVERIFY(w.isReady());
         auto pane = selectedPane(longPassage());
@@ -77,20 +81,35 @@ private slots:
             const auto heard = listener.waitForSound(start, 0ms);
             if (stoppedAt || !heard || Clock::now() - (start + *heard) < 300ms) return;
             stoppedAt = Clock::now();
-            if (everything)
+            if (how == int(Stop::Reading))
+                w.stopReading();
+            else if (how == int(Stop::Everything))
                 stopAllSound();
             else
-                w.stopReading();
+                mainWindow.close();
         });
         poll.start();
-        w.TSpeach1Click(pane.get());
+        std::optional<Clock::time_point> returned;
+        if (how == int(Stop::LastWindow)) {
+            // As in the program: the reading runs inside the application's
+            // event loop, and the loop ends when the last window closes.
+            mainWindow.show();
+            QTimer::singleShot(0, this, [&] {
+                w.TSpeach1Click(pane.get());
+                returned = Clock::now();
+            });
+            QCoreApplication::exec();
+        } else {
+            w.TSpeach1Click(pane.get());
+            returned = Clock::now();
+        }
         poll.stop();
-        const auto returned = Clock::now();
+        QVERIFY(returned);
 
         QVERIFY2(stoppedAt, "the reading was never heard");
         QVERIFY(!w.isReading());
         // The passage would take many seconds; the reading ends with the stop.
-        QVERIFY(returned - *stoppedAt < 500ms);
+        QVERIFY(*returned - *stoppedAt < 500ms);
         const auto last = listener.waitForSilence(300ms, 3s);
         QVERIFY(last);
         QVERIFY2(*last - *stoppedAt < 300ms,
