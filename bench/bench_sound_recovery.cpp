@@ -39,6 +39,23 @@ int main() {
     server.useForThisProcess();
     const char* letters[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
 
+    {
+        // speech-dispatcher missing: every key falls back to espeak-ng while
+        // the server is looked for off the key's thread.
+        ::setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/punctilla-bench/speechd.sock", 1);
+        EciEngine engine({EciRoute::Automatic, std::make_shared<SilentAudioOutput>()});
+        ECIHand h = engine.eciNew();
+        if (!h) return 1;
+        Clock::duration longest{};
+        for (int i = 0; i < 40; ++i) {
+            longest = std::max(longest, speakKey(engine, h, letters[i % 8]));
+            std::this_thread::sleep_for(30ms);
+        }
+        std::printf("longest key with no speech-dispatcher (40 keys, 30 ms apart): %.2f ms\n", ms(longest));
+        engine.eciStop(h);
+        ::unsetenv("SPEECHD_ADDRESS");
+    }
+
     for (bool serverAtStart : {true, false}) {
         std::printf("== %s\n", serverAtStart ? "server restarted under a running engine" : "server after the engine");
         auto t0 = Clock::now();
