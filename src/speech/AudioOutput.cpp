@@ -4,7 +4,10 @@
 #include <pulse/simple.h>
 
 #include <atomic>
-#include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <thread>
 
 #include "Wave.h"
 
@@ -64,6 +67,29 @@ public:
     explicit PulseAudioOutput(std::string name) : name_(std::move(name)) {}
     ~PulseAudioOutput() override { close(); }
 
+    bool write(const AudioFormat& format, const int16_t* samples, std::size_t count) override {
+        if (stream_ && !(format == format_)) {
+            pa_simple_drain(stream_, nullptr);
+            close();
+        }
+        if (!stream_ && !open(format)) return false;
+        if (count == 0) return true;
+        int error = 0;
+        if (pa_simple_write(stream_, samples, count * sizeof(int16_t), &error) == 0) return true;
+        // The server went away; if it is already back (a restart), the
+        // sound goes to the new one.
+        close();
+        if (!open(format)) return false;
+        return pa_simple_write(stream_, samples, count * sizeof(int16_t), &error) == 0;
+    }
+    void drain() override {
+        if (stream_ && pa_simple_drain(stream_, nullptr) < 0) close();
+    }
+    void discard() override {
+        if (stream_ && pa_simple_flush(stream_, nullptr) < 0) close();
+    }
+
+private:
     bool open(const AudioFormat& format) {
         close();
         pa_sample_spec spec{};
@@ -83,24 +109,6 @@ public:
         if (stream_) format_ = format;
         return stream_ != nullptr;
     }
-
-    bool write(const AudioFormat& format, const int16_t* samples, std::size_t count) override {
-        if (!stream_ || !(format == format_)) {
-            if (stream_) pa_simple_drain(stream_, nullptr);
-            if (!open(format)) return false;
-        }
-        if (count == 0) return true;
-        int error = 0;
-        return pa_simple_write(stream_, samples, count * sizeof(int16_t), &error) == 0;
-    }
-    void drain() override {
-        if (stream_) pa_simple_drain(stream_, nullptr);
-    }
-    void discard() override {
-        if (stream_) pa_simple_flush(stream_, nullptr);
-    }
-
-private:
     void close() {
         if (stream_) pa_simple_free(stream_);
         stream_ = nullptr;
@@ -112,17 +120,238 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IAudioOutput> makePulseAudioOutput(const std::string& streamName) {
-    auto out = std::make_unique<PulseAudioOutput>(streamName);
-    if (!out->open(AudioFormat{})) return nullptr;
-    return out;
+std::unique_ptr<IAudioOutput> makeSystemAudioOutput(const std::string& streamName) {
+    return std::make_unique<PulseAudioOutput>(streamName);
 }
 
-std::unique_ptr<IAudioOutput> makeSystemAudioOutput(const std::string& streamName) {
-    if (auto pulse = makePulseAudioOutput(streamName)) return pulse;
-    // Said once per process, however many outputs are made.
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true))
-        std::fputs("Punctilla: nessun server audio raggiungibile, la voce resta muta\n", stderr);
-    return std::make_unique<SilentAudioOutput>();
+// Sound status
+
+namespace {
+
+struct StatusBoard {
+    std::mutex mutex;
+    std::map<const void*, bool> heard;  // latest report per channel
+    std::map<int, SoundStatus::Listener> listeners;
+    int nextId = 1;
+    bool available = true;
+    // Listeners are called one change at a time, in order.
+    std::mutex notifying;
+
+    bool computeAvailable() const {
+        for (const auto& [channel, ok] : heard)
+            if (!ok) return false;
+        return true;
+    }
+    void update() {
+        std::unique_lock notify(notifying);
+        std::vector<SoundStatus::Listener> toCall;
+        bool now;
+        {
+            std::lock_guard lock(mutex);
+            now = computeAvailable();
+            if (now == available) return;
+            available = now;
+            for (const auto& [id, l] : listeners) toCall.push_back(l);
+        }
+        for (const auto& l : toCall) l(now);
+    }
+};
+
+StatusBoard& board() {
+    static StatusBoard b;
+    return b;
+}
+
+}  // namespace
+
+namespace SoundStatus {
+
+int addListener(Listener listener) {
+    StatusBoard& b = board();
+    std::lock_guard lock(b.mutex);
+    b.listeners[b.nextId] = std::move(listener);
+    return b.nextId++;
+}
+
+void removeListener(int id) {
+    StatusBoard& b = board();
+    std::lock_guard notify(b.notifying);
+    std::lock_guard lock(b.mutex);
+    b.listeners.erase(id);
+}
+
+void report(const void* channel, bool heard) {
+    StatusBoard& b = board();
+    {
+        std::lock_guard lock(b.mutex);
+        b.heard[channel] = heard;
+    }
+    b.update();
+}
+
+void forget(const void* channel) {
+    StatusBoard& b = board();
+    {
+        std::lock_guard lock(b.mutex);
+        b.heard.erase(channel);
+    }
+    b.update();
+}
+
+bool available() {
+    StatusBoard& b = board();
+    std::lock_guard lock(b.mutex);
+    return b.available;
+}
+
+}  // namespace SoundStatus
+
+// Stopping every sound
+
+namespace {
+
+struct Stoppers {
+    std::mutex mutex;
+    std::map<int, std::function<void()>> all;
+    int nextId = 1;
+};
+
+Stoppers& stoppers() {
+    static Stoppers s;
+    return s;
+}
+
+}  // namespace
+
+namespace SoundStop {
+
+int add(std::function<void()> stop) {
+    Stoppers& s = stoppers();
+    std::lock_guard lock(s.mutex);
+    s.all[s.nextId] = std::move(stop);
+    return s.nextId++;
+}
+
+void remove(int id) {
+    Stoppers& s = stoppers();
+    std::lock_guard lock(s.mutex);
+    s.all.erase(id);
+}
+
+}  // namespace SoundStop
+
+void stopAllSound() {
+    std::vector<std::function<void()>> toCall;
+    {
+        Stoppers& s = stoppers();
+        std::lock_guard lock(s.mutex);
+        for (const auto& [id, f] : s.all) toCall.push_back(f);
+    }
+    for (const auto& f : toCall) f();
+}
+
+// Sound player
+
+namespace {
+constexpr std::size_t playerBlock = 512;  // samples written between stop checks
+}
+
+struct SoundPlayer::State {
+    struct Sound {
+        AudioFormat format;
+        std::vector<int16_t> samples;
+        uint64_t generation;
+    };
+    std::shared_ptr<IAudioOutput> output;
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::deque<Sound> queue;
+    bool busy = false;
+    bool quit = false;
+    uint64_t runningGeneration = 0;
+    std::atomic<uint64_t> generation{0};
+    std::function<void(bool)> onPlayed;
+    std::thread worker;
+
+    bool playing() const { return (busy && runningGeneration == generation.load()) || !queue.empty(); }
+
+    void loop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return quit || !queue.empty(); });
+            if (quit) return;
+            Sound sound = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            runningGeneration = sound.generation;
+            auto onPlayedNow = onPlayed;
+            lock.unlock();
+            auto stale = [&] { return generation.load() != sound.generation; };
+            bool heard = true, wrote = false;
+            for (std::size_t done = 0; done < sound.samples.size() && !stale();) {
+                const std::size_t n = std::min(playerBlock, sound.samples.size() - done);
+                if (!output->write(sound.format, sound.samples.data() + done, n)) {
+                    heard = false;
+                    break;
+                }
+                wrote = true;
+                done += n;
+            }
+            if (wrote) {
+                if (stale())
+                    output->discard();
+                else
+                    output->drain();
+            }
+            if (onPlayedNow && !sound.samples.empty()) onPlayedNow(heard);
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+};
+
+SoundPlayer::SoundPlayer(std::shared_ptr<IAudioOutput> output) : state_(std::make_shared<State>()) {
+    state_->output = std::move(output);
+    State* s = state_.get();
+    s->worker = std::thread([s] { s->loop(); });
+}
+
+SoundPlayer::~SoundPlayer() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->quit = true;
+        state_->queue.clear();
+        ++state_->generation;
+    }
+    state_->changed.notify_all();
+    state_->worker.join();
+}
+
+void SoundPlayer::play(const AudioFormat& format, std::vector<int16_t> samples) {
+    std::lock_guard lock(state_->mutex);
+    state_->queue.push_back({format, std::move(samples), state_->generation.load()});
+    state_->changed.notify_all();
+}
+
+void SoundPlayer::stop() {
+    std::lock_guard lock(state_->mutex);
+    ++state_->generation;
+    state_->queue.clear();
+    state_->changed.notify_all();
+}
+
+bool SoundPlayer::playing() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->playing();
+}
+
+bool SoundPlayer::waitUntilPlayed(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, timeout, [&] { return !state_->playing(); });
+}
+
+void SoundPlayer::setOnPlayed(std::function<void(bool heard)> onPlayed) {
+    std::lock_guard lock(state_->mutex);
+    state_->onPlayed = std::move(onPlayed);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The one place where sound leaves the program: 16-bit signed PCM handed to
-// an output. A PulseAudio implementation (PipeWire answers it too), a silent
-// one for machines without a sound server, and a capturing one that keeps
-// the samples (used to look at what was said).
+// an output. A PulseAudio implementation (PipeWire answers it too) that
+// finds its server again after a restart, a silent one, and a capturing one
+// that keeps the samples (used to look at what was said).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,10 +63,54 @@ private:
     int writes_ = 0, drains_ = 0, discards_ = 0;
 };
 
-// PulseAudio simple API; null when no sound server answers.
-std::unique_ptr<IAudioOutput> makePulseAudioOutput(const std::string& streamName);
-
-// PulseAudio when a server answers, otherwise the silent output; the first
-// time the silent one is chosen in this process, one line on standard error
-// says so.
+// PulseAudio simple API. Never null: without a server, write() fails and
+// the next write() looks for the server again, so a server that restarts
+// or comes after the program is found on the next sound. Writing, draining
+// and discarding belong to one thread at a time.
 std::unique_ptr<IAudioOutput> makeSystemAudioOutput(const std::string& streamName);
+
+// Whether what the program says can be heard. Each sound channel (the
+// Italian echo, the Greek voice) reports how its latest sound went; the
+// listeners hear only of changes of the whole, from the reporting thread.
+namespace SoundStatus {
+using Listener = std::function<void(bool available)>;
+int addListener(Listener listener);
+void removeListener(int id);
+void report(const void* channel, bool heard);
+// The channel is gone: its last report no longer counts.
+void forget(const void* channel);
+bool available();
+}  // namespace SoundStatus
+
+// Everything that makes sound registers how to stop it; stopAllSound()
+// silences the whole program at once (a quit, a key that cuts a reading).
+namespace SoundStop {
+int add(std::function<void()> stop);
+void remove(int id);
+}  // namespace SoundStop
+void stopAllSound();
+
+// Plays sounds on a thread of its own, so that the caller (the user
+// interface) is never held by the sound server: a server that is gone, slow
+// to answer or restarting costs the caller nothing.
+class SoundPlayer {
+public:
+    explicit SoundPlayer(std::shared_ptr<IAudioOutput> output);
+    ~SoundPlayer();
+    // Queues a sound to be played after those already queued.
+    void play(const AudioFormat& format, std::vector<int16_t> samples);
+    // Drops the queued sounds and what the device still holds; the sound
+    // stops within one small block.
+    void stop();
+    // True while a queued sound has not been played to its end.
+    bool playing() const;
+    // Waits at most timeout for the queue to be played; true when it has.
+    bool waitUntilPlayed(std::chrono::milliseconds timeout) const;
+    // Called after each sound, on the player's thread, with whether the
+    // device took it.
+    void setOnPlayed(std::function<void(bool heard)> onPlayed);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};

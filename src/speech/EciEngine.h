@@ -56,6 +56,10 @@ struct EciOptions {
 int espeakRateForSpeed(int speed);
 int dispatcherRateForSpeed(int speed);
 
+// speech-dispatcher's volume (-100..100) at which its espeak-ng Italian
+// peaks about -3 dBFS, the level of the Greek voice.
+inline constexpr int dispatcherVolume = -18;
+
 // The real engine.
 class EciEngine final : public IEciEngine {
 public:

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -95,15 +96,29 @@ TForm8::TForm8(const QString& programFolder, QAction* tspeach1, QWidget* parent,
     if (!isReady() && tspeach1) tspeach1->setEnabled(false);
 
     connect(RichEdit1, &QTextEdit::textChanged, this, &TForm8::RichEdit1Change);
+    stopperId_ = SoundStop::add([this] { stopReading(); });
+    // Closing the program's last window silences it, even mid-reading.
+    connect(qGuiApp, &QGuiApplication::lastWindowClosed, this, [] { stopAllSound(); });
 }
 
 // The library stays loaded until the program ends: sounds may still refer
 // to it and unloading buys nothing.
-TForm8::~TForm8() = default;
+TForm8::~TForm8() {
+    SoundStop::remove(stopperId_);
+    player_.reset();
+    SoundStatus::forget(this);
+}
+
+void TForm8::stopReading() {
+    if (!isReading()) return;
+    stopRequested_ = true;
+    if (player_) player_->stop();
+}
 
 void TForm8::TSpeach1Click(QTextEdit* unicodePane) {
     if (Label1->text().contains(QLatin1String("no"))) return;
     if (!RichEdit1->document()->isEmpty()) {
+        if (player_) player_->stop();  // the sound playing now is cut at once
         RichEdit1->setPlainText(QStringLiteral(" "));
         if (unicodePane) {
             QTextCursor c = unicodePane->textCursor();
@@ -179,15 +194,30 @@ void TForm8::RichEdit1Change() {
                                    soundBuffer_.data(), soundBufferUnits - 1)))
                 playSoundBuffer();
             QCoreApplication::processEvents();
+            if (stopRequested_) break;
         }
-        if (isTrue(Unicode2Vox(32, colour, style, fontName, fontBufferUnits - 1, &soundLength_,
+        if (!stopRequested_ && isTrue(Unicode2Vox(32, colour, style, fontName, fontBufferUnits - 1, &soundLength_,
                                soundBuffer_.data(), soundBufferUnits - 1)))
             playSoundBuffer();
     }
     RichEdit1->clear();
+    stopRequested_ = false;
 }
 
+// The sound plays on the player's thread; keys and commands are handled
+// meanwhile, and one that stops the reading cuts the sound at once.
 void TForm8::playSoundBuffer() {
     if (!output_) output_ = makeSystemAudioOutput("Punctilla voce greca");
-    playWavImage(reinterpret_cast<const uint8_t*>(soundBuffer_.data()), soundBuffer_.size() * 2, *output_);
+    if (!player_) {
+        player_ = std::make_unique<SoundPlayer>(output_);
+        player_->setOnPlayed([channel = static_cast<const void*>(this)](bool heard) {
+            SoundStatus::report(channel, heard);
+        });
+    }
+    const std::optional<WavView> wav =
+        parseWavImage(reinterpret_cast<const uint8_t*>(soundBuffer_.data()), soundBuffer_.size() * 2);
+    if (!wav) return;
+    player_->play(wav->format, wavSamples(*wav));
+    while (!stopRequested_ && !player_->waitUntilPlayed(std::chrono::milliseconds(10)))
+        QCoreApplication::processEvents();
 }

@@ -31,12 +31,19 @@ public:
     // selection, or stops the reading in progress.
     void TSpeach1Click(QTextEdit* unicodePane);
 
+    // Ends the reading at once: its sound first, then the rest of the
+    // passage. User-interface thread.
+    void stopReading();
+
     bool isReady() const { return Label1->text() == QLatin1String("ok"); }
     bool isReading() const { return !RichEdit1->document()->isEmpty(); }
 
     // Where the sounds go; the system output (PulseAudio or silence) is made
     // at the first sound when none was set.
-    void setAudioOutput(std::shared_ptr<IAudioOutput> output) { output_ = std::move(output); }
+    void setAudioOutput(std::shared_ptr<IAudioOutput> output) {
+        player_.reset();
+        output_ = std::move(output);
+    }
 
     QTextEdit* RichEdit1;
     QLabel* Label1;
@@ -54,4 +61,7 @@ private:
     std::vector<char16_t> soundBuffer_;
     int32_t soundLength_ = 0;
     std::shared_ptr<IAudioOutput> output_;
+    std::unique_ptr<SoundPlayer> player_;
+    bool stopRequested_ = false;
+    int stopperId_ = 0;
 };

@@ -88,6 +88,12 @@ std::optional<WavView> parseWavImage(const uint8_t* image, std::size_t capacity)
     return std::nullopt;
 }
 
+std::vector<int16_t> wavSamples(const WavView& wav) {
+    std::vector<int16_t> samples(wav.sampleCount);
+    for (std::size_t i = 0; i < wav.sampleCount; ++i) samples[i] = static_cast<int16_t>(get16(wav.data + 2 * i));
+    return samples;
+}
+
 bool playWavImage(const uint8_t* image, std::size_t capacity, IAudioOutput& output) {
     std::optional<WavView> wav = parseWavImage(image, capacity);
     if (!wav) return false;

@@ -30,6 +30,9 @@ struct WavView {
 // Nothing when it is not such an image.
 std::optional<WavView> parseWavImage(const uint8_t* image, std::size_t capacity);
 
+// The samples of a parsed image.
+std::vector<int16_t> wavSamples(const WavView& wav);
+
 // Plays the WAV image and returns when it has been played. False when the
 // image is not a 16-bit PCM WAVE.
 bool playWavImage(const uint8_t* image, std::size_t capacity, IAudioOutput& output);

@@ -23,10 +23,16 @@ namespace {
 
 class FakeSpeechServer {
 public:
-    FakeSpeechServer() {
-        char dir[] = "/tmp/punctilla-ssip-XXXXXX";
-        dir_ = mkdtemp(dir);
-        path_ = dir_ + "/speechd.sock";
+    // At a socket of its own, or at the given path (a server that comes back
+    // where the last one was).
+    explicit FakeSpeechServer(const std::string& path = {}) {
+        if (path.empty()) {
+            char dir[] = "/tmp/punctilla-ssip-XXXXXX";
+            dir_ = mkdtemp(dir);
+            path_ = dir_ + "/speechd.sock";
+        } else {
+            path_ = path;
+        }
         listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -45,9 +51,10 @@ public:
         thread_.join();
         if (client_ >= 0) close(client_);
         unlink(path_.c_str());
-        rmdir(dir_.c_str());
+        if (!dir_.empty()) rmdir(dir_.c_str());
     }
     std::string address() const { return "unix_socket:" + path_; }
+    const std::string& path() const { return path_; }
 
     std::vector<std::string> commands() {
         std::lock_guard lock(mutex_);
@@ -172,6 +179,7 @@ TEST(DispatcherRoute, SpeaksThroughTheServerWhenOneAnswers) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
     EXPECT_TRUE(server.received("SET SELF LANGUAGE it"));
+    EXPECT_TRUE(server.received("SET SELF VOLUME " + std::to_string(dispatcherVolume)));
 
     engine.eciSetParam(h, eciLanguageDialect, eciStandardItalian);
     engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, 80);
@@ -209,21 +217,79 @@ TEST(DispatcherRoute, SpeaksThroughTheServerWhenOneAnswers) {
 }
 
 TEST(DispatcherRoute, ServerThatGoesAwayDoesNotEndTheProgram) {
-    auto server = std::make_unique<FakeSpeechServer>();
+    // With the automatic route espeak-ng takes over at once; with the server
+    // as the only route the texts are refused. Neither ends with SIGPIPE.
+    for (EciRoute route : {EciRoute::Automatic, EciRoute::SpeechDispatcher}) {
+        SCOPED_TRACE(static_cast<int>(route));
+        auto server = std::make_unique<FakeSpeechServer>();
+        AddressForTest address(server->address());
+        auto out = std::make_shared<CaptureAudioOutput>();
+        EciEngine engine({route, out});
+        ECIHand h = engine.eciNew();
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
+        server.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const bool fallsBack = route == EciRoute::Automatic;
+        for (int i = 0; i < 3; ++i) {
+            engine.eciStop(h);
+            engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, 50);
+            engine.eciAddText(h, "nessuno ascolta");
+            EXPECT_EQ(engine.eciSynthesize(h), fallsBack);
+            engine.eciSynchronize(h);
+        }
+        EXPECT_FALSE(engine.eciSpeaking(h));
+        EXPECT_EQ(engine.route(h), EciRoute::Direct);
+        EXPECT_EQ(out->samples().empty(), !fallsBack);
+    }
+}
+
+TEST(DispatcherRoute, ServerThatComesBackTakesTheSpeechBack) {
+    char dir[] = "/tmp/punctilla-ssip-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/speechd.sock";
+    auto server = std::make_unique<FakeSpeechServer>(path);
     AddressForTest address(server->address());
-    EciEngine engine({EciRoute::Automatic, std::make_shared<SilentAudioOutput>()});
+    auto out = std::make_shared<CaptureAudioOutput>();
+    EciEngine engine({EciRoute::Automatic, out});
     ECIHand h = engine.eciNew();
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
-    server.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (int i = 0; i < 3; ++i) {
+    auto say = [&](const char* text) {
         engine.eciStop(h);
-        engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, 50);
-        engine.eciAddText(h, "nessuno ascolta");
-        EXPECT_FALSE(engine.eciSynthesize(h));
+        engine.eciAddText(h, text);
+        return engine.eciSynthesize(h);
+    };
+    EXPECT_TRUE(say("primo"));
+    EXPECT_EQ(server->texts(), std::vector<std::string>{"primo"});
+
+    // The server vanishes: the very next text is spoken by espeak-ng.
+    server.reset();
+    EXPECT_TRUE(say("secondo"));
+    engine.eciSynchronize(h);
+    EXPECT_EQ(engine.route(h), EciRoute::Direct);
+    EXPECT_GT(out->samples().size(), 0u);
+
+    // It comes back at the same address: within a few texts speech goes to
+    // it again, and espeak-ng falls silent.
+    FakeSpeechServer again(path);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (again.texts().empty() && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_TRUE(say("di nuovo"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_FALSE(engine.eciSpeaking(h));
+    ASSERT_EQ(again.texts(), std::vector<std::string>{"di nuovo"});
+    EXPECT_EQ(engine.route(h), EciRoute::SpeechDispatcher);
+    EXPECT_TRUE(again.received("SET SELF LANGUAGE it"));
+    EXPECT_TRUE(again.received("SET SELF VOLUME " + std::to_string(dispatcherVolume)));
+    engine.eciStop(h);
+    engine.eciSynchronize(h);
+    out->clear();
+    EXPECT_TRUE(say("ultimo"));
+    EXPECT_EQ(again.texts().back(), "ultimo");
+    engine.eciStop(h);
+    engine.eciSynchronize(h);
+    EXPECT_TRUE(out->samples().empty());
+    rmdir(dir);
 }
 
 TEST(DispatcherRoute, TextThatEndsBeforeItsIdArrivesIsNotWaitedForever) {

@@ -94,7 +94,11 @@ TEST(EciEngine, SpeaksItalianAudioAndFasterIsShorter) {
     EXPECT_GT(ln.seconds, 2.0);
     EXPECT_LT(ln.seconds, 15.0);
     EXPECT_GT(ln.rms, 500);
-    EXPECT_GT(ln.peak, 5000);
+    // Peaks about -3 dBFS, the Greek voice's level, never clipping.
+    for (const Loudness& l : {ls, ln, lf}) {
+        EXPECT_GT(l.peak, 19500);  // -4.5 dBFS
+        EXPECT_LT(l.peak, 26000);  // -2 dBFS
+    }
     // Higher numbers speak faster.
     EXPECT_LT(lf.seconds, ln.seconds * 0.85);
     EXPECT_LT(ln.seconds, ls.seconds);

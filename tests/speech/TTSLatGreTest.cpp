@@ -83,7 +83,28 @@ std::size_t silentEdge(const WavView& v, bool atStart) {
     return v.sampleCount;
 }
 
+int peakOf(const WavView& v) {
+    int peak = 0;
+    for (std::size_t i = 0; i < v.sampleCount; ++i)
+        peak = std::max(peak, std::abs(int(static_cast<int16_t>(v.data[2 * i] | (v.data[2 * i + 1] << 8)))));
+    return peak;
+}
+
 }  // namespace
+
+TEST_F(TTSLatGreLibrary, WordsPeakAtTheItalianVoicesLevel) {
+    // Greek and Latin words, loud and soft ones, all peak about -3 dBFS
+    // (-3.5 to -2.5), never clipping.
+    for (const char16_t* text : {u"μῆνιν ἄειδε θεὰ", u"λόγος καὶ ἔργον ἀνθρώπων", u"ἀγαθός", u"arma virumque cano", u"rosa"}) {
+        for (const auto& image : read(text)) {
+            auto v = parseWavImage(image.data(), image.size());
+            ASSERT_TRUE(v);
+            const double dbfs = 20 * std::log10(peakOf(*v) / 32768.0);
+            EXPECT_GT(dbfs, -3.5);
+            EXPECT_LT(dbfs, -2.5);
+        }
+    }
+}
 
 TEST_F(TTSLatGreLibrary, GreekPhraseGivesOneSoundPerWord) {
     EXPECT_NE(getVer(), 0);

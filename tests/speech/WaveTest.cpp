@@ -75,18 +75,19 @@ TEST(Wave, ParsingRejectsOrBoundsBadImages) {
     EXPECT_EQ(out.writeCount(), 0);
 }
 
-TEST(AudioOutput, WithoutSoundServerTheOutputIsSilentAndSaysSoOnce) {
+TEST(AudioOutput, WithoutSoundServerTheOutputRefusesSoundAndKeepsLooking) {
     ::setenv("PULSE_SERVER", "unix:/nonexistent/punctilla-test/pulse", 1);
-    EXPECT_EQ(makePulseAudioOutput("test"), nullptr);
     testing::internal::CaptureStderr();
-    auto first = makeSystemAudioOutput("test");
-    auto second = makeSystemAudioOutput("test");
-    const std::string said = testing::internal::GetCapturedStderr();
-    ::unsetenv("PULSE_SERVER");
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(dynamic_cast<SilentAudioOutput*>(first.get()), nullptr);
-    EXPECT_NE(dynamic_cast<SilentAudioOutput*>(second.get()), nullptr);
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    auto out = makeSystemAudioOutput("test");
+    ASSERT_TRUE(out);
     const int16_t samples[4] = {1, 2, 3, 4};
-    EXPECT_TRUE(first->write({22050, 1}, samples, 4));
+    // Every sound is refused (each one looks for the server again), and
+    // nothing is queued, drained or printed meanwhile.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(out->write({22050, 1}, samples, 4));
+        out->drain();
+        out->discard();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ::unsetenv("PULSE_SERVER");
 }

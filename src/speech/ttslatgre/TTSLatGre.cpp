@@ -8,6 +8,8 @@
 // a complete WAV image into the caller's buffer.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -74,6 +76,19 @@ void trimSilence(std::vector<int16_t>& samples, int rate) {
     samples = std::vector<int16_t>(first, last);
 }
 
+// Brings the word's loudest sample to about -3 dBFS, the level of the
+// Italian voice: espeak-ng's Greek and Latin words peak anywhere from -2 to
+// -5 dBFS. The gain is bounded so that a word made mostly of breath is not
+// pumped up.
+void levelPeak(std::vector<int16_t>& samples) {
+    constexpr double targetPeak = 23197.0;  // 32768 * 10^(-3/20)
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(int(s)));
+    if (peak == 0) return;
+    const double gain = std::clamp(targetPeak / peak, 0.5, 2.0);
+    for (int16_t& s : samples) s = static_cast<int16_t>(std::clamp(std::lround(s * gain), -32768L, 32767L));
+}
+
 // Speaks the collected word into the caller's buffer; true when a WAV image
 // with sound in it is there.
 bool speakWord(Reader& r, int32_t* soundLength, char16_t* soundBuffer, int32_t bufferCapacity) {
@@ -91,6 +106,7 @@ bool speakWord(Reader& r, int32_t* soundLength, char16_t* soundBuffer, int32_t b
     if (!espeakSynthesize(request, samples, &rate) || samples.empty()) return false;
     trimSilence(samples, rate);
     if (samples.empty()) return false;
+    levelPeak(samples);
     const std::size_t capacityBytes = static_cast<std::size_t>(bufferCapacity) * 2;
     const std::size_t size = writeWavImage({rate, 1}, samples.data(), samples.size(),
                                            reinterpret_cast<uint8_t*>(soundBuffer), capacityBytes);
