@@ -5,14 +5,14 @@
 #include <QCursor>
 #include <QString>
 
-struct TAppState {
+struct AppState {
     QString programFolder;      // folder of the program file, with trailing '/'
     QString dataDirectory;      // documents folder
     QString versionTitle;       // "Punctilla - versione 1.<rev> del <date>"
     QString documentPath;       // current document, empty = none
     QString documentName;       // its file name without folder
 
-    int activeWindow = 1;       // 1 = Unicode pane (RichEdit1), 2 = 6-dot pane (RichEdit2)
+    int activeWindow = 1;       // 1 = Unicode pane (unicodePane), 2 = 6-dot pane (sixDotPane)
     QString viewMode = QStringLiteral("1");  // "1" single text, "2" double text
     int language = 1;           // 1 = Greek, 0 = Italian
     int keyboardMode = 0;       // 0 = ordinary keyboard, 1 = 6-dot chord keyboard

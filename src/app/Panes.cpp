@@ -15,14 +15,14 @@ void trackChanges(QTextDocument *doc);
 
 static QString nfc(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
 
-TUnicodePane::TUnicodePane(QWidget *parent) : QTextEdit(parent)
+UnicodePane::UnicodePane(QWidget *parent) : QTextEdit(parent)
 {
-    setObjectName(QStringLiteral("RichEdit1"));
+    setObjectName(QStringLiteral("unicodePane"));
     setAcceptRichText(true);
     trackChanges(document());
 }
 
-void TUnicodePane::insertFromMimeData(const QMimeData *source)
+void UnicodePane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly() || !source)
         return;
@@ -55,13 +55,13 @@ void TUnicodePane::insertFromMimeData(const QMimeData *source)
     }
 }
 
-TSixDotPane::TSixDotPane(QWidget *parent) : QPlainTextEdit(parent)
+SixDotPane::SixDotPane(QWidget *parent) : QPlainTextEdit(parent)
 {
-    setObjectName(QStringLiteral("RichEdit2"));
+    setObjectName(QStringLiteral("sixDotPane"));
     trackChanges(document());
 }
 
-void TSixDotPane::insertFromMimeData(const QMimeData *source)
+void SixDotPane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly() || !source || !source->hasText())
         return;
@@ -78,7 +78,7 @@ struct TBlockRows : QTextBlockUserData {
     QStringList rows;
 };
 
-int epochOf(QTextEdit *pane) { return static_cast<TUnicodePane *>(pane)->formatEpoch; }
+int epochOf(QTextEdit *pane) { return static_cast<UnicodePane *>(pane)->formatEpoch; }
 int epochOf(QPlainTextEdit *) { return 0; }
 
 template <class Pane>

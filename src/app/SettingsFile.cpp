@@ -66,7 +66,7 @@ static QString afterComma(const QString &line, qsizetype n = -1)
     return line.mid(line.indexOf(u',') + 1, n);
 }
 
-void ApplySettingsLine(const QString &line, TSettings &s)
+void ApplySettingsLine(const QString &line, Settings &s)
 {
     if (line.contains(QLatin1String("data directory")))
         s.dataDirectory = TrimBlanks(afterEquals(line, 200));
@@ -112,7 +112,7 @@ void ApplySettingsLine(const QString &line, TSettings &s)
         s.linesPerPage = TrimBlanks(afterEquals(line, 8));
 }
 
-void ReadSettingsText(const QByteArray &bytes, TSettings &settings)
+void ReadSettingsText(const QByteArray &bytes, Settings &settings)
 {
     const QString text = fromAnsi(bytes);
     QString line;
@@ -129,7 +129,7 @@ void ReadSettingsText(const QByteArray &bytes, TSettings &settings)
     }
 }
 
-QStringList SettingsLines(const TSettings &s)
+QStringList SettingsLines(const Settings &s)
 {
     return {
         QStringLiteral("data directory = ") + s.dataDirectory,
@@ -147,7 +147,7 @@ QStringList SettingsLines(const TSettings &s)
     };
 }
 
-QByteArray SettingsFileBytes(const TSettings &settings)
+QByteArray SettingsFileBytes(const Settings &settings)
 {
     QByteArray bytes;
     for (const QString &line : SettingsLines(settings))

@@ -5,7 +5,7 @@
 // convert/Compose.h (diacritic composition) and input/KeyRules.h (chords,
 // 6-dot codes); the handlers here read the panes, call those rules and act.
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -144,17 +144,17 @@ void Trace(QString &keyTrace, QChar mark)
 
 }  // namespace
 
-// ======================================================================== helpers of TForm1
+// ======================================================================== helpers of MainWindow
 // (free functions over the window's public parts, so the window keeps no
 // typing state of its own)
 
 namespace {
 
-struct TTyping {
-    TForm1 &f;
-    TAppState &st;
+struct TypingSteps {
+    MainWindow &f;
+    AppState &st;
 
-    explicit TTyping(TForm1 &form) : f(form), st(form.state()) {}
+    explicit TypingSteps(MainWindow &form) : f(form), st(form.state()) {}
 
     const GreekCharTable &greek() const { return f.tables().greek; }
 
@@ -166,15 +166,15 @@ struct TTyping {
 
     bool unicodePaneFocusedAndEmpty() const
     {
-        return f.RichEdit1->hasFocus() && f.RichEdit1->document()->isEmpty();
+        return f.unicodePane->hasFocus() && f.unicodePane->document()->isEmpty();
     }
 
     // ReadCharBeforeCaret: the key of the character before the Unicode
     // pane's caret as composition sees it.
     std::u16string ReadCharBeforeCaret()
     {
-        const QTextDocument *doc = f.RichEdit1->document();
-        const int caret = CaretOf(f.RichEdit1);
+        const QTextDocument *doc = f.unicodePane->document();
+        const int caret = CaretOf(f.unicodePane);
         const std::optional<QChar> c = CharAt(doc, caret - 1);
         st.charBeforeCaret = c ? QString(*c) : QString();
         const CaretCode code = CaretBetaCode(greek(), c ? std::optional<char16_t>(c->unicode()) : std::nullopt);
@@ -186,8 +186,8 @@ struct TTyping {
     // of the text, or the character before it is a space.
     bool LetterIsWordInitial()
     {
-        const int caret = CaretOf(f.RichEdit1);
-        const std::optional<QChar> before = CharAt(f.RichEdit1->document(), caret - 2);
+        const int caret = CaretOf(f.unicodePane);
+        const std::optional<QChar> before = CharAt(f.unicodePane->document(), caret - 2);
         return IsWordInitial(before ? std::optional<char16_t>(before->unicode()) : std::nullopt);
     }
 
@@ -204,12 +204,12 @@ struct TTyping {
         const MarkCommandDef &def = kMarkCommands[command];
         if (unicodePaneFocusedAndEmpty() && st.language == 1)
             return;
-        if (f.RichEdit2->hasFocus()) {
-            f.InsertInSixDotPane(QString(QChar(def.sign)));
+        if (f.sixDotPane->hasFocus()) {
+            f.insertIntoSixDotPane(QString(QChar(def.sign)));
             return;
         }
         if (st.insertCharMode || st.language == 0) {
-            f.InsertInUnicodePane(QString(QChar(def.sign)));
+            f.insertIntoUnicodePane(QString(QChar(def.sign)));
             st.insertCharMode = false;
             return;
         }
@@ -222,7 +222,7 @@ struct TTyping {
             return;
         }
         Lookup(Q(key.composeKey));
-        f.ReplaceCharBeforeCaret();
+        f.replaceCharBeforeCaret();
     }
 
     void LengthCommand(std::u16string_view code, bool shortVowel)
@@ -233,7 +233,7 @@ struct TTyping {
         if (shortVowel && caretCode == u" ")
             return;
         Lookup(Q(LengthComposeKey(caretCode, code)));
-        f.ReplaceCharBeforeCaret();
+        f.replaceCharBeforeCaret();
     }
 
     // The echo of a character of the Unicode pane.
@@ -257,8 +257,8 @@ struct TTyping {
     // A σ before the caret (or before the line break just before it) becomes ς.
     void FinalSigma()
     {
-        const QTextDocument *doc = f.RichEdit1->document();
-        const int caret = CaretOf(f.RichEdit1);
+        const QTextDocument *doc = f.unicodePane->document();
+        const int caret = CaretOf(f.unicodePane);
         int pos = caret - 1;
         std::optional<QChar> c = CharAt(doc, pos);
         if (c && *c == u'\n') {
@@ -272,13 +272,13 @@ struct TTyping {
         // The replacement is silent: the name left by an earlier echo (an
         // arrow, a deletion) belongs to another character.
         st.currentCharName.clear();
-        QTextCursor cursor = f.RichEdit1->textCursor();
+        QTextCursor cursor = f.unicodePane->textCursor();
         cursor.setPosition(pos + 1);
-        f.RichEdit1->setTextCursor(cursor);
-        f.ReplaceCharBeforeCaret();
-        cursor = f.RichEdit1->textCursor();
-        cursor.setPosition(std::min(caret, DocLength(f.RichEdit1->document())));
-        f.RichEdit1->setTextCursor(cursor);
+        f.unicodePane->setTextCursor(cursor);
+        f.replaceCharBeforeCaret();
+        cursor = f.unicodePane->textCursor();
+        cursor.setPosition(std::min(caret, DocLength(f.unicodePane->document())));
+        f.unicodePane->setTextCursor(cursor);
     }
 
     // Echo of a character of the 6-dot pane: its punctuation name (kept in
@@ -306,7 +306,7 @@ struct TTyping {
         return PunctuationOrSelf(c);
     }
 
-    bool InLatinPassageAt(int pos) { return LatinPassageAt(f.RichEdit2->document(), pos); }
+    bool InLatinPassageAt(int pos) { return LatinPassageAt(f.sixDotPane->document(), pos); }
 
     // Steps shared by the deletion echo of both panes: the character that
     // Backspace (before the caret) or Delete (after it) is about to remove,
@@ -325,7 +325,7 @@ struct TTyping {
         const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
         st.lastChar = c ? QString(*c) : QString();
         if (c && *c == u'\n') {
-            f.SpeakText(kLineBreakDeleted);
+            f.speak(kLineBreakDeleted);
             return std::nullopt;
         }
         return c;
@@ -358,18 +358,18 @@ struct TTyping {
             return;
         st.keyboardMode = mode;
         const bool chord = mode == 1;
-        f.Tastiera1->setText(chord ? QStringLiteral("Dattilobraille 6 p.") : QStringLiteral("Tastiera"));
-        f.Dattilobraille1->setEnabled(!chord);
-        f.Qwerty1->setEnabled(chord);
-        f.Dattilobraille2->setEnabled(true);
-        f.SpeakText(chord ? QStringLiteral("&Attivata dattilobraille 6 punti") : QStringLiteral("&Attivata tastiera"));
+        f.keyboardMenu->setText(chord ? QStringLiteral("Dattilobraille 6 p.") : QStringLiteral("Tastiera"));
+        f.sixDotChordsAction->setEnabled(!chord);
+        f.qwertyAction->setEnabled(chord);
+        f.eightDotChordsAction->setEnabled(true);
+        f.speak(chord ? QStringLiteral("&Attivata dattilobraille 6 punti") : QStringLiteral("&Attivata tastiera"));
     }
 
     // ------------------------------------------------------------ character list
     void FillList(bool accentsOnly)
     {
-        f.ListBox1->clear();
-        f.ListBox2->clear();
+        f.characterList->clear();
+        f.characterDetails->clear();
         const GreekCharTable &table = greek();
         const int last = std::min<int>(table.lastGreekRow, static_cast<int>(table.rows.size()) - 1);
         QStringList names, details;
@@ -389,55 +389,55 @@ struct TTyping {
             details << Q(row.betaCode) + u'#' + Q(row.extra1) + u'#' + Q(row.extra2) + u'#' + Q(row.extra3)
                            + u'#' + Q(row.chordCodeText);
         }
-        f.ListBox1->addItems(names);
-        f.ListBox2->addItems(details);
+        f.characterList->addItems(names);
+        f.characterDetails->addItems(details);
     }
 
     void OpenList(bool accentsOnly)
     {
         FillList(accentsOnly);
-        f.ListBox1->show();
-        f.ListBox1->raise();
-        if (f.ListBox1->count() > 0)
-            f.ListBox1->setCurrentRow(0);
-        f.ListBox1->setFocus();
-        f.Mostra1->setText(QStringLiteral("Chiudi"));
+        f.characterList->show();
+        f.characterList->raise();
+        if (f.characterList->count() > 0)
+            f.characterList->setCurrentRow(0);
+        f.characterList->setFocus();
+        f.showAllCharactersAction->setText(QStringLiteral("Chiudi"));
     }
 
     bool CloseListIfShown()
     {
-        if (f.ListBox1->isHidden())
+        if (f.characterList->isHidden())
             return false;
-        f.ListBox1->hide();
-        f.Mostra1->setText(QStringLiteral("Mostra"));
+        f.characterList->hide();
+        f.showAllCharactersAction->setText(QStringLiteral("Mostra"));
         return true;
     }
 
     void RestoreListCaptions()
     {
-        f.Mostra1->setText(QStringLiteral("Mostra"));
-        f.Soloaccentiediacritici1->setText(QStringLiteral("Solo accenti e diacritici"));
+        f.showAllCharactersAction->setText(QStringLiteral("Mostra"));
+        f.showMarksOnlyAction->setText(QStringLiteral("Solo accenti e diacritici"));
     }
 
     // Inserts the selected entry's character into the Unicode pane; false
     // when nothing is selected.
     bool InsertSelectedEntry()
     {
-        const int row = f.ListBox1->currentRow();
-        if (row < 0 || row >= f.ListBox2->count())
+        const int row = f.characterList->currentRow();
+        if (row < 0 || row >= f.characterDetails->count())
             return false;
-        const QString detail = f.ListBox2->item(row)->text();
+        const QString detail = f.characterDetails->item(row)->text();
         st.lastInsertKey = detail.left(detail.indexOf(u'#') < 0 ? detail.size() : detail.indexOf(u'#'));
         Lookup(st.lastInsertKey);
-        f.InsertInUnicodePane(st.composedChars);
+        f.insertIntoUnicodePane(st.composedChars);
         return true;
     }
 
     void SpeakSelectedEntry()
     {
-        QListWidgetItem *item = f.ListBox1->currentItem();
+        QListWidgetItem *item = f.characterList->currentItem();
         if (item)
-            f.SpeakText(item->text());
+            f.speak(item->text());
     }
 };
 
@@ -445,12 +445,12 @@ struct TTyping {
 
 // ======================================================================== key preview
 
-void TForm1::FormKeyPress(QChar &key)
+void MainWindow::previewKey(QChar &key)
 {
     // "^" toggles the character-insertion mode of the diacritic commands.
     if (key == u'^' && st.language == 1) {
         st.insertCharMode = !st.insertCharMode;
-        Accentiediacritici1->setText(st.insertCharMode ? QStringLiteral("Inserisci caratteri")
+        marksMenu->setText(st.insertCharMode ? QStringLiteral("Inserisci caratteri")
                                                        : QStringLiteral("Accenti e diacritici"));
         key = QChar();
         return;
@@ -461,8 +461,8 @@ void TForm1::FormKeyPress(QChar &key)
     const char16_t c = key.unicode();
     if (IsChordKey(c)) {
         st.chordKeys += key;
-        if (!Timer1->isActive())
-            Timer1->start();
+        if (!chordTimer->isActive())
+            chordTimer->start();
     } else if (c != kBackspace && c != kEnter && c != kEscape && c != u' ') {
         dialogs().beep();
     }
@@ -474,13 +474,13 @@ void TForm1::FormKeyPress(QChar &key)
 // 0). Chord keys typed into a pane are swallowed and insert nothing: the
 // character of an earlier chord, still in chordChar after a capital sign or
 // after a switch of panes, must not come back with the next chord key.
-void TForm1::Timer1Timer()
+void MainWindow::chordTimeout()
 {
     Trace(st.keyTrace, u'T');
     const ChordResult chord = DecodeChord(tables().braille6, U16(st.chordKeys), st.capitalNext);
     if (chord.capitalSign) {
         st.capitalNext = true;
-        Timer1->stop();
+        chordTimer->stop();
         st.chordKeys.clear();
         return;
     }
@@ -488,34 +488,34 @@ void TForm1::Timer1Timer()
     st.chordChar = Q(chord.chordChar);
     QChar none;
     if (st.activeWindow == 1)
-        RichEdit1KeyPress(none);
+        unicodeKeyPress(none);
     else
-        RichEdit2KeyPress(none);
+        sixDotKeyPress(none);
     st.chordKeys.clear();
-    Timer1->stop();
+    chordTimer->stop();
 }
 
-void TForm1::Dattilobraille1Click() { TTyping(*this).SetKeyboardMode(1); }
+void MainWindow::useSixDotChords() { TypingSteps(*this).SetKeyboardMode(1); }
 
-void TForm1::Dattilobraille2Click()
+void MainWindow::useEightDotChords()
 {
-    SpeakText(QStringLiteral("&funzione non ancora attivata"));
+    speak(QStringLiteral("&funzione non ancora attivata"));
 }
 
-void TForm1::Qwerty1Click() { TTyping(*this).SetKeyboardMode(0); }
+void MainWindow::useQwerty() { TypingSteps(*this).SetKeyboardMode(0); }
 
 // ======================================================================== Unicode pane
 
-void TForm1::RichEdit1KeyDown(int &key, Qt::KeyboardModifiers)
+void MainWindow::unicodeKeyDown(int &key, Qt::KeyboardModifiers)
 {
-    TTyping t(*this);
-    if (const std::optional<QChar> c = t.CharToDelete(RichEdit1, key))
-        SpeakText(kDeleted + t.UnicodeEcho(*c));
+    TypingSteps t(*this);
+    if (const std::optional<QChar> c = t.CharToDelete(unicodePane, key))
+        speak(kDeleted + t.UnicodeEcho(*c));
 }
 
-void TForm1::RichEdit1KeyPress(QChar &key)
+void MainWindow::unicodeKeyPress(QChar &key)
 {
-    TTyping t(*this);
+    TypingSteps t(*this);
     Trace(st.keyTrace, u'R');
     const char16_t c = key.unicode();
     const bool chordKeyboard = st.keyboardMode == 1;
@@ -524,19 +524,19 @@ void TForm1::RichEdit1KeyPress(QChar &key)
         if (key.isNull())
             return;  // a chord handed over after leaving chord mode: nothing typed
         if (c == kEnter) {
-            SpeakText(QStringLiteral("a capo"));
-            Timer1->stop();
+            speak(QStringLiteral("a capo"));
+            chordTimer->stop();
         } else if (!PunctuationName(key).isEmpty()) {
-            SpeakText(PunctuationName(key));
+            speak(PunctuationName(key));
         } else if (c != kBackspace) {
-            SpeakText(QString(key));
+            speak(QString(key));
         }
         return;
     }
 
     if (st.language == 0 && chordKeyboard) {
         if (c == kBackspace || c == kEnter || c == kEscape || c == u' ') {
-            Timer1->stop();
+            chordTimer->stop();
             return;
         }
         const bool handOver = key.isNull();
@@ -544,7 +544,7 @@ void TForm1::RichEdit1KeyPress(QChar &key)
         if (handOver && st.keyTrace.contains(u'T')) {
             if (!st.chordChar.isEmpty()) {
                 st.lastInsertKey = st.chordChar;
-                InsertInUnicodePane(st.chordChar);
+                insertIntoUnicodePane(st.chordChar);
             }
             st.chordChar.clear();
         }
@@ -553,7 +553,7 @@ void TForm1::RichEdit1KeyPress(QChar &key)
 
     if (chordKeyboard) {  // Greek
         if (c == kBackspace || c == kEnter || c == kEscape || c == u' ' || c == u',' || c == u'.') {
-            Timer1->stop();
+            chordTimer->stop();
             st.chordChar.clear();
             st.chordKeys.clear();
             st.keyTrace.clear();
@@ -566,7 +566,7 @@ void TForm1::RichEdit1KeyPress(QChar &key)
             t.Lookup(st.chordChar);
             st.lastInsertKey = st.chordChar;
             if (!st.composedChars.isEmpty())
-                InsertInUnicodePane(st.composedChars);
+                insertIntoUnicodePane(st.composedChars);
         }
         return;
     }
@@ -574,73 +574,73 @@ void TForm1::RichEdit1KeyPress(QChar &key)
     // Greek, ordinary keyboard.
     if (key.isNull())
         return;  // a chord handed over after leaving chord mode: nothing typed
-    if ((c == kEnter || c == u' ' || c == u',' || c == u'.') && CaretOf(RichEdit1) > 0)
+    if ((c == kEnter || c == u' ' || c == u',' || c == u'.') && CaretOf(unicodePane) > 0)
         t.FinalSigma();
     if (c == kEnter) {
-        SpeakText(QStringLiteral("a capo"));
+        speak(QStringLiteral("a capo"));
         return;
     }
     if (c == kBackspace)
         return;
     if (c != u':' && !PunctuationName(key).isEmpty()) {
-        SpeakText(PunctuationName(key));
+        speak(PunctuationName(key));
         return;
     }
     t.Lookup(QString(key));
     if (st.composedChars.isEmpty()) {
-        SpeakText(QString(key));
+        speak(QString(key));
         return;
     }
     key = QChar();
-    InsertInUnicodePane(st.composedChars);
+    insertIntoUnicodePane(st.composedChars);
 }
 
-void TForm1::RichEdit1KeyUp(int &key, Qt::KeyboardModifiers)
+void MainWindow::unicodeKeyUp(int &key, Qt::KeyboardModifiers)
 {
-    TTyping t(*this);
-    if (const std::optional<QChar> c = t.CharReachedByArrow(RichEdit1, key))
-        SpeakText(t.UnicodeEcho(*c));
+    TypingSteps t(*this);
+    if (const std::optional<QChar> c = t.CharReachedByArrow(unicodePane, key))
+        speak(t.UnicodeEcho(*c));
 }
 
 // ======================================================================== 6-dot pane
 
-void TForm1::RichEdit2KeyDown(int &key, Qt::KeyboardModifiers)
+void MainWindow::sixDotKeyDown(int &key, Qt::KeyboardModifiers)
 {
     // In chord mode the 6-dot pane's typing handler swallows every typed
     // character, Enter included; the pane would break the line before that
     // handler sees Enter, so Enter is stopped here, before the pane acts.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && st.keyboardMode == 1 && !RichEdit2->isReadOnly()) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && st.keyboardMode == 1 && !sixDotPane->isReadOnly()) {
         key = 0;
         return;
     }
-    TTyping t(*this);
-    const std::optional<QChar> c = t.CharToDelete(RichEdit2, key);
+    TypingSteps t(*this);
+    const std::optional<QChar> c = t.CharToDelete(sixDotPane, key);
     if (!c)
         return;
     if (st.language == 0) {
-        SpeakText(kDeleted + t.PunctuationOrSelf(*c));
+        speak(kDeleted + t.PunctuationOrSelf(*c));
         return;
     }
     if (*c == u'h') {
-        SpeakText(QStringLiteral("cancellato spirito aspro"));
+        speak(QStringLiteral("cancellato spirito aspro"));
         return;
     }
-    SpeakText(kDeleted + t.SixDotCodeEcho(*c));
+    speak(kDeleted + t.SixDotCodeEcho(*c));
 }
 
-void TForm1::RichEdit2KeyPress(QChar &key)
+void MainWindow::sixDotKeyPress(QChar &key)
 {
     const char16_t c = key.unicode();
     if (!key.isNull() && c == kBackspace)
         return;
-    if (RichEdit2->isReadOnly())
+    if (sixDotPane->isReadOnly())
         return;
-    TTyping t(*this);
+    TypingSteps t(*this);
     if (st.keyboardMode == 1) {
         const bool handOver = key.isNull();
         key = QChar();
         if (handOver && st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
-            InsertInSixDotPane(st.chordChar);
+            insertIntoSixDotPane(st.chordChar);
             st.keyTrace.clear();
         }
         return;
@@ -648,35 +648,35 @@ void TForm1::RichEdit2KeyPress(QChar &key)
     if (key.isNull())
         return;  // a chord handed over after leaving chord mode: nothing typed
     // Ordinary keyboard: the pane inserts the character; this is its echo.
-    if (st.language == 0 || t.InLatinPassageAt(CaretOf(RichEdit2))) {
-        SpeakText(t.PunctuationOrSelf(key));
+    if (st.language == 0 || t.InLatinPassageAt(CaretOf(sixDotPane))) {
+        speak(t.PunctuationOrSelf(key));
         return;
     }
     if (c == u' ') {
-        SpeakText(QStringLiteral("spazio"));
+        speak(QStringLiteral("spazio"));
         return;
     }
     if (c == kEnter) {
-        SpeakText(QStringLiteral("a capo"));
+        speak(QStringLiteral("a capo"));
         return;
     }
-    SpeakText(t.SixDotCodeEcho(key));
+    speak(t.SixDotCodeEcho(key));
 }
 
-void TForm1::RichEdit2KeyUp(int &key, Qt::KeyboardModifiers shift)
+void MainWindow::sixDotKeyUp(int &key, Qt::KeyboardModifiers shift)
 {
-    TTyping t(*this);
-    const std::optional<QChar> c = t.CharReachedByArrow(RichEdit2, key);
+    TypingSteps t(*this);
+    const std::optional<QChar> c = t.CharReachedByArrow(sixDotPane, key);
     if (!c)
         return;
-    QTextDocument *doc = RichEdit2->document();
-    const int caret = RichEdit2->textCursor().position();
+    QTextDocument *doc = sixDotPane->document();
+    const int caret = sixDotPane->textCursor().position();
     if (t.InLatinPassageAt(caret)) {
-        SpeakText(t.PunctuationOrSelf(*c));
+        speak(t.PunctuationOrSelf(*c));
         return;
     }
     if (*c == u' ') {
-        SpeakText(QStringLiteral("spazio"));
+        speak(QStringLiteral("spazio"));
         return;
     }
     const QString ahead = TextFrom(doc, caret, 4);
@@ -685,75 +685,75 @@ void TForm1::RichEdit2KeyUp(int &key, Qt::KeyboardModifiers shift)
         return;
     if (code.length > 0) {
         st.currentCharName = Q(code.name);
-        SpeakText(st.currentCharName);
+        speak(st.currentCharName);
         if (key == Qt::Key_Right && code.length > 1) {
             // Onto the code's last character, so that the next right arrow
             // reaches the next code.
-            QTextCursor cursor = RichEdit2->textCursor();
+            QTextCursor cursor = sixDotPane->textCursor();
             cursor.movePosition(QTextCursor::Right,
                                 (shift & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor,
                                 code.length - 1);
-            RichEdit2->setTextCursor(cursor);
+            sixDotPane->setTextCursor(cursor);
         }
         return;
     }
-    SpeakText(t.PunctuationOrSelf(*c));
+    speak(t.PunctuationOrSelf(*c));
 }
 
 // ======================================================================== diacritic commands
 
-void TForm1::Accentiediacritici1Click()
+void MainWindow::updateMarksMenu()
 {
-    if (RichEdit1->hasFocus() && RichEdit1->document()->isEmpty())
+    if (unicodePane->hasFocus() && unicodePane->document()->isEmpty())
         return;
-    TMenuItem *const commands[kComposeCommandCount] = {
-        spiritoaspro1, conspiritodolce1, conaccentoacuto1, conaccentocirconflesso1, conaccentograve1,
-        coniotasottoscritto1, iotasottoscritto1, condieresi1, vocalelunga1, vocalebreve1,
+    MenuCommand *const commands[kComposeCommandCount] = {
+        roughBreathingAction, smoothBreathingAction, acuteAction, circumflexAction, graveAction,
+        iotaSubscriptAction, iotaSubscriptStarAction, diaeresisAction, longVowelAction, shortVowelAction,
     };
-    if (st.insertCharMode || st.language == 0 || RichEdit2->hasFocus()) {
-        for (TMenuItem *item : commands)
+    if (st.insertCharMode || st.language == 0 || sixDotPane->hasFocus()) {
+        for (MenuCommand *item : commands)
             item->setEnabled(true);
         return;
     }
-    TTyping t(*this);
+    TypingSteps t(*this);
     const std::u16string caretCode = t.ReadCharBeforeCaret();
     const bool wordInitial = caretCode != u" " && t.LetterIsWordInitial();
     const MarkMenuState menu = RefreshMarkMenu(tables().greek, caretCode, wordInitial);
-    eliminaacc1->setEnabled(menu.eliminaEnabled);
+    removeMarksAction->setEnabled(menu.eliminaEnabled);
     for (int i = 0; i < kComposeCommandCount; ++i)
         commands[i]->setEnabled(menu.enabled[i]);
 }
 
-void TForm1::spiritoaspro1Click() { TTyping(*this).MarkCommand(kRoughBreathing); }
-void TForm1::conspiritodolce1Click() { TTyping(*this).MarkCommand(kSmoothBreathing); }
-void TForm1::conaccentoacuto1Click() { TTyping(*this).MarkCommand(kAcute); }
-void TForm1::conaccentocirconflesso1Click() { TTyping(*this).MarkCommand(kCircumflex); }
-void TForm1::conaccentograve1Click() { TTyping(*this).MarkCommand(kGrave); }
-void TForm1::coniotasottoscritto1Click() { TTyping(*this).MarkCommand(kIotaSubscriptBar); }
-void TForm1::iotasottoscritto1Click() { TTyping(*this).MarkCommand(kIotaSubscriptStar); }
-void TForm1::condieresi1Click() { TTyping(*this).MarkCommand(kDiaeresis); }
-void TForm1::vocalelunga1Click() { TTyping(*this).LengthCommand(kLongVowelCode, false); }
-void TForm1::vocalebreve1Click() { TTyping(*this).LengthCommand(kShortVowelCode, true); }
+void MainWindow::applyRoughBreathing() { TypingSteps(*this).MarkCommand(kRoughBreathing); }
+void MainWindow::applySmoothBreathing() { TypingSteps(*this).MarkCommand(kSmoothBreathing); }
+void MainWindow::applyAcute() { TypingSteps(*this).MarkCommand(kAcute); }
+void MainWindow::applyCircumflex() { TypingSteps(*this).MarkCommand(kCircumflex); }
+void MainWindow::applyGrave() { TypingSteps(*this).MarkCommand(kGrave); }
+void MainWindow::applyIotaSubscript() { TypingSteps(*this).MarkCommand(kIotaSubscriptBar); }
+void MainWindow::applyIotaSubscriptStar() { TypingSteps(*this).MarkCommand(kIotaSubscriptStar); }
+void MainWindow::applyDiaeresis() { TypingSteps(*this).MarkCommand(kDiaeresis); }
+void MainWindow::markLongVowel() { TypingSteps(*this).LengthCommand(kLongVowelCode, false); }
+void MainWindow::markShortVowel() { TypingSteps(*this).LengthCommand(kShortVowelCode, true); }
 
-void TForm1::eliminaacc1Click()
+void MainWindow::removeMarks()
 {
-    if (RichEdit1->hasFocus() && RichEdit1->document()->isEmpty())
+    if (unicodePane->hasFocus() && unicodePane->document()->isEmpty())
         return;
-    TTyping t(*this);
+    TypingSteps t(*this);
     const auto key = BareLetterKey(t.ReadCharBeforeCaret());
     if (!key)
         return;
     t.Lookup(Q(*key));
-    ReplaceCharBeforeCaret();
+    replaceCharBeforeCaret();
 }
 
-void TForm1::ReplaceCharBeforeCaret()
+void MainWindow::replaceCharBeforeCaret()
 {
     if (st.composedChars.isEmpty()) {
         dialogs().beep();
         return;
     }
-    QTextCursor cursor = RichEdit1->textCursor();
+    QTextCursor cursor = unicodePane->textCursor();
     const int caret = cursor.selectionStart();
     // One edit for the pane: the deletion and the insertion are laid out,
     // aligned and undone together.
@@ -762,71 +762,71 @@ void TForm1::ReplaceCharBeforeCaret()
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
     // A read-only pane (the Unicode pane while the 6-dot pane is active,
     // reached by Ctrl+Del there) takes no new letter, so it keeps the old one.
-    if (!RichEdit1->isReadOnly())
+    if (!unicodePane->isReadOnly())
         cursor.removeSelectedText();
-    RichEdit1->setTextCursor(cursor);
-    InsertInUnicodePane(st.composedChars);
+    unicodePane->setTextCursor(cursor);
+    insertIntoUnicodePane(st.composedChars);
     cursor.endEditBlock();
 }
 
 // ======================================================================== character list
 
-void TForm1::Mostra1Click()
+void MainWindow::showAllCharacters()
 {
-    TTyping t(*this);
+    TypingSteps t(*this);
     if (t.CloseListIfShown())
         return;
     t.OpenList(false);
 }
 
-void TForm1::Soloaccentiediacritici1Click()
+void MainWindow::showMarksOnly()
 {
-    TTyping t(*this);
+    TypingSteps t(*this);
     if (t.CloseListIfShown())
         return;
     t.OpenList(true);
-    Soloaccentiediacritici1->setText(QString());
+    showMarksOnlyAction->setText(QString());
 }
 
-void TForm1::ListBox1KeyPress(QChar &key)
+void MainWindow::characterListKeyPress(QChar &key)
 {
-    TTyping t(*this);
+    TypingSteps t(*this);
     const char16_t c = key.unicode();
     if (c == u'V' || c == u'v') {
         t.SpeakSelectedEntry();
         key = QChar();  // the list's own search would move the selection
     } else if (c == kEscape) {
-        ListBox1->hide();
+        characterList->hide();
         t.RestoreListCaptions();
-        RichEdit1->setFocus();
+        unicodePane->setFocus();
         key = QChar();
     } else if (c == kEnter) {
         t.InsertSelectedEntry();
         // The list stays open with its focus and selection (the alignment of
         // the other pane may have moved the focus to the Unicode pane).
-        if (!ListBox1->isHidden())
-            ListBox1->setFocus();
+        if (!characterList->isHidden())
+            characterList->setFocus();
         key = QChar();
     }
 }
 
-void TForm1::ListBox1DblClick()
+void MainWindow::insertListedCharacter()
 {
-    TTyping t(*this);
-    if (ListBox1->currentRow() < 0)
+    TypingSteps t(*this);
+    if (characterList->currentRow() < 0)
         return;
-    ListBox1->hide();
-    const int caret = CaretOf(RichEdit1);
+    characterList->hide();
+    const int caret = CaretOf(unicodePane);
     t.InsertSelectedEntry();
-    QTextCursor cursor = RichEdit1->textCursor();
-    cursor.setPosition(std::min(caret + 1, DocLength(RichEdit1->document())));
-    RichEdit1->setTextCursor(cursor);
-    RichEdit1->setFocus();
+    QTextCursor cursor = unicodePane->textCursor();
+    cursor.setPosition(std::min(caret + 1, DocLength(unicodePane->document())));
+    unicodePane->setTextCursor(cursor);
+    unicodePane->setFocus();
     t.RestoreListCaptions();
     st.lastInsertKey = QStringLiteral(" ");
 }
 
-void TForm1::ListBox1ContextPopup()
+void MainWindow::speakListedCharacter()
 {
-    TTyping(*this).SpeakSelectedEntry();
+    TypingSteps(*this).SpeakSelectedEntry();
 }

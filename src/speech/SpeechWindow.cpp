@@ -3,7 +3,7 @@
 
 #include "../app/AppState.h"
 #include "tables/CodePage.h"
-#include "Speech.h"
+#include "SpeechWindow.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ MessageFunction defaultMessageFunction() {
     };
 }
 
-TForm3::TForm3(TAppState& appState, IEciEngine& engine, QWidget* parent, MessageFunction message,
+SpeechWindow::SpeechWindow(AppState& appState, IEciEngine& engine, QWidget* parent, MessageFunction message,
                std::function<QString()> rateText)
     : QWidget(parent),
       appState_(appState),
@@ -36,7 +36,7 @@ TForm3::TForm3(TAppState& appState, IEciEngine& engine, QWidget* parent, Message
     if (!eciHandle_) message_(QStringLiteral("Errore nel caricamento sintesi vocale"));
 }
 
-void TForm3::SpeakText(const QString& text) {
+void SpeechWindow::speak(const QString& text) {
     std::optional<PreparedSpeech> speech = prepareSpeech(EncodeWindows1252(view(text)));
     if (!speech) return;
     // Without an engine there is nobody to talk to: the failure was reported
@@ -59,15 +59,15 @@ void TForm3::SpeakText(const QString& text) {
     if (speech->announcement || speechSynchronous_) engine_.eciSynchronize(eciHandle_);
 }
 
-void TForm3::Sincronizza1Click() {
+void SpeechWindow::synchronizeSpeech() {
     speechSynchronous_ = !speechSynchronous_;
-    if (sincronizza1_) sincronizza1_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
+    if (synchronizeAction_) synchronizeAction_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
     emit synchronousChanged(speechSynchronous_);
 }
 
-void TForm3::setSincronizzaAction(QAction* sincronizza1) {
-    sincronizza1_ = sincronizza1;
-    if (sincronizza1_) sincronizza1_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
+void SpeechWindow::setSynchronizeAction(QAction* synchronizeAction) {
+    synchronizeAction_ = synchronizeAction;
+    if (synchronizeAction_) synchronizeAction_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
 }
 
 // Recording engine

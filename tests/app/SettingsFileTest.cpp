@@ -13,9 +13,9 @@ void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString()
 
 namespace {
 
-TSettings sample()
+Settings sample()
 {
-    TSettings s;
+    Settings s;
     s.dataDirectory = QStringLiteral("/home/studente/Documenti greci");
     s.timerInterval = 230;
     s.speechRate = 65;
@@ -55,8 +55,8 @@ TEST(SettingsFile, TenLinesInWindows1252WithCrLf)
 
 TEST(SettingsFile, WrittenFileReadsBackTheSameValues)
 {
-    const TSettings written = sample();
-    TSettings read;
+    const Settings written = sample();
+    Settings read;
     ReadSettingsText(SettingsFileBytes(written), read);
     EXPECT_EQ(read.dataDirectory, written.dataDirectory);
     EXPECT_EQ(read.timerInterval, written.timerInterval);
@@ -80,14 +80,14 @@ TEST(SettingsFile, WrittenFileReadsBackTheSameValues)
 struct LineCase {
     const char *name;
     const char16_t *line;
-    std::function<void(const TSettings &)> check;
+    std::function<void(const Settings &)> check;
 };
 
 class SettingsLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(SettingsLine, Applies)
 {
-    TSettings s;  // defaults: timer 150, rate 50, view "1", window 1
+    Settings s;  // defaults: timer 150, rate 50, view "1", window 1
     ApplySettingsLine(QString::fromUtf16(GetParam().line), s);
     GetParam().check(s);
 }
@@ -96,48 +96,48 @@ INSTANTIATE_TEST_SUITE_P(
     ReadingRules, SettingsLine,
     ::testing::Values(
         LineCase{"FolderNamedTimerAlsoSetsTimer", u"data directory = /home/timer/testi",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.dataDirectory, QStringLiteral("/home/timer/testi"));
                      EXPECT_EQ(s.timerInterval, 0);
                  }},
         LineCase{"FolderAtMost200Characters", u"data directory =  /a",
-                 [](const TSettings &s) { EXPECT_EQ(s.dataDirectory, QStringLiteral("/a")); }},
+                 [](const Settings &s) { EXPECT_EQ(s.dataDirectory, QStringLiteral("/a")); }},
         LineCase{"NumberStopsAtFirstOtherCharacter", u"timer interval =  220ms",
-                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 220); }},
+                 [](const Settings &s) { EXPECT_EQ(s.timerInterval, 220); }},
         LineCase{"SignedNumber", u"velocit\u00e0 sintesi vocale = -5",
-                 [](const TSettings &s) { EXPECT_EQ(s.speechRate, -5); }},
+                 [](const Settings &s) { EXPECT_EQ(s.speechRate, -5); }},
         LineCase{"SeveralKeysInOneLine", u"timer e sintesi = 300",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.timerInterval, 300);
                      EXPECT_EQ(s.speechRate, 300);
                  }},
         LineCase{"KeysAreCaseSensitive", u"Timer Interval = 90",
-                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 150); }},
+                 [](const Settings &s) { EXPECT_EQ(s.timerInterval, 150); }},
         LineCase{"KeyAnywhereInTheLine", u"# il timer = 175",
-                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 175); }},
+                 [](const Settings &s) { EXPECT_EQ(s.timerInterval, 175); }},
         LineCase{"FontNameAndSizeTrimmed", u"braille8p font =  DejaVu Serif ,  18 ",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.unicodeFontName, QStringLiteral("DejaVu Serif"));
                      EXPECT_EQ(s.unicodeFontSize, QStringLiteral("18"));
                  }},
         LineCase{"ViewWithoutCommaIsEmptyAndWindowOne", u"visualizzazione = 2",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.viewMode, QString());
                      EXPECT_EQ(s.activeWindow, 1);
                  }},
         LineCase{"ActiveWindowZeroBecomesOne", u"visualizzazione = 2,0",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.viewMode, QStringLiteral("2"));
                      EXPECT_EQ(s.activeWindow, 1);
                  }},
         LineCase{"ActiveWindowAtMostThreeCharacters", u"visualizzazione = 1, 2345",
-                 [](const TSettings &s) { EXPECT_EQ(s.activeWindow, 23); }},
+                 [](const Settings &s) { EXPECT_EQ(s.activeWindow, 23); }},
         LineCase{"PlaceAtTopEdgeIgnored", u"dimensioni schermo = 0 , 10 , 800 , 600",
-                 [](const TSettings &s) { EXPECT_FALSE(s.placeRead); }},
+                 [](const Settings &s) { EXPECT_FALSE(s.placeRead); }},
         LineCase{"NegativeTopIgnored", u"dimensioni schermo = -8 , -8 , 1296 , 1010",
-                 [](const TSettings &s) { EXPECT_FALSE(s.placeRead); }},
+                 [](const Settings &s) { EXPECT_FALSE(s.placeRead); }},
         LineCase{"PlaceRead", u"dimensioni schermo = 20 , 10 , 800 , 600",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_TRUE(s.placeRead);
                      EXPECT_EQ(s.top, 20);
                      EXPECT_EQ(s.left, 10);
@@ -145,14 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.height, 600);
                  }},
         LineCase{"PrintValuesAtMostEightCharacters", u"n.caratteri per riga = 123456789",
-                 [](const TSettings &s) { EXPECT_EQ(s.charsPerLine, QStringLiteral("1234567")); }},
+                 [](const Settings &s) { EXPECT_EQ(s.charsPerLine, QStringLiteral("1234567")); }},
         LineCase{"LinesPerPageAsTyped", u"n.righe per pagina = 2x",
-                 [](const TSettings &s) { EXPECT_EQ(s.linesPerPage, QStringLiteral("2x")); }}),
+                 [](const Settings &s) { EXPECT_EQ(s.linesPerPage, QStringLiteral("2x")); }}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, LinesEndedByLfAloneAndBlankLines)
 {
-    TSettings s;
+    Settings s;
     ReadSettingsText("timer interval = 111\n\nvelocit\xe0 sintesi vocale = 44", s);
     EXPECT_EQ(s.timerInterval, 111);
     EXPECT_EQ(s.speechRate, 44);
@@ -160,7 +160,7 @@ TEST(SettingsFile, LinesEndedByLfAloneAndBlankLines)
 
 TEST(SettingsFile, MissingKeysKeepWhatTheCallerSet)
 {
-    TSettings s;
+    Settings s;
     s.dataDirectory = QStringLiteral("/programma/");
     ReadSettingsText("timer interval = 111\r\n", s);
     EXPECT_EQ(s.dataDirectory, QStringLiteral("/programma/"));

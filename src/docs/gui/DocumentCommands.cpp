@@ -6,7 +6,7 @@
 // move texts between the panes and those operations, and keep the document
 // state (documentPath, documentName, caption, changed flags).
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -48,54 +48,54 @@ std::vector<std::u16string> ToRows(const QStringList &rows)
 // is one position (U+2029), nothing else is changed.
 QString RawText(QTextDocument *doc) { return doc->toRawText(); }
 
-QTextDocument *PaneDocument(TForm1 &f, int window)
+QTextDocument *PaneDocument(MainWindow &f, int window)
 {
-    return window == 1 ? f.RichEdit1->document() : f.RichEdit2->document();
+    return window == 1 ? f.unicodePane->document() : f.sixDotPane->document();
 }
 
-QWidget *PaneWidget(TForm1 &f, int window)
+QWidget *PaneWidget(MainWindow &f, int window)
 {
-    return window == 1 ? static_cast<QWidget *>(f.RichEdit1) : static_cast<QWidget *>(f.RichEdit2);
+    return window == 1 ? static_cast<QWidget *>(f.unicodePane) : static_cast<QWidget *>(f.sixDotPane);
 }
 
-QString PaneText(TForm1 &f, int window)
+QString PaneText(MainWindow &f, int window)
 {
-    return window == 1 ? f.RichEdit1->toPlainText() : f.RichEdit2->toPlainText();
+    return window == 1 ? f.unicodePane->toPlainText() : f.sixDotPane->toPlainText();
 }
 
-QTextCursor PaneCursor(TForm1 &f, int window)
+QTextCursor PaneCursor(MainWindow &f, int window)
 {
-    return window == 1 ? f.RichEdit1->textCursor() : f.RichEdit2->textCursor();
+    return window == 1 ? f.unicodePane->textCursor() : f.sixDotPane->textCursor();
 }
 
-void SetPaneCursor(TForm1 &f, int window, const QTextCursor &c)
+void SetPaneCursor(MainWindow &f, int window, const QTextCursor &c)
 {
     if (window == 1)
-        f.RichEdit1->setTextCursor(c);
+        f.unicodePane->setTextCursor(c);
     else
-        f.RichEdit2->setTextCursor(c);
+        f.sixDotPane->setTextCursor(c);
 }
 
-void EmptyPane(TForm1 &f, int window)
+void EmptyPane(MainWindow &f, int window)
 {
     if (window == 1)
-        f.RichEdit1->clear();
+        f.unicodePane->clear();
     else
-        f.RichEdit2->clear();
+        f.sixDotPane->clear();
 }
 
 // Puts a text read from a file (CR LF line breaks) into a pane.
-void PutText(TForm1 &f, int window, const std::u16string &text)
+void PutText(MainWindow &f, int window, const std::u16string &text)
 {
     QString t = QString::fromStdU16String(text);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (window == 1)
-        f.RichEdit1->setPlainText(t);
+        f.unicodePane->setPlainText(t);
     else
-        f.RichEdit2->setPlainText(t);
+        f.sixDotPane->setPlainText(t);
 }
 
-void SetUnchanged(TForm1 &f, int window) { PaneDocument(f, window)->setModified(false); }
+void SetUnchanged(MainWindow &f, int window) { PaneDocument(f, window)->setModified(false); }
 
 QString DocumentFilter(int window)
 {
@@ -104,24 +104,24 @@ QString DocumentFilter(int window)
 }
 
 // Shows the system's message for a failed file operation.
-void ReportFileError(TForm1 &f, const docs::FileResult &r)
+void ReportFileError(MainWindow &f, const docs::FileResult &r)
 {
     f.dialogs().message(&f, QString::fromLocal8Bit(r.error.c_str()));
 }
 
-bool AskOverwrite(TForm1 &f, const QString &path)
+bool AskOverwrite(MainWindow &f, const QString &path)
 {
     if (!QFileInfo::exists(path))
         return true;
     return f.dialogs().question(&f, path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? "), true) ==
-           TDialogs::Yes;
+           DialogService::Yes;
 }
 
 // The wait cursor for the rest of a command, the previous one put back
 // however the command ends.
 class WaitCursor {
 public:
-    explicit WaitCursor(TAppState &st)
+    explicit WaitCursor(AppState &st)
     {
         st.savedCursor = QApplication::overrideCursor() ? *QApplication::overrideCursor() : QCursor();
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -133,12 +133,12 @@ public:
 
 // Writes the active pane to `path`; false (the reason shown) when it could
 // not be written.
-bool WriteActivePane(TForm1 &f, const QString &path)
+bool WriteActivePane(MainWindow &f, const QString &path)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     docs::FileResult r =
         st.activeWindow == 1
-            ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.RichEdit1->document()).toStdU16String())
+            ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.unicodePane->document()).toStdU16String())
             : docs::WriteSixDotDocument(LocalPath(path), ToRows(f.sixDotRows()));
     if (!r.ok) {
         ReportFileError(f, r);
@@ -149,9 +149,9 @@ bool WriteActivePane(TForm1 &f, const QString &path)
 }
 
 // Save As and Save: true when the pane was written.
-bool SaveAs(TForm1 &f)
+bool SaveAs(MainWindow &f)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     const int w = st.activeWindow;
     if (PaneText(f, w).isEmpty())
         return false;
@@ -168,9 +168,9 @@ bool SaveAs(TForm1 &f)
     return true;
 }
 
-bool Save(TForm1 &f)
+bool Save(MainWindow &f)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     const int w = st.activeWindow;
     if (w == 1 && PaneText(f, 1).isEmpty())
         return false;
@@ -183,7 +183,7 @@ bool Save(TForm1 &f)
                              QStringLiteral("L'estensione ") + extension +
                                  QStringLiteral(" non corrisponde al tipo di file da salvare") + kCR +
                                  QStringLiteral("Continuo ?"),
-                             false) != TDialogs::Yes)
+                             false) != DialogService::Yes)
         return false;
     return WriteActivePane(f, st.documentPath);
 }
@@ -192,25 +192,25 @@ bool Save(TForm1 &f)
 // the form New uses in the 6-dot window. A Yes whose save did not happen (the
 // save dialog or a question refused, the write failed) ends the command like
 // Cancel: the text the user asked to keep is not thrown away.
-TDialogs::Answer AskChangedText(TForm1 &f, bool twoBlanks)
+DialogService::Answer AskChangedText(MainWindow &f, bool twoBlanks)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     const int w = st.activeWindow;
     if (!PaneDocument(f, w)->isModified() || PaneText(f, w).isEmpty())
-        return TDialogs::No;
+        return DialogService::No;
     const QString name = st.documentPath.isEmpty() ? QStringLiteral("senza nome") : st.documentPath;
     const QString text = (twoBlanks ? QStringLiteral("Il testo  ") : QStringLiteral("Il testo ")) + name +
                          QStringLiteral(" è cambiato.") + kCR + QStringLiteral(" Salvare ? ");
-    TDialogs::Answer a = f.dialogs().question(&f, text, true);
-    if (a == TDialogs::Yes && !Save(f))
-        return TDialogs::Cancel;
+    DialogService::Answer a = f.dialogs().question(&f, text, true);
+    if (a == DialogService::Yes && !Save(f))
+        return DialogService::Cancel;
     return a;
 }
 
 // Load into a pane: empty it, take the file as the document, put the text.
-void LoadInto(TForm1 &f, int window, const QString &path, const std::u16string &text)
+void LoadInto(MainWindow &f, int window, const QString &path, const std::u16string &text)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     EmptyPane(f, window);
     st.documentPath = path;
     st.documentName = QFileInfo(path).fileName();
@@ -237,7 +237,7 @@ public:
     QPrinter printer;
 };
 
-TPrinterSettings &PrinterSettings(TForm1 &f)
+TPrinterSettings &PrinterSettings(MainWindow &f)
 {
     auto *s = f.findChild<TPrinterSettings *>(QStringLiteral("PrinterSettings"), Qt::FindDirectChildrenOnly);
     if (!s)
@@ -319,21 +319,21 @@ QString PrintFailure(QPrinter &printer)
 
 // ------------------------------------------------------------------ find and replace
 
-TFindDialog *FindDialog1(TForm1 &f) { return f.findChild<TFindDialog *>(QStringLiteral("FindDialog1")); }
-TReplaceDialog *ReplaceDialog1(TForm1 &f)
+FindDialog *findDialog(MainWindow &f) { return f.findChild<FindDialog *>(QStringLiteral("findDialog")); }
+ReplaceDialog *replaceDialog(MainWindow &f)
 {
-    return f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    return f.findChild<ReplaceDialog *>(QStringLiteral("replaceDialog"));
 }
 
 // The pane takes the keyboard focus: its window comes forward, the dialog
 // stays open beside it.
-void FocusPane(TForm1 &f, int window)
+void FocusPane(MainWindow &f, int window)
 {
     f.activateWindow();
     PaneWidget(f, window)->setFocus();
 }
 
-void ShowBeside(TForm1 &f, QDialog *dialog)
+void ShowBeside(MainWindow &f, QDialog *dialog)
 {
     dialog->move(f.frameGeometry().topLeft() + QPoint(50, 50));
     dialog->show();
@@ -344,7 +344,7 @@ void ShowBeside(TForm1 &f, QDialog *dialog)
 // Find next in the active pane: from the end of its selection, or from the
 // beginning when nothing is selected. `closingQuote` ends the not-found
 // message with a second quotation mark.
-void FindNext(TForm1 &f, const QString &search, const docs::SearchOptions &options, bool closingQuote)
+void FindNext(MainWindow &f, const QString &search, const docs::SearchOptions &options, bool closingQuote)
 {
     const int w = f.state().activeWindow;
     QTextCursor c = PaneCursor(f, w);
@@ -362,24 +362,24 @@ void FindNext(TForm1 &f, const QString &search, const docs::SearchOptions &optio
     SetPaneCursor(f, w, c);
 }
 
-void FindDialog1Find(TForm1 &f)
+void findFromFindDialog(MainWindow &f)
 {
-    TFindDialog *d = FindDialog1(f);
+    FindDialog *d = findDialog(f);
     // The direction the dialog offers is not used: every search runs forward.
     FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, false);
 }
 
-void ReplaceDialog1Find(TForm1 &f)
+void findFromReplaceDialog(MainWindow &f)
 {
-    TReplaceDialog *d = ReplaceDialog1(f);
+    ReplaceDialog *d = replaceDialog(f);
     FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, f.state().activeWindow == 2);
 }
 
 // Replace and replace all alike: a selection is replaced by the replace text;
 // without one every occurrence is, and the count is reported.
-void ReplaceDialog1Replace(TForm1 &f)
+void replaceFromDialog(MainWindow &f)
 {
-    TReplaceDialog *d = ReplaceDialog1(f);
+    ReplaceDialog *d = replaceDialog(f);
     const int w = f.state().activeWindow;
     const QString replacement = d->replaceText();
     QTextCursor c = PaneCursor(f, w);
@@ -418,11 +418,11 @@ void ReplaceDialog1Replace(TForm1 &f)
 
 // ====================================================================== files
 
-TDialogs::Answer TForm1::ChangedTextPrompt() { return AskChangedText(*this, false); }
+DialogService::Answer MainWindow::askToSaveChanges() { return AskChangedText(*this, false); }
 
-void TForm1::Nuovo1Click()
+void MainWindow::fileNew()
 {
-    if (AskChangedText(*this, st.activeWindow == 2) == TDialogs::Cancel)
+    if (AskChangedText(*this, st.activeWindow == 2) == DialogService::Cancel)
         return;
     EmptyPane(*this, st.activeWindow);
     SetUnchanged(*this, st.activeWindow);
@@ -431,9 +431,9 @@ void TForm1::Nuovo1Click()
     setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
 }
 
-void TForm1::ApriUnicode1Click()
+void MainWindow::fileOpen()
 {
-    if (ChangedTextPrompt() == TDialogs::Cancel)
+    if (askToSaveChanges() == DialogService::Cancel)
         return;
     const QString path = dialogs_.openFileName(this, st.dataDirectory, DocumentFilter(st.activeWindow));
     if (path.isEmpty())
@@ -453,10 +453,10 @@ void TForm1::ApriUnicode1Click()
         const QString a = QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti") + kCR +
                           QStringLiteral("mentre la finestra attiva è Braille 6 punti") + kCR +
                           QStringLiteral(" Attivo finestra Braille 8 punti ? ");
-        if (dialogs_.question(this, a, true) == TDialogs::Yes) {
-            Unicode1Click();
+        if (dialogs_.question(this, a, true) == DialogService::Yes) {
+            activateUnicodePane();
             if (st.language == 0)
-                Greco1Click();
+                useGreek();
             LoadInto(*this, 1, path, doc.text);
         }
     } else {
@@ -464,17 +464,17 @@ void TForm1::ApriUnicode1Click()
                           QStringLiteral("mentre la finestra attiva è Braille 8 punti") + kCR +
                           QStringLiteral(" Attivo finestra Braille 6 punti ? ");
         switch (dialogs_.question(this, b, true)) {
-        case TDialogs::Yes:
-            TestoBraille6punti1Click();
+        case DialogService::Yes:
+            activateSixDotPane();
             LoadInto(*this, 2, path, doc.text);
             break;
-        case TDialogs::No:
-            Italiano1Click();
+        case DialogService::No:
+            useItalian();
             EmptyPane(*this, 1);
             EmptyPane(*this, 2);
             LoadInto(*this, 1, path, doc.text);
             break;
-        case TDialogs::Cancel:
+        case DialogService::Cancel:
             break;
         }
     }
@@ -482,13 +482,13 @@ void TForm1::ApriUnicode1Click()
     SetUnchanged(*this, 2);
 }
 
-bool TForm1::Salva1Click() { return Save(*this); }
+bool MainWindow::fileSave() { return Save(*this); }
 
-bool TForm1::Salvacolnome1Click() { return SaveAs(*this); }
+bool MainWindow::fileSaveAs() { return SaveAs(*this); }
 
 // ====================================================================== HTML page
 
-void TForm1::Salvacomehtml1click()
+void MainWindow::fileSaveAsHtml()
 {
     if (st.activeWindow == 2)
         return;
@@ -509,24 +509,24 @@ void TForm1::Salvacomehtml1click()
 
 // ====================================================================== printing
 
-void TForm1::Impostapagina1Click()
+void MainWindow::filePageSetup()
 {
     dialogs_.pageSetupDialog(this, PrinterSettings(*this).printer);
 }
 
-void TForm1::Stampa1Click()
+void MainWindow::filePrint()
 {
     int w = 0;
-    if (st.activeWindow == 1 && !RichEdit1->toPlainText().isEmpty())
+    if (st.activeWindow == 1 && !unicodePane->toPlainText().isEmpty())
         w = 1;
-    else if (!RichEdit2->toPlainText().isEmpty())
+    else if (!sixDotPane->toPlainText().isEmpty())
         w = 2;
     if (w == 0)
         return;
     const QString question = QStringLiteral("Confermi stampa ") + st.documentName + kCR +
                              (w == 1 ? QStringLiteral(" da finestra Braille 8 punti?")
                                      : QStringLiteral(" da finestra Braille 6 punti?"));
-    if (dialogs_.question(this, question, false) != TDialogs::Yes)
+    if (dialogs_.question(this, question, false) != DialogService::Yes)
         return;
     QPrinter &printer = PrinterSettings(*this).printer;
     if (!dialogs_.printDialog(this, printer))
@@ -537,7 +537,7 @@ void TForm1::Stampa1Click()
         dialogs_.message(this, PrintFailure(printer));
 }
 
-void TForm1::Stampasufile1Click()
+void MainWindow::filePrintBrailleFile()
 {
     const QString path = dialogs_.saveFileName(this, st.dataDirectory,
                                                QStringLiteral("Files stampa (*.prt)  (*.prt)"),
@@ -564,23 +564,23 @@ void TForm1::Stampasufile1Click()
 
 // ====================================================================== find and replace
 
-void TForm1::trova1Click()
+void MainWindow::editFind()
 {
-    TFindDialog *d = FindDialog1(*this);
+    FindDialog *d = findDialog(*this);
     if (!d) {
-        d = new TFindDialog(this);
-        connect(d, &TFindDialog::findNext, this, [this] { FindDialog1Find(*this); });
+        d = new FindDialog(this);
+        connect(d, &FindDialog::findNext, this, [this] { findFromFindDialog(*this); });
     }
     ShowBeside(*this, d);
 }
 
-void TForm1::Sostituisci1Click()
+void MainWindow::editReplace()
 {
-    TReplaceDialog *d = ReplaceDialog1(*this);
+    ReplaceDialog *d = replaceDialog(*this);
     if (!d) {
-        d = new TReplaceDialog(this);
-        connect(d, &TReplaceDialog::findNext, this, [this] { ReplaceDialog1Find(*this); });
-        connect(d, &TReplaceDialog::replace, this, [this] { ReplaceDialog1Replace(*this); });
+        d = new ReplaceDialog(this);
+        connect(d, &ReplaceDialog::findNext, this, [this] { findFromReplaceDialog(*this); });
+        connect(d, &ReplaceDialog::replace, this, [this] { replaceFromDialog(*this); });
     }
     ShowBeside(*this, d);
 }
