@@ -3,7 +3,9 @@
 
 #include "app/MainWindow.h"
 
-#include "app/DialogService.h"
+#include "input/Typist.h"
+
+#include "editor/DialogService.h"
 #include "app/InfoViewer.h"
 #include "app/MenuDispatch.h"
 #include "app/SettingsFile.h"
@@ -65,6 +67,7 @@ MainWindow::MainWindow(AppState &state, CharacterTables &tables, DialogService &
     setAccessibleName(QStringLiteral("Punctilla"));
     buildComponents();
     buildMenu();
+    buildTypist();
     qApp->installEventFilter(this);
     startUp();
 }
@@ -105,8 +108,6 @@ void MainWindow::buildComponents()
     sixDotPane->setUndoRedoEnabled(false);
     sixDotPane->setTabChangesFocus(true);
 
-    insertionFormat.setFontFamilies({kPaneFontFamily});
-    insertionFormat.setFontPointSize(kPaneFontPoints);
 
     characterList = new QListWidget(client);
     characterList->setObjectName(QStringLiteral("characterList"));
@@ -117,8 +118,8 @@ void MainWindow::buildComponents()
     characterList->setFont(listFont);
     characterList->setContextMenuPolicy(Qt::CustomContextMenu);
     characterList->hide();
-    connect(characterList, &QListWidget::itemDoubleClicked, this, [this] { insertListedCharacter(); });
-    connect(characterList, &QWidget::customContextMenuRequested, this, [this] { speakListedCharacter(); });
+    connect(characterList, &QListWidget::itemDoubleClicked, this, [this] { typist_->insertListedCharacter(); });
+    connect(characterList, &QWidget::customContextMenuRequested, this, [this] { typist_->speakListedCharacter(); });
     characterDetails = new QListWidget(client);
     characterDetails->setObjectName(QStringLiteral("characterDetails"));
     characterDetails->hide();
@@ -175,11 +176,6 @@ void MainWindow::buildComponents()
     aboutPanel->hide();
     connect(aboutOkButton, &QPushButton::clicked, this, &MainWindow::closeAbout);
 
-    chordTimer = new QTimer(this);
-    chordTimer->setObjectName(QStringLiteral("chordTimer"));
-    chordTimer->setSingleShot(true);
-    chordTimer->setInterval(150);
-    connect(chordTimer, &QTimer::timeout, this, &MainWindow::chordTimeout);
     aboutTimer = new QTimer(this);
     aboutTimer->setObjectName(QStringLiteral("aboutTimer"));
     aboutTimer->setInterval(2000);
@@ -255,10 +251,10 @@ void MainWindow::buildMenu()
 
     top(keyboardMenu, "keyboardMenu", "Tastiera", none, true);
     item(sixDotChordsAction, "sixDotChordsAction", "Imposta Dattilobraille 6p", key(ctrl(Qt::Key_D), "Ctrl+D"),
-         [this] { useSixDotChords(); });
+         [this] { typist_->useSixDotChords(); });
     item(eightDotChordsAction, "eightDotChordsAction", "Imposta Dattilobraille 8p", key(ctrl(Qt::Key_W), "Ctrl+W"),
-         [this] { useEightDotChords(); });
-    item(qwertyAction, "qwertyAction", "Imposta Qwerty", key(ctrl(Qt::Key_Q), "Ctrl+Q"), [this] { useQwerty(); });
+         [this] { typist_->useEightDotChords(); });
+    item(qwertyAction, "qwertyAction", "Imposta Qwerty", key(ctrl(Qt::Key_Q), "Ctrl+Q"), [this] { typist_->useQwerty(); });
 
     top(activePaneMenu, "activePaneMenu", "Testo attivo:", none, true);
     item(activateUnicodeAction, "activateUnicodeAction", "Attiva Braille 8 punti", key(ctrl(Qt::Key_8), "Ctrl+8"), [this] { activateUnicodePane(); });
@@ -273,31 +269,31 @@ void MainWindow::buildMenu()
     top(tellActivePaneAction, "tellActivePaneAction", "Modalit\u00e0", key(ctrl(Qt::Key_M), "Ctrl+M"), false, [this] { tellActivePane(); });
 
     top(marksMenu, "marksMenu", "Accenti e diacritici", none, true,
-        [this] { updateMarksMenu(); });
-    connect(marksMenu->subMenu, &QMenu::aboutToShow, this, [this] { updateMarksMenu(); });
-    item(roughBreathingAction, "roughBreathingAction", "( spirito aspro", mark(u'(', "Maiusc+8"), [this] { applyRoughBreathing(); });
+        [this] { typist_->updateMarksMenu(); });
+    connect(marksMenu->subMenu, &QMenu::aboutToShow, this, [this] { typist_->updateMarksMenu(); });
+    item(roughBreathingAction, "roughBreathingAction", "( spirito aspro", mark(u'(', "Maiusc+8"), [this] { typist_->applyRoughBreathing(); });
     item(smoothBreathingAction, "smoothBreathingAction", ") spirito dolce", mark(u')', "Maiusc+9"),
-         [this] { applySmoothBreathing(); });
+         [this] { typist_->applySmoothBreathing(); });
     item(acuteAction, "acuteAction", "/ accento acuto", mark(u'/', "Maiusc+7"),
-         [this] { applyAcute(); });
+         [this] { typist_->applyAcute(); });
     item(circumflexAction, "circumflexAction", "= accento circonflesso", mark(u'=', "Maiusc+0"),
-         [this] { applyCircumflex(); });
+         [this] { typist_->applyCircumflex(); });
     item(graveAction, "graveAction", "\\ accento grave", mark(u'\\', "\\"),
-         [this] { applyGrave(); });
+         [this] { typist_->applyGrave(); });
     item(iotaSubscriptAction, "iotaSubscriptAction", "| iota sottoscritto", mark(u'|', "Maiusc+\\"),
-         [this] { applyIotaSubscript(); });
+         [this] { typist_->applyIotaSubscript(); });
     item(iotaSubscriptStarAction, "iotaSubscriptStarAction", "| iota sottoscritto", mark(u'*', "Maiusc++"),
-         [this] { applyIotaSubscriptStar(); });
-    item(diaeresisAction, "diaeresisAction", "dieresi", mark(u'+', "+"), [this] { applyDiaeresis(); });
-    item(longVowelAction, "longVowelAction", "vocale lunga", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { markLongVowel(); });
-    item(shortVowelAction, "shortVowelAction", "vocale breve", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { markShortVowel(); });
+         [this] { typist_->applyIotaSubscriptStar(); });
+    item(diaeresisAction, "diaeresisAction", "dieresi", mark(u'+', "+"), [this] { typist_->applyDiaeresis(); });
+    item(longVowelAction, "longVowelAction", "vocale lunga", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { typist_->markLongVowel(); });
+    item(shortVowelAction, "shortVowelAction", "vocale breve", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { typist_->markShortVowel(); });
     item(removeMarksAction, "removeMarksAction", "elimina accenti e diacritici", key(ctrl(Qt::Key_Delete), "Ctrl+Canc"),
-         [this] { removeMarks(); });
+         [this] { typist_->removeMarks(); });
 
     top(characterListMenu, "characterListMenu", "Mostra caratteri ", key(ctrl(Qt::Key_F1), "Ctrl+F1"), true);
-    item(showAllCharactersAction, "showAllCharactersAction", "Mostra tutto", key(plain(Qt::Key_F9), "F9"), [this] { showAllCharacters(); });
+    item(showAllCharactersAction, "showAllCharactersAction", "Mostra tutto", key(plain(Qt::Key_F9), "F9"), [this] { typist_->showAllCharacters(); });
     item(showMarksOnlyAction, "showMarksOnlyAction", "Solo accenti e diacritici",
-         key(plain(Qt::Key_F10), "F10"), [this] { showMarksOnly(); });
+         key(plain(Qt::Key_F10), "F10"), [this] { typist_->showMarksOnly(); });
 
     top(fontAction, "fontAction", "Font", none, false, [this] { selectFont(); });
 
@@ -332,6 +328,35 @@ void MainWindow::buildMenu()
     tellLanguageAction->setVisible(false);
     tellActivePaneAction->setVisible(false);
     printBrailleFileAction->setEnabled(false);
+}
+
+void MainWindow::buildTypist()
+{
+    TypingControls c;
+    c.window = this;
+    c.unicodePane = unicodePane;
+    c.sixDotPane = sixDotPane;
+    c.characterList = characterList;
+    c.characterDetails = characterDetails;
+    c.keyboardMenu = keyboardMenu;
+    c.sixDotChordsAction = sixDotChordsAction;
+    c.eightDotChordsAction = eightDotChordsAction;
+    c.qwertyAction = qwertyAction;
+    c.marksMenu = marksMenu;
+    c.roughBreathingAction = roughBreathingAction;
+    c.smoothBreathingAction = smoothBreathingAction;
+    c.acuteAction = acuteAction;
+    c.circumflexAction = circumflexAction;
+    c.graveAction = graveAction;
+    c.iotaSubscriptAction = iotaSubscriptAction;
+    c.iotaSubscriptStarAction = iotaSubscriptStarAction;
+    c.diaeresisAction = diaeresisAction;
+    c.longVowelAction = longVowelAction;
+    c.shortVowelAction = shortVowelAction;
+    c.removeMarksAction = removeMarksAction;
+    c.showAllCharactersAction = showAllCharactersAction;
+    c.showMarksOnlyAction = showMarksOnlyAction;
+    typist_ = new Typist(c, st, tables_, dialogs_, speaker_, this);
 }
 
 // ---------------------------------------------------------------- key routing
@@ -425,12 +450,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return handlePaneKeyPress(w, ke);
         QChar ch = typedChar(ke);
         if (!ch.isNull()) {
-            previewKey(ch);
+            typist_->previewKey(ch);
             if (ch.isNull())
                 return true;
         }
         if (w == characterList && !ch.isNull()) {
-            characterListKeyPress(ch);
+            typist_->characterListKeyPress(ch);
             if (ch.isNull())
                 return true;
         }
@@ -480,9 +505,9 @@ bool MainWindow::handlePaneKeyPress(QWidget *pane, QKeyEvent *ke)
     const bool unicode = pane == unicodePane;
     int k = ke->key();
     if (unicode)
-        unicodeKeyDown(k, ke->modifiers());
+        typist_->unicodeKeyDown(k, ke->modifiers());
     else
-        sixDotKeyDown(k, ke->modifiers());
+        typist_->sixDotKeyDown(k, ke->modifiers());
     if (k == 0)
         return true;
 
@@ -491,14 +516,14 @@ bool MainWindow::handlePaneKeyPress(QWidget *pane, QKeyEvent *ke)
         deliverToWidget(pane, ke);
         return true;
     }
-    previewKey(ch);
+    typist_->previewKey(ch);
     if (ch.isNull())
         return true;
     auto keyPress = [&](QChar &c) {
         if (unicode)
-            unicodeKeyPress(c);
+            typist_->unicodeKeyPress(c);
         else
-            sixDotKeyPress(c);
+            typist_->sixDotKeyPress(c);
     };
     if (ch.unicode() == 8 || ch.unicode() == 13) {
         // The pane deletes or breaks the line first; the handler sees the result.
@@ -524,9 +549,9 @@ bool MainWindow::handlePaneKeyRelease(QWidget *pane, QKeyEvent *ke)
     deliverToWidget(pane, ke);
     int k = ke->key();
     if (pane == unicodePane)
-        unicodeKeyUp(k, ke->modifiers());
+        typist_->unicodeKeyUp(k, ke->modifiers());
     else
-        sixDotKeyUp(k, ke->modifiers());
+        typist_->sixDotKeyUp(k, ke->modifiers());
     return true;
 }
 

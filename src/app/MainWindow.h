@@ -32,12 +32,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/DialogService.h"
-#include "app/MenuCommand.h"
-#include "app/Panes.h"
-#include "app/RowConverter.h"
-#include "app/TextPatch.h"
+#include "editor/AppState.h"
+#include "editor/DialogService.h"
+#include "editor/MenuCommand.h"
+#include "editor/Panes.h"
+#include "editor/RowConverter.h"
+#include "editor/Speaker.h"
+#include "editor/TextPatch.h"
 #include "tables/CharTables.h"
 
 class QFrame;
@@ -48,6 +49,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QKeyEvent;
+class Typist;
 class QPrinter;
 class DialogService;
 class InfoViewer;
@@ -74,7 +76,7 @@ public:
     ~MainWindow() override;
 
     // Wiring done by the program after the other windows exist.
-    void setSpeaker(std::function<void(const QString &)> speak) { speaker_ = std::move(speak); }
+    void setSpeaker(std::function<void(const QString &)> speak) { speaker_.setTarget(std::move(speak)); }
     void setInfoWindow(InfoViewer *form) { infoWindow_ = form; }
     void setSettingsDialog(SettingsDialog *form) { settingsDialog_ = form; }
     // "Sincronizza voce" and "TTSpeach" are carried out by the speech windows.
@@ -85,6 +87,8 @@ public:
     CharacterTables &tables() { return tables_; }
     DialogService &dialogs() { return dialogs_; }
     const ProgramPlaces &places() const { return places_; }
+    // Typing and composition on the panes (chord timer, character list, marks).
+    Typist &typist() { return *typist_; }
 
     // ---------------------------------------------------------------- components
     UnicodePane *unicodePane = nullptr;   // Unicode pane ("Braille 8 punti")
@@ -95,11 +99,7 @@ public:
     QLabel *velmontLink = nullptr, *tarsisLink = nullptr, *aboutTitle = nullptr;
     QPlainTextEdit *creditsText = nullptr;     // credits in the about panel
     QPushButton *aboutOkButton = nullptr;      // the about panel's "Ok"
-    QTimer *chordTimer = nullptr;            // chord timer (one-shot)
     QTimer *aboutTimer = nullptr;            // hides the about panel
-    // Character format of the text insertIntoUnicodePane puts into the Unicode
-    // pane; its size follows the Unicode pane's.
-    QTextCharFormat insertionFormat;
 
     // ---------------------------------------------------------------- menu mainMenu
     QMenuBar *mainMenu = nullptr;
@@ -152,9 +152,6 @@ public:
     QTextCharFormat currentTextFormat() const;
     void mergeTextFormat(const QTextCharFormat &format);
 
-    // Insertion with spoken echo.
-    void insertIntoUnicodePane(const QString &text);
-    void insertIntoSixDotPane(const QString &text);
 
     // Whole-text conversions into the other pane (patching only what differs).
     void alignSixDotPane();
@@ -211,38 +208,6 @@ public:
     void openVelmontSite();
     void openTarsisSite();
 
-    // ---------------------------------------------------------------- typing (src/input/Typing.cpp)
-    // Key preview: every typed character, before the focused control.
-    void previewKey(QChar &key);
-    void unicodeKeyDown(int &key, Qt::KeyboardModifiers shift);
-    void unicodeKeyPress(QChar &key);
-    void unicodeKeyUp(int &key, Qt::KeyboardModifiers shift);
-    void sixDotKeyDown(int &key, Qt::KeyboardModifiers shift);
-    void sixDotKeyPress(QChar &key);
-    void sixDotKeyUp(int &key, Qt::KeyboardModifiers shift);
-    void chordTimeout();
-    void useSixDotChords();
-    void useEightDotChords();
-    void useQwerty();
-    void updateMarksMenu();
-    void applyRoughBreathing();
-    void applySmoothBreathing();
-    void applyAcute();
-    void applyCircumflex();
-    void applyGrave();
-    void applyIotaSubscript();
-    void applyIotaSubscriptStar();
-    void applyDiaeresis();
-    void markLongVowel();
-    void markShortVowel();
-    void removeMarks();
-    void replaceCharBeforeCaret();
-    void showAllCharacters();
-    void showMarksOnly();
-    void characterListKeyPress(QChar &key);
-    void insertListedCharacter();
-    void speakListedCharacter();
-
     // ---------------------------------------------------------------- documents (src/docs/gui/DocumentCommands.cpp)
     void fileNew();
     void fileOpen();
@@ -272,6 +237,7 @@ protected:
 private:
     void buildComponents();
     void buildMenu();
+    void buildTypist();
     void setActivePaneFocus();
     bool handlePaneKeyPress(QWidget *pane, QKeyEvent *event);
     bool handlePaneKeyRelease(QWidget *pane, QKeyEvent *event);
@@ -287,7 +253,8 @@ private:
     ProgramPlaces places_;
     InfoViewer *infoWindow_ = nullptr;
     SettingsDialog *settingsDialog_ = nullptr;
-    std::function<void(const QString &)> speaker_;
+    ForwardingSpeaker speaker_;
+    Typist *typist_ = nullptr;
     std::vector<MenuCommand *> menuRoots_;
     bool delivering_ = false;           // a key event handed on to its widget
     bool settingsFailureReported_ = false;
@@ -298,9 +265,6 @@ private:
     bool unicodeFormatsClean_ = true;   // the Unicode pane holds only default formatting
     PatchedText sixDotShown_, unicodeShown_;  // what the alignment last put into each pane
     RowConverter toSixDot_, toUnicode_;        // conversions redone from the first changed row
-
-    // ======================================================= private members of src/input (typing)
-    // (add here)
 
     // ======================================================= private members of src/docs/gui (documents)
     // (add here)

@@ -3,8 +3,9 @@
 
 #include "app/MainWindow.h"
 
-#include "app/Punctuation.h"
-#include "app/TextPatch.h"
+#include "input/Typist.h"
+
+#include "editor/TextPatch.h"
 #include "convert/Convert.h"
 
 #include <QApplication>
@@ -33,13 +34,6 @@ int caretOf(Pane *pane)
     return pane->textCursor().position();
 }
 
-// Position where an insertion starts: the start of the selection, if any.
-template <class Pane>
-int insertionPoint(Pane *pane)
-{
-    return pane->textCursor().selectionStart();
-}
-
 class ScopedFlag {
 public:
     explicit ScopedFlag(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
@@ -51,11 +45,7 @@ private:
 
 }  // namespace
 
-void MainWindow::speak(const QString &text)
-{
-    if (speaker_)
-        speaker_(text);
-}
+void MainWindow::speak(const QString &text) { speaker_.speak(text); }
 
 QTextCharFormat MainWindow::currentTextFormat() const { return unicodePane->currentCharFormat(); }
 
@@ -144,7 +134,7 @@ void MainWindow::enlargeFont()
     st.fontChanging = true;
     if (st.activeWindow == 1) {
         setPanePoints(unicodePane, unicodePane->font().pointSize() + 1);
-        insertionFormat.setFontPointSize(unicodePane->font().pointSize());
+        typist_->insertionFormat.setFontPointSize(unicodePane->font().pointSize());
     } else {
         setPanePoints(sixDotPane, sixDotPane->font().pointSize() + 1);
     }
@@ -156,7 +146,7 @@ void MainWindow::shrinkFont()
     QWidget *focus = QApplication::focusWidget();
     if (focus == unicodePane) {
         setPanePoints(unicodePane, unicodePane->font().pointSize() - 1);
-        insertionFormat.setFontPointSize(unicodePane->font().pointSize());
+        typist_->insertionFormat.setFontPointSize(unicodePane->font().pointSize());
     } else if (focus == sixDotPane) {
         setPanePoints(sixDotPane, sixDotPane->font().pointSize() - 1);
     }
@@ -174,7 +164,7 @@ void MainWindow::selectFont()
             unicodePane->mergeCurrentCharFormat(format);
             ++unicodePane->formatEpoch;
             unicodeFormatsClean_ = false;
-            insertionFormat.setFontPointSize(f.pointSize());
+            typist_->insertionFormat.setFontPointSize(f.pointSize());
         }
     }
     if (activePaneMenu->text().contains(QLatin1String("Braille 6"))) {
@@ -282,7 +272,7 @@ void MainWindow::useGreek()
     eightDotChordsAction->setEnabled(true);
     marksMenu->setVisible(true);
     if (st.activeWindow == 2 && st.italianPassageOpen) {
-        insertIntoSixDotPane(QStringLiteral(" \\\\ "));
+        typist_->insertIntoSixDotPane(QStringLiteral(" \\\\ "));
         setCaret(sixDotPane, caretOf(sixDotPane) + 3);
         st.italianPassageOpen = false;
     }
@@ -299,8 +289,8 @@ void MainWindow::useItalian()
     eightDotChordsAction->setEnabled(false);
     marksMenu->setVisible(false);
     if (st.activeWindow == 2) {
-        insertIntoSixDotPane(QStringLiteral(" \\\\ "));
-        insertIntoUnicodePane(QStringLiteral("\u00ae"));
+        typist_->insertIntoSixDotPane(QStringLiteral(" \\\\ "));
+        typist_->insertIntoUnicodePane(QStringLiteral("\u00ae"));
         setCaret(sixDotPane, caretOf(sixDotPane) + 3);
         setCaret(unicodePane, caretOf(unicodePane) + 1);
         st.italianPassageOpen = true;
@@ -329,53 +319,6 @@ void MainWindow::readGreek()
 {
     if (onReadGreek)
         onReadGreek();
-}
-
-// ---------------------------------------------------------------- insertion
-
-void MainWindow::insertIntoUnicodePane(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const int c = insertionPoint(unicodePane);
-    if (!unicodePane->isReadOnly()) {
-        QTextCursor cursor = unicodePane->textCursor();
-        cursor.insertText(text, insertionFormat);
-    }
-    setCaret(unicodePane, c + 1);
-    const QString name = PunctuationName(text.at(0));
-    if (!name.isEmpty())
-        speak(name);
-    else if (st.language != 0)
-        speak(st.currentCharName);
-    else
-        speak(text);
-    st.currentCharName.clear();
-    st.lastInsertKey = QStringLiteral(" ");
-    st.chordChar = QStringLiteral(" ");
-    if (st.insertCharMode) {
-        st.insertCharMode = false;
-        marksMenu->setText(QStringLiteral("Accenti e diacritici"));
-    }
-}
-
-void MainWindow::insertIntoSixDotPane(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const int c = insertionPoint(sixDotPane);
-    if (!sixDotPane->isReadOnly()) {
-        QTextCursor cursor = sixDotPane->textCursor();
-        cursor.insertText(text);
-    }
-    setCaret(sixDotPane, c + 1);
-    const QString name = PunctuationName(text.at(0));
-    if (!name.isEmpty()) {
-        st.currentCharName = name;
-        speak(name);
-    } else {
-        speak(text.left(1));
-    }
 }
 
 // ---------------------------------------------------------------- conversions

@@ -3,6 +3,8 @@
 
 #include "app/MainWindow.h"
 
+#include "input/Typist.h"
+
 #include "app/InfoViewer.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsDialog.h"
@@ -106,7 +108,7 @@ void MainWindow::startUp()
     readSettings();
 
     // 7. Chord timer.
-    chordTimer->setInterval(st.timerInterval);
+    typist_->chordTimer->setInterval(st.timerInterval);
 
     // 8. Active window.
     if (st.activeWindow == 2) {
@@ -253,7 +255,7 @@ void MainWindow::readSettings()
     };
     applyFont(unicodePane, st.unicodeFontName, st.unicodeFontSize);
     unicodePane->document()->setDefaultFont(unicodePane->font());
-    insertionFormat.setFontPointSize(unicodePane->font().pointSize());
+    typist_->insertionFormat.setFontPointSize(unicodePane->font().pointSize());
     applyFont(sixDotPane, st.sixDotFontName, st.sixDotFontSize);
     if (s.languageRead)
         setLanguageMenuGreek(QStringLiteral("Lingua : Greco"));
@@ -325,7 +327,7 @@ void MainWindow::editSettings()
     const int rate = settingsDialog_->rateEdit->text().toInt(&ok);
     if (ok)
         st.speechRate = rate;
-    chordTimer->setInterval(st.timerInterval);
+    typist_->chordTimer->setInterval(st.timerInterval);
     st.charsPerLine = settingsDialog_->charsEdit->text();
     st.linesPerPage = settingsDialog_->linesEdit->text();
 }

@@ -1,6 +1,6 @@
 #include "app/MenuDispatch.h"
 
-#include "app/MenuCommand.h"
+#include "editor/MenuCommand.h"
 
 #include <QKeyEvent>
 

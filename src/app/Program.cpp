@@ -16,7 +16,7 @@ Program::Program(DialogService &dialogs, IEciEngine &engine, const ProgramPlaces
     MainWindow *form1 = mainWindow.get();
     auto message = [&dialogs, form1](const QString &text) { dialogs.message(form1, text); };
 
-    speechWindow = std::make_unique<SpeechWindow>(state, engine, nullptr, message);
+    speechWindow = std::make_unique<SpeechWindow>(state.speechRate, engine, nullptr, message);
     speechWindow->setSynchronizeAction(form1->synchronizeSpeechAction);
     SpeechWindow *speech = speechWindow.get();
     form1->setSpeaker([speech](const QString &text) { speech->speak(text); });

@@ -5,7 +5,7 @@
 // dialog and the Greek voice window. Tests build the same with a recording
 // speech engine, scripted dialogs and a temporary program folder.
 
-#include "app/AppState.h"
+#include "editor/AppState.h"
 #include "app/MainWindow.h"
 #include "tables/CharTables.h"
 

@@ -1,6 +1,6 @@
 #include "app/SettingsDialog.h"
 
-#include "app/AppState.h"
+#include "editor/AppState.h"
 
 #include <QComboBox>
 #include <QDir>

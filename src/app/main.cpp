@@ -1,7 +1,7 @@
 // Punctilla: editor of Ancient Greek for blind students.
 
 #include "app/CommandLine.h"
-#include "app/DialogService.h"
+#include "editor/DialogService.h"
 #include "app/Program.h"
 
 #include "EciEngine.h"

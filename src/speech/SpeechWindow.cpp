@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "../app/AppState.h"
 #include "tables/CodePage.h"
 #include "SpeechWindow.h"
 
@@ -23,10 +22,10 @@ MessageFunction defaultMessageFunction() {
     };
 }
 
-SpeechWindow::SpeechWindow(AppState& appState, IEciEngine& engine, QWidget* parent, MessageFunction message,
+SpeechWindow::SpeechWindow(const int& speechRate, IEciEngine& engine, QWidget* parent, MessageFunction message,
                std::function<QString()> rateText)
     : QWidget(parent),
-      appState_(appState),
+      speechRate_(speechRate),
       engine_(engine),
       message_(message ? std::move(message) : defaultMessageFunction()),
       rateText_(std::move(rateText)) {
@@ -45,7 +44,7 @@ void SpeechWindow::speak(const QString& text) {
 
     if (engine_.eciSpeaking(eciHandle_)) engine_.eciStop(eciHandle_);
 
-    const QString rateText = rateText_ ? rateText_() : QString::number(appState_.speechRate);
+    const QString rateText = rateText_ ? rateText_() : QString::number(speechRate_);
     std::optional<int> rate = parseSpeechRate(view(rateText));
     if (!rate) {
         message_(QStringLiteral("Errato parametro velocità  sintesi vocale"));

@@ -17,8 +17,6 @@
 #include "EciEngine.h"
 #include "SpeechText.h"
 
-struct AppState;
-
 // Shows a failure message to the user (a message box by default). Tests
 // replace it to collect the texts.
 using MessageFunction = std::function<void(const QString&)>;
@@ -67,8 +65,9 @@ class SpeechWindow : public QWidget {
     Q_OBJECT
 public:
     // rateText gives the speech rate as decimal text at every call; when it
-    // is empty, the rate is appState.speechRate. message shows failures.
-    SpeechWindow(AppState& appState, IEciEngine& engine, QWidget* parent = nullptr,
+    // is empty, the rate is speechRate (the setting, read at every call).
+    // message shows failures.
+    SpeechWindow(const int& speechRate, IEciEngine& engine, QWidget* parent = nullptr,
            MessageFunction message = {}, std::function<QString()> rateText = {});
 
     // The one way the program speaks. A text beginning with "&" is an
@@ -90,7 +89,7 @@ signals:
     void synchronousChanged(bool synchronous);
 
 private:
-    AppState& appState_;
+    const int& speechRate_;
     IEciEngine& engine_;
     MessageFunction message_;
     std::function<QString()> rateText_;

@@ -5,9 +5,9 @@
 
 #include "AppFixture.h"
 
-#include "app/Panes.h"
-#include "app/RowConverter.h"
-#include "app/TextPatch.h"
+#include "editor/Panes.h"
+#include "editor/RowConverter.h"
+#include "editor/TextPatch.h"
 #include "convert/Convert.h"
 
 #include <QFile>

@@ -115,7 +115,7 @@ void MainWindowTest::startWithoutSettingsFile()
     QCOMPARE(app.state().activeWindow, 1);
     QCOMPARE(app.state().versionTitle, kVersion);
     QCOMPARE(f.windowTitle(), QStringLiteral("senza nome  -  ") + kVersion);
-    QCOMPARE(f.chordTimer->interval(), 150);
+    QCOMPARE(f.typist().chordTimer->interval(), 150);
     QVERIFY(QFile::exists(app.settingsPathInProgramFolder()));
     QFile ini(app.settingsPathInProgramFolder());
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -165,7 +165,7 @@ void MainWindowTest::startWithSixDotPaneActive()
     MainWindow &f = app.form();
     QCOMPARE(app.state().activeWindow, 2);
     QCOMPARE(app.state().timerInterval, 220);
-    QCOMPARE(f.chordTimer->interval(), 220);
+    QCOMPARE(f.typist().chordTimer->interval(), 220);
     QCOMPARE(app.state().speechRate, 61);
     QCOMPARE(app.state().dataDirectory, QStringLiteral("/tmp"));
     QCOMPARE(app.state().charsPerLine, QStringLiteral("32"));
@@ -623,7 +623,7 @@ void MainWindowTest::insertionEcho()
     app.state().insertCharMode = true;
     f.marksMenu->setText(QStringLiteral("Inserisci caratteri"));
     app.clearSpoken();
-    f.insertIntoUnicodePane(QStringLiteral("\u03b1"));
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u03b1"));
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b2\u03b1\u03b3"));
     QCOMPARE(f.unicodePane->textCursor().position(), 2);
     QCOMPARE(app.spoken(), QStringList{"alfa"});
@@ -634,8 +634,8 @@ void MainWindowTest::insertionEcho()
     QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
     // Punctuation by its name; an empty name speaks nothing.
     app.clearSpoken();
-    f.insertIntoUnicodePane(QStringLiteral("("));
-    f.insertIntoUnicodePane(QStringLiteral("\u03b4"));
+    f.typist().insertIntoUnicodePane(QStringLiteral("("));
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u03b4"));
     QCOMPARE(app.spoken(), QStringList{"parentesi tonda aperta"});
     // A selection is replaced; the caret goes one past its start whatever
     // the length of the text.
@@ -643,20 +643,20 @@ void MainWindowTest::insertionEcho()
     sel.setPosition(0);
     sel.setPosition(2, QTextCursor::KeepAnchor);
     f.unicodePane->setTextCursor(sel);
-    f.insertIntoUnicodePane(QStringLiteral("\u03b5\u03b6\u03b7\u03b8"));
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u03b5\u03b6\u03b7\u03b8"));
     QVERIFY(app.unicodeText().startsWith(QStringLiteral("\u03b5\u03b6\u03b7\u03b8(")));
     QCOMPARE(f.unicodePane->textCursor().position(), 1);
     // Italian: the text itself.
     app.state().language = 0;
     app.clearSpoken();
-    f.insertIntoUnicodePane(QStringLiteral("\u00ae"));
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u00ae"));
     QCOMPARE(app.spoken(), QStringList{"\u00ae"});
 
     // 6-dot pane read-only (Unicode pane active): caret and echo all the same.
     app.clearSpoken();
-    f.insertIntoSixDotPane(QStringLiteral("("));
+    f.typist().insertIntoSixDotPane(QStringLiteral("("));
     QCOMPARE(app.state().currentCharName, QStringLiteral("parentesi tonda aperta"));
-    f.insertIntoSixDotPane(QStringLiteral("xyz"));
+    f.typist().insertIntoSixDotPane(QStringLiteral("xyz"));
     QCOMPARE(app.spoken(), (QStringList{"parentesi tonda aperta", "x"}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("appunti"));
 }
@@ -699,7 +699,7 @@ void MainWindowTest::fontAndStyleCommands()
     const int start = f.unicodePane->font().pointSize();
     QTest::keyClick(f.unicodePane, Qt::Key_F4, Qt::ControlModifier);
     QCOMPARE(f.unicodePane->font().pointSize(), start + 1);
-    QCOMPARE(int(f.insertionFormat.fontPointSize()), start + 1);
+    QCOMPARE(int(f.typist().insertionFormat.fontPointSize()), start + 1);
     QVERIFY(!app.state().fontChanging);
     // Smaller acts on the focused pane only; with the list focused nothing changes.
     f.characterList->show();
@@ -949,7 +949,7 @@ void MainWindowTest::settingsDialog()
     };
     QTest::keyClick(f.unicodePane, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(app.state().timerInterval, 50);
-    QCOMPARE(f.chordTimer->interval(), 50);
+    QCOMPARE(f.typist().chordTimer->interval(), 50);
     QCOMPARE(app.state().speechRate, 70);
     QCOMPARE(app.state().dataDirectory, QStringLiteral("/nessuna/cartella"));
     QCOMPARE(app.state().charsPerLine, QStringLiteral("40"));

@@ -1,7 +1,7 @@
 // The settings file's lines, its reading rules, the version line and the
 // punctuation names.
 
-#include "app/Punctuation.h"
+#include "editor/Punctuation.h"
 #include "app/SettingsFile.h"
 
 #include <gtest/gtest.h>

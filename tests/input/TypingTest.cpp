@@ -345,7 +345,7 @@ void TypingTest::refreshOffersOnlyWhatTheTableHas()
     };
     for (const Case &c : cases) {
         setText(f.unicodePane, c.text, c.text.size());
-        f.updateMarksMenu();
+        f.typist().updateMarksMenu();
         QCOMPARE(enabled(), QString(c.menu));
     }
     // With ε before the caret, "=" does nothing and is consumed.
@@ -357,12 +357,12 @@ void TypingTest::refreshOffersOnlyWhatTheTableHas()
     QCOMPARE(app.dialogs.beeps, 0);
     // An empty focused pane changes nothing; the "^" mode enables the ten.
     f.unicodePane->clear();
-    f.updateMarksMenu();
+    f.typist().updateMarksMenu();
     QCOMPARE(enabled(), QString("11101000000"));
     setText(f.unicodePane, kBeta, 1);
     type(f.unicodePane, "^");
     QCOMPARE(f.marksMenu->text(), QStringLiteral("Inserisci caratteri"));
-    f.updateMarksMenu();
+    f.typist().updateMarksMenu();
     QCOMPARE(enabled(), QString("11111111110"));
 }
 
@@ -380,7 +380,7 @@ void TypingTest::diaeresisOnWordInitialLetter()
     for (const QString &text : {QStringLiteral("\u03b9"), kAlpha + " \u03b9"}) {
         setText(f.unicodePane, text, text.size());
         app.dialogs.messages.clear();
-        f.applyDiaeresis();
+        f.typist().applyDiaeresis();
         QCOMPARE(app.dialogs.messages, QStringList{"Dieresi non ammessa\nsulla lettera iniziale della parola"});
         QCOMPARE(app.unicodeText(), text);
     }
@@ -399,7 +399,7 @@ void TypingTest::missingKeyBeeps()
     // e= when the refresh is bypassed.
     setText(f.unicodePane, QStringLiteral("\u03b5"), 1);
     app.clearSpoken();
-    f.applyCircumflex();
+    f.typist().applyCircumflex();
     QCOMPARE(app.dialogs.beeps, 2);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b5"));
     QVERIFY(app.spoken().isEmpty());
@@ -417,7 +417,7 @@ void TypingTest::vowelLengthThroughTheMenu()
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
     QCOMPARE(app.spoken(), QStringList{"la lingua attiva \u00e8 il greco"});
     // Through the menu: refresh, then the item.
-    f.updateMarksMenu();
+    f.typist().updateMarksMenu();
     QVERIFY(f.longVowelAction->isEnabled() && f.shortVowelAction->isEnabled());
     f.longVowelAction->trigger();
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1fb1"));  // breathing and accent dropped
@@ -495,9 +495,9 @@ void TypingTest::caretAtLineStartDoesNothing()
     setText(f.unicodePane, kAlpha + "\n" + kBeta, 2);
     app.clearSpoken();
     type(f.unicodePane, "(/");
-    f.applyDiaeresis();
-    f.removeMarks();
-    f.markShortVowel();
+    f.typist().applyDiaeresis();
+    f.typist().removeMarks();
+    f.typist().markShortVowel();
     QCOMPARE(app.unicodeText(), kAlpha + "\n" + kBeta);
     QVERIFY(app.spoken().isEmpty());
     QCOMPARE(app.dialogs.beeps, 0);
@@ -693,14 +693,14 @@ void TypingTest::keyboardCommands()
     QCOMPARE(app.state().keyboardMode, 1);
     QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Dattilobraille 6 p."));
     QVERIFY(f.qwertyAction->isEnabled() && !f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
-    f.useSixDotChords();  // already in chord mode: nothing
+    f.typist().useSixDotChords();  // already in chord mode: nothing
     QTest::keyClick(f.unicodePane, Qt::Key_W, Qt::ControlModifier);
     QCOMPARE(app.state().keyboardMode, 1);
     QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(app.state().keyboardMode, 0);
     QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Tastiera"));
     QVERIFY(!f.qwertyAction->isEnabled() && f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
-    f.useQwerty();  // already ordinary: nothing
+    f.typist().useQwerty();  // already ordinary: nothing
     // The speech window keeps 30 characters of an announcement.
     QCOMPARE(app.spoken(), (QStringList{"Attivata dattilobraille 6 punt", "funzione non ancora attivata",
                                         "Attivata tastiera"}));
@@ -713,19 +713,19 @@ void TypingTest::chordsInGreekUnicodePane()
     AppFixture app;
     app.show();
     MainWindow &f = app.form();
-    f.chordTimer->setInterval(40);
+    f.typist().chordTimer->setInterval(40);
     QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
     app.clearSpoken();
     // Dot 1 (F) is a: α. Dots 1-2-3 (F D S) are l: λ.
     type(f.unicodePane, "f");
-    QVERIFY(f.chordTimer->isActive());
+    QVERIFY(f.typist().chordTimer->isActive());
     QCOMPARE(app.unicodeText(), QString());  // the key itself is swallowed
     QTRY_COMPARE(app.unicodeText(), kAlpha);
     type(f.unicodePane, "FdS");
     QTRY_COMPARE(app.unicodeText(), kAlpha + kLambda);
     QCOMPARE(app.spoken(), (QStringList{"alfa", "lambda"}));
     QCOMPARE(app.state().chordKeys, QString());
-    QVERIFY(!f.chordTimer->isActive());
+    QVERIFY(!f.typist().chordTimer->isActive());
     // A non-chord key beeps and inserts nothing; space does not beep and is
     // inserted without being spoken.
     app.clearSpoken();
@@ -744,11 +744,11 @@ void TypingTest::chordsInGreekUnicodePane()
     QCOMPARE(app.dialogs.beeps, 1);
     // Leaving chord mode while a chord is collected: the timer still fires,
     // the ordinary keyboard's handler gets no typed character and does nothing.
-    f.chordTimer->setInterval(300);
+    f.typist().chordTimer->setInterval(300);
     type(f.unicodePane, "f");
     QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(f.chordTimer->isActive());
-    QTRY_VERIFY(!f.chordTimer->isActive());
+    QVERIFY(f.typist().chordTimer->isActive());
+    QTRY_VERIFY(!f.typist().chordTimer->isActive());
     QTest::qWait(50);
     QCOMPARE(app.unicodeText(), kAlpha + kLambda + " ");
     QCOMPARE(app.spoken(), QStringList{"Attivata tastiera"});
@@ -759,7 +759,7 @@ void TypingTest::chordTimingAndCapitals()
     AppFixture app;
     app.show();
     MainWindow &f = app.form();
-    f.chordTimer->setInterval(60);
+    f.typist().chordTimer->setInterval(60);
     QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
     // F and J within the interval: one chord, dots 1 and 4 (c: ξ).
     type(f.unicodePane, "fj");
@@ -804,7 +804,7 @@ void TypingTest::chordsInItalianAndSixDotPane()
     AppFixture app;
     app.show();
     MainWindow &f = app.form();
-    f.chordTimer->setInterval(40);
+    f.typist().chordTimer->setInterval(40);
     QTest::keyClick(f.unicodePane, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
     app.clearSpoken();

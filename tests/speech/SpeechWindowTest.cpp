@@ -15,7 +15,6 @@
 #include <cmath>
 #include <functional>
 
-#include "../../src/app/AppState.h"
 #include "GreekReader.h"
 #include "SpeechWindow.h"
 
@@ -72,7 +71,11 @@ void selectRange(QTextEdit& pane, int from, int to) {
 class SpeechWindowTest : public QObject {
     Q_OBJECT
 
-    AppState state;
+    // The settings the speech windows are given.
+    struct SpeechSettings {
+        QString programFolder;
+        int speechRate = 50;
+    } state;
     RecordingEciEngine engine;
     QStringList messages;
     MessageFunction collect = [this](const QString& m) { messages << m; };
@@ -80,7 +83,7 @@ class SpeechWindowTest : public QObject {
     const QString paneFont = QStringLiteral("DejaVu Sans");
 
     std::unique_ptr<SpeechWindow> speechWindow(std::function<QString()> rateText = {}) {
-        auto w = std::make_unique<SpeechWindow>(state, engine, nullptr, collect, std::move(rateText));
+        auto w = std::make_unique<SpeechWindow>(state.speechRate, engine, nullptr, collect, std::move(rateText));
         engine.clear();
         messages.clear();
         return w;
@@ -95,7 +98,7 @@ class SpeechWindowTest : public QObject {
 
 private slots:
     void init() {
-        state = AppState{};
+        state = SpeechSettings{};
         state.programFolder = buildDir;
         engine = RecordingEciEngine{};
         messages.clear();
@@ -154,7 +157,7 @@ private slots:
         rateText = "73";
         w->speak("b");
         QCOMPARE(engine.trace(), expectedSpeech("a", 50) + expectedSpeech("b", 73));
-        // Without a field of its own, the window speaks at the state's rate.
+        // Without a field of its own, the window speaks at the setting's rate.
         engine.clear();
         auto plain = speechWindow();
         state.speechRate = 64;
@@ -209,7 +212,7 @@ private slots:
 
     void engineThatCannotBeCreated() {
         engine.failNew = true;
-        SpeechWindow w(state, engine, nullptr, collect);
+        SpeechWindow w(state.speechRate, engine, nullptr, collect);
         QCOMPARE(messages, QStringList{"Errore nel caricamento sintesi vocale"});
         QCOMPARE(w.eciHandle(), nullptr);
         engine.clear();
@@ -238,7 +241,7 @@ private slots:
     void realEngineAnnouncementIsWaitedFor() {
         auto out = std::make_shared<CaptureAudioOutput>();
         EciEngine real({EciRoute::Direct, out});
-        SpeechWindow w(state, real, nullptr, collect);
+        SpeechWindow w(state.speechRate, real, nullptr, collect);
         QVERIFY(w.eciHandle());
         w.speak("&Attivata tastiera");
         // Back from speak only once the announcement was spoken.

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "app/TextPatch.h"
+#include "editor/TextPatch.h"
 #include "convert/Convert.h"
 #include "tables/CodePage.h"
 

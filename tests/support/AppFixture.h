@@ -9,9 +9,10 @@
 //   QTest::keyClicks(app.form().unicodePane, "lo");
 //   QCOMPARE(app.spoken(), QStringList{...});
 
-#include "app/DialogService.h"
+#include "editor/DialogService.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "input/Typist.h"
 
 #include "SpeechWindow.h"
 

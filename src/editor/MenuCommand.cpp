@@ -1,4 +1,4 @@
-#include "app/MenuCommand.h"
+#include "editor/MenuCommand.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "app/Panes.h"
+#include "editor/Panes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>

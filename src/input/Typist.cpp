@@ -1,11 +1,18 @@
-// Pane key handlers, chord keyboard, the "^" key, diacritic commands and the
-// character list of the main window.
+// Typist: pane key handlers, chord keyboard, the "^" key, diacritic commands,
+// the character list and the insertion of composed characters.
 //
 // The rules that are operations on texts and tables live in
 // convert/Compose.h (diacritic composition) and input/KeyRules.h (chords,
 // 6-dot codes); the handlers here read the panes, call those rules and act.
 
-#include "app/MainWindow.h"
+#include "input/Typist.h"
+
+#include "editor/AppState.h"
+#include "editor/DialogService.h"
+#include "editor/MenuCommand.h"
+#include "editor/Panes.h"
+#include "editor/Speaker.h"
+#include "tables/CharTables.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -17,7 +24,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Punctuation.h"
+#include "editor/Punctuation.h"
 #include "convert/Compose.h"
 #include "input/KeyRules.h"
 
@@ -144,17 +151,16 @@ void Trace(QString &keyTrace, QChar mark)
 
 }  // namespace
 
-// ======================================================================== helpers of MainWindow
-// (free functions over the window's public parts, so the window keeps no
-// typing state of its own)
+// ======================================================================== steps
+// (the steps the handlers share, over the typist's panes and state)
 
 namespace {
 
 struct TypingSteps {
-    MainWindow &f;
+    Typist &f;
     AppState &st;
 
-    explicit TypingSteps(MainWindow &form) : f(form), st(form.state()) {}
+    explicit TypingSteps(Typist &typist) : f(typist), st(typist.state()) {}
 
     const GreekCharTable &greek() const { return f.tables().greek; }
 
@@ -218,7 +224,7 @@ struct TypingSteps {
             return;
         const MarkKey key = MarkComposeKey(caretCode, def.mark, def.slot);
         if (command == kDiaeresis && LetterIsWordInitial()) {
-            f.dialogs().message(&f, QStringLiteral("Dieresi non ammessa\nsulla lettera iniziale della parola"));
+            f.dialogs().message(f.window, QStringLiteral("Dieresi non ammessa\nsulla lettera iniziale della parola"));
             return;
         }
         Lookup(Q(key.composeKey));
@@ -443,9 +449,87 @@ struct TypingSteps {
 
 }  // namespace
 
+// ======================================================================== the typist
+
+Typist::Typist(const TypingControls &controls, AppState &state, const CharacterTables &tables,
+               DialogService &dialogs, Speaker &speaker, QObject *parent)
+    : QObject(parent), TypingControls(controls), st(state), tables_(tables), dialogs_(dialogs), speaker_(speaker)
+{
+    chordTimer = new QTimer(this);
+    chordTimer->setObjectName(QStringLiteral("chordTimer"));
+    chordTimer->setSingleShot(true);
+    chordTimer->setInterval(150);
+    connect(chordTimer, &QTimer::timeout, this, &Typist::chordTimeout);
+    insertionFormat.setFontFamilies({unicodePane->font().family()});
+    insertionFormat.setFontPointSize(unicodePane->font().pointSize());
+}
+
+void Typist::speak(const QString &text) { speaker_.speak(text); }
+
+// Position where an insertion starts: the start of the selection, if any.
+template <class Pane>
+static int insertionPoint(Pane *pane)
+{
+    return pane->textCursor().selectionStart();
+}
+
+template <class Pane>
+static void setCaret(Pane *pane, int position)
+{
+    QTextCursor c = pane->textCursor();
+    const int last = pane->document()->characterCount() - 1;
+    c.setPosition(std::clamp(position, 0, std::max(last, 0)));
+    pane->setTextCursor(c);
+}
+
+void Typist::insertIntoUnicodePane(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int c = insertionPoint(unicodePane);
+    if (!unicodePane->isReadOnly()) {
+        QTextCursor cursor = unicodePane->textCursor();
+        cursor.insertText(text, insertionFormat);
+    }
+    setCaret(unicodePane, c + 1);
+    const QString name = PunctuationName(text.at(0));
+    if (!name.isEmpty())
+        speak(name);
+    else if (st.language != 0)
+        speak(st.currentCharName);
+    else
+        speak(text);
+    st.currentCharName.clear();
+    st.lastInsertKey = QStringLiteral(" ");
+    st.chordChar = QStringLiteral(" ");
+    if (st.insertCharMode) {
+        st.insertCharMode = false;
+        marksMenu->setText(QStringLiteral("Accenti e diacritici"));
+    }
+}
+
+void Typist::insertIntoSixDotPane(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int c = insertionPoint(sixDotPane);
+    if (!sixDotPane->isReadOnly()) {
+        QTextCursor cursor = sixDotPane->textCursor();
+        cursor.insertText(text);
+    }
+    setCaret(sixDotPane, c + 1);
+    const QString name = PunctuationName(text.at(0));
+    if (!name.isEmpty()) {
+        st.currentCharName = name;
+        speak(name);
+    } else {
+        speak(text.left(1));
+    }
+}
+
 // ======================================================================== key preview
 
-void MainWindow::previewKey(QChar &key)
+void Typist::previewKey(QChar &key)
 {
     // "^" toggles the character-insertion mode of the diacritic commands.
     if (key == u'^' && st.language == 1) {
@@ -474,7 +558,7 @@ void MainWindow::previewKey(QChar &key)
 // 0). Chord keys typed into a pane are swallowed and insert nothing: the
 // character of an earlier chord, still in chordChar after a capital sign or
 // after a switch of panes, must not come back with the next chord key.
-void MainWindow::chordTimeout()
+void Typist::chordTimeout()
 {
     Trace(st.keyTrace, u'T');
     const ChordResult chord = DecodeChord(tables().braille6, U16(st.chordKeys), st.capitalNext);
@@ -495,25 +579,25 @@ void MainWindow::chordTimeout()
     chordTimer->stop();
 }
 
-void MainWindow::useSixDotChords() { TypingSteps(*this).SetKeyboardMode(1); }
+void Typist::useSixDotChords() { TypingSteps(*this).SetKeyboardMode(1); }
 
-void MainWindow::useEightDotChords()
+void Typist::useEightDotChords()
 {
     speak(QStringLiteral("&funzione non ancora attivata"));
 }
 
-void MainWindow::useQwerty() { TypingSteps(*this).SetKeyboardMode(0); }
+void Typist::useQwerty() { TypingSteps(*this).SetKeyboardMode(0); }
 
 // ======================================================================== Unicode pane
 
-void MainWindow::unicodeKeyDown(int &key, Qt::KeyboardModifiers)
+void Typist::unicodeKeyDown(int &key, Qt::KeyboardModifiers)
 {
     TypingSteps t(*this);
     if (const std::optional<QChar> c = t.CharToDelete(unicodePane, key))
         speak(kDeleted + t.UnicodeEcho(*c));
 }
 
-void MainWindow::unicodeKeyPress(QChar &key)
+void Typist::unicodeKeyPress(QChar &key)
 {
     TypingSteps t(*this);
     Trace(st.keyTrace, u'R');
@@ -595,7 +679,7 @@ void MainWindow::unicodeKeyPress(QChar &key)
     insertIntoUnicodePane(st.composedChars);
 }
 
-void MainWindow::unicodeKeyUp(int &key, Qt::KeyboardModifiers)
+void Typist::unicodeKeyUp(int &key, Qt::KeyboardModifiers)
 {
     TypingSteps t(*this);
     if (const std::optional<QChar> c = t.CharReachedByArrow(unicodePane, key))
@@ -604,7 +688,7 @@ void MainWindow::unicodeKeyUp(int &key, Qt::KeyboardModifiers)
 
 // ======================================================================== 6-dot pane
 
-void MainWindow::sixDotKeyDown(int &key, Qt::KeyboardModifiers)
+void Typist::sixDotKeyDown(int &key, Qt::KeyboardModifiers)
 {
     // In chord mode the 6-dot pane's typing handler swallows every typed
     // character, Enter included; the pane would break the line before that
@@ -628,7 +712,7 @@ void MainWindow::sixDotKeyDown(int &key, Qt::KeyboardModifiers)
     speak(kDeleted + t.SixDotCodeEcho(*c));
 }
 
-void MainWindow::sixDotKeyPress(QChar &key)
+void Typist::sixDotKeyPress(QChar &key)
 {
     const char16_t c = key.unicode();
     if (!key.isNull() && c == kBackspace)
@@ -663,7 +747,7 @@ void MainWindow::sixDotKeyPress(QChar &key)
     speak(t.SixDotCodeEcho(key));
 }
 
-void MainWindow::sixDotKeyUp(int &key, Qt::KeyboardModifiers shift)
+void Typist::sixDotKeyUp(int &key, Qt::KeyboardModifiers shift)
 {
     TypingSteps t(*this);
     const std::optional<QChar> c = t.CharReachedByArrow(sixDotPane, key);
@@ -702,7 +786,7 @@ void MainWindow::sixDotKeyUp(int &key, Qt::KeyboardModifiers shift)
 
 // ======================================================================== diacritic commands
 
-void MainWindow::updateMarksMenu()
+void Typist::updateMarksMenu()
 {
     if (unicodePane->hasFocus() && unicodePane->document()->isEmpty())
         return;
@@ -724,18 +808,18 @@ void MainWindow::updateMarksMenu()
         commands[i]->setEnabled(menu.enabled[i]);
 }
 
-void MainWindow::applyRoughBreathing() { TypingSteps(*this).MarkCommand(kRoughBreathing); }
-void MainWindow::applySmoothBreathing() { TypingSteps(*this).MarkCommand(kSmoothBreathing); }
-void MainWindow::applyAcute() { TypingSteps(*this).MarkCommand(kAcute); }
-void MainWindow::applyCircumflex() { TypingSteps(*this).MarkCommand(kCircumflex); }
-void MainWindow::applyGrave() { TypingSteps(*this).MarkCommand(kGrave); }
-void MainWindow::applyIotaSubscript() { TypingSteps(*this).MarkCommand(kIotaSubscriptBar); }
-void MainWindow::applyIotaSubscriptStar() { TypingSteps(*this).MarkCommand(kIotaSubscriptStar); }
-void MainWindow::applyDiaeresis() { TypingSteps(*this).MarkCommand(kDiaeresis); }
-void MainWindow::markLongVowel() { TypingSteps(*this).LengthCommand(kLongVowelCode, false); }
-void MainWindow::markShortVowel() { TypingSteps(*this).LengthCommand(kShortVowelCode, true); }
+void Typist::applyRoughBreathing() { TypingSteps(*this).MarkCommand(kRoughBreathing); }
+void Typist::applySmoothBreathing() { TypingSteps(*this).MarkCommand(kSmoothBreathing); }
+void Typist::applyAcute() { TypingSteps(*this).MarkCommand(kAcute); }
+void Typist::applyCircumflex() { TypingSteps(*this).MarkCommand(kCircumflex); }
+void Typist::applyGrave() { TypingSteps(*this).MarkCommand(kGrave); }
+void Typist::applyIotaSubscript() { TypingSteps(*this).MarkCommand(kIotaSubscriptBar); }
+void Typist::applyIotaSubscriptStar() { TypingSteps(*this).MarkCommand(kIotaSubscriptStar); }
+void Typist::applyDiaeresis() { TypingSteps(*this).MarkCommand(kDiaeresis); }
+void Typist::markLongVowel() { TypingSteps(*this).LengthCommand(kLongVowelCode, false); }
+void Typist::markShortVowel() { TypingSteps(*this).LengthCommand(kShortVowelCode, true); }
 
-void MainWindow::removeMarks()
+void Typist::removeMarks()
 {
     if (unicodePane->hasFocus() && unicodePane->document()->isEmpty())
         return;
@@ -747,7 +831,7 @@ void MainWindow::removeMarks()
     replaceCharBeforeCaret();
 }
 
-void MainWindow::replaceCharBeforeCaret()
+void Typist::replaceCharBeforeCaret()
 {
     if (st.composedChars.isEmpty()) {
         dialogs().beep();
@@ -771,7 +855,7 @@ void MainWindow::replaceCharBeforeCaret()
 
 // ======================================================================== character list
 
-void MainWindow::showAllCharacters()
+void Typist::showAllCharacters()
 {
     TypingSteps t(*this);
     if (t.CloseListIfShown())
@@ -779,7 +863,7 @@ void MainWindow::showAllCharacters()
     t.OpenList(false);
 }
 
-void MainWindow::showMarksOnly()
+void Typist::showMarksOnly()
 {
     TypingSteps t(*this);
     if (t.CloseListIfShown())
@@ -788,7 +872,7 @@ void MainWindow::showMarksOnly()
     showMarksOnlyAction->setText(QString());
 }
 
-void MainWindow::characterListKeyPress(QChar &key)
+void Typist::characterListKeyPress(QChar &key)
 {
     TypingSteps t(*this);
     const char16_t c = key.unicode();
@@ -810,7 +894,7 @@ void MainWindow::characterListKeyPress(QChar &key)
     }
 }
 
-void MainWindow::insertListedCharacter()
+void Typist::insertListedCharacter()
 {
     TypingSteps t(*this);
     if (characterList->currentRow() < 0)
@@ -826,7 +910,7 @@ void MainWindow::insertListedCharacter()
     st.lastInsertKey = QStringLiteral(" ");
 }
 
-void MainWindow::speakListedCharacter()
+void Typist::speakListedCharacter()
 {
     TypingSteps(*this).SpeakSelectedEntry();
 }

@@ -1,4 +1,4 @@
-#include "app/TextPatch.h"
+#include "editor/TextPatch.h"
 
 #include <QObject>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "app/DialogService.h"
+#include "editor/DialogService.h"
 
 #include <QApplication>
 #include <QDialog>

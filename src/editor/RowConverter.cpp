@@ -1,4 +1,4 @@
-#include "app/RowConverter.h"
+#include "editor/RowConverter.h"
 
 static std::u16string nfcOf(const QString &row)
 {
