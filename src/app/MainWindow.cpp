@@ -68,6 +68,7 @@ MainWindow::MainWindow(AppState &state, CharacterTables &tables, DialogService &
     buildComponents();
     buildMenu();
     buildTypist();
+    buildDocumentCommands();
     qApp->installEventFilter(this);
     startUp();
 }
@@ -217,16 +218,16 @@ void MainWindow::buildMenu()
     auto none = MenuShortcut::none();
 
     top(fileMenu, "fileMenu", "File", none, true);
-    item(newAction, "newAction", "Nuovo", key(ctrl(Qt::Key_N), "Ctrl+N"), [this] { fileNew(); });
-    item(openAction, "openAction", "Apri", key(ctrl(Qt::Key_F12), "Ctrl+F12"), [this] { fileOpen(); });
-    item(saveAction, "saveAction", "Salva", key(shift(Qt::Key_F12), "Maiusc+F12"), [this] { fileSave(); });
-    item(saveAsAction, "saveAsAction", "Salva col nome", none, [this] { fileSaveAs(); });
+    item(newAction, "newAction", "Nuovo", key(ctrl(Qt::Key_N), "Ctrl+N"), [this] { documents_->fileNew(); });
+    item(openAction, "openAction", "Apri", key(ctrl(Qt::Key_F12), "Ctrl+F12"), [this] { documents_->fileOpen(); });
+    item(saveAction, "saveAction", "Salva", key(shift(Qt::Key_F12), "Maiusc+F12"), [this] { documents_->fileSave(); });
+    item(saveAsAction, "saveAsAction", "Salva col nome", none, [this] { documents_->fileSaveAs(); });
     item(saveAsHtmlAction, "saveAsHtmlAction", "Salva come html", none,
-         [this] { fileSaveAsHtml(); });
-    item(pageSetupAction, "pageSetupAction", "Imposta pagina", none, [this] { filePageSetup(); });
-    item(printAction, "printAction", "Stampa", key(ctrl(Qt::Key_P), "Ctrl+P"), [this] { filePrint(); });
+         [this] { documents_->fileSaveAsHtml(); });
+    item(pageSetupAction, "pageSetupAction", "Imposta pagina", none, [this] { documents_->filePageSetup(); });
+    item(printAction, "printAction", "Stampa", key(ctrl(Qt::Key_P), "Ctrl+P"), [this] { documents_->filePrint(); });
     item(printBrailleFileAction, "printBrailleFileAction", "Stampa su file", key(ctrl(Qt::Key_F), "Ctrl+F"),
-         [this] { filePrintBrailleFile(); });
+         [this] { documents_->filePrintBrailleFile(); });
     item(exitAction, "exitAction", "Esci", key(ctrlAlt(Qt::Key_X), "Ctrl+Alt+X"), [this] { fileExit(); });
 
     top(editMenu, "editMenu", "Modifica", none, true);
@@ -235,9 +236,9 @@ void MainWindow::buildMenu()
     item(pasteAction, "pasteAction", "Incolla", key(ctrl(Qt::Key_V), "Ctrl+V"), [this] { editPaste(); });
     item(selectAllAction, "selectAllAction", "selectAllAction tutto", key(ctrlAlt(Qt::Key_T), "Ctrl+Alt+T"),
          [this] { editSelectAll(); });
-    item(findAction, "findAction", "Trova", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { editFind(); });
+    item(findAction, "findAction", "Trova", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { documents_->editFind(); });
     item(replaceAction, "replaceAction", "Sostituisci", key(ctrl(Qt::Key_R), "Ctrl+R"),
-         [this] { editReplace(); });
+         [this] { documents_->editReplace(); });
     item(deleteAction, "deleteAction", "Elimina", key(shift(Qt::Key_Delete), "Maiusc+Canc"), [this] { editDelete(); });
     item(wordWrapAction, "wordWrapAction", "A capo automatico", key(ctrl(Qt::Key_F3), "Ctrl+F3"),
          [this] { toggleWordWrap(); });
@@ -357,6 +358,11 @@ void MainWindow::buildTypist()
     c.showAllCharactersAction = showAllCharactersAction;
     c.showMarksOnlyAction = showMarksOnlyAction;
     typist_ = new Typist(c, st, tables_, dialogs_, speaker_, this);
+}
+
+void MainWindow::buildDocumentCommands()
+{
+    documents_ = new DocumentCommands(this, unicodePane, sixDotPane, st, dialogs_, *this, this);
 }
 
 // ---------------------------------------------------------------- key routing

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "editor/AppState.h"
+#include "docs/gui/DocumentCommands.h"
 #include "editor/DialogService.h"
 #include "editor/MenuCommand.h"
 #include "editor/Panes.h"
@@ -68,7 +69,7 @@ struct ProgramPlaces {
     static ProgramPlaces ofRunningProgram();
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public DocumentHost {
     Q_OBJECT
 public:
     MainWindow(AppState &state, CharacterTables &tables, DialogService &dialogs,
@@ -89,6 +90,8 @@ public:
     const ProgramPlaces &places() const { return places_; }
     // Typing and composition on the panes (chord timer, character list, marks).
     Typist &typist() { return *typist_; }
+    // Files, printing, find and replace.
+    DocumentCommands &documents() { return *documents_; }
 
     // ---------------------------------------------------------------- components
     UnicodePane *unicodePane = nullptr;   // Unicode pane ("Braille 8 punti")
@@ -161,8 +164,8 @@ public:
     QStringList sixDotRows() const;
 
     // Active window and alignment.
-    void activateUnicodePane();
-    void activateSixDotPane();
+    void activateUnicodePane() override;
+    void activateSixDotPane() override;
     void setAlignAsYouType();
     void setAlignOnCommand();
     void alignPanes();
@@ -184,8 +187,8 @@ public:
     void toggleBold();
     void toggleItalic();
     void toggleUnderline();
-    void useItalian();
-    void useGreek();
+    void useItalian() override;
+    void useGreek() override;
     void tellLanguage();
     void tellActivePane();
     void selectFont();
@@ -208,20 +211,6 @@ public:
     void openVelmontSite();
     void openTarsisSite();
 
-    // ---------------------------------------------------------------- documents (src/docs/gui/DocumentCommands.cpp)
-    void fileNew();
-    void fileOpen();
-    // Save and Save As return true when the active pane was written to a file.
-    bool fileSave();
-    bool fileSaveAs();
-    DialogService::Answer askToSaveChanges();  // Cancel ends the command; "nothing asked" = No
-    void fileSaveAsHtml();
-    void filePageSetup();
-    void filePrint();
-    void filePrintBrailleFile();
-    void editFind();
-    void editReplace();
-
     // Runs the menu shortcut rule for a key event; true when the key was a
     // menu shortcut (it is then consumed).
     bool dispatchMenuShortcut(QKeyEvent *event);
@@ -238,6 +227,7 @@ private:
     void buildComponents();
     void buildMenu();
     void buildTypist();
+    void buildDocumentCommands();
     void setActivePaneFocus();
     bool handlePaneKeyPress(QWidget *pane, QKeyEvent *event);
     bool handlePaneKeyRelease(QWidget *pane, QKeyEvent *event);
@@ -255,6 +245,7 @@ private:
     SettingsDialog *settingsDialog_ = nullptr;
     ForwardingSpeaker speaker_;
     Typist *typist_ = nullptr;
+    DocumentCommands *documents_ = nullptr;
     std::vector<MenuCommand *> menuRoots_;
     bool delivering_ = false;           // a key event handed on to its widget
     bool settingsFailureReported_ = false;
@@ -266,6 +257,4 @@ private:
     PatchedText sixDotShown_, unicodeShown_;  // what the alignment last put into each pane
     RowConverter toSixDot_, toUnicode_;        // conversions redone from the first changed row
 
-    // ======================================================= private members of src/docs/gui (documents)
-    // (add here)
 };

@@ -176,7 +176,7 @@ void MainWindow::queryClose(bool &canClose)
         case DialogService::Yes:
             // A save that did not happen (dialog cancelled, write failed)
             // keeps the window open: closing would lose the text.
-            if (!fileSave())
+            if (!documents_->fileSave())
                 unsaved = true;
             break;
         case DialogService::Cancel: cancelled = true; break;

@@ -72,7 +72,7 @@ void SixDotPane::insertFromMimeData(const QMimeData *source)
 namespace {
 
 // Rows of one paragraph, kept with it.
-struct TBlockRows : QTextBlockUserData {
+struct BlockRows : QTextBlockUserData {
     bool valid = false;  // cleared by every change of the paragraph (text or formats)
     quint64 key = 0;
     QStringList rows;
@@ -151,7 +151,7 @@ QStringList rowsOf(Pane *pane)
     rows.reserve(doc->blockCount());
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const bool last = !b.next().isValid();
-        auto *cache = static_cast<TBlockRows *>(b.userData());
+        auto *cache = static_cast<BlockRows *>(b.userData());
         if (cache && cache->valid && cache->key == key) {
             if (last && cache->rows.size() == 1 && cache->rows.first().isEmpty())
                 break;  // the empty paragraph after a final line break
@@ -164,7 +164,7 @@ QStringList rowsOf(Pane *pane)
         else
             rowsAtWidth(doc, b, hiddenWidth, blockRows);
         if (!cache) {
-            cache = new TBlockRows;
+            cache = new BlockRows;
             QTextBlock(b).setUserData(cache);
         }
         cache->valid = true;
@@ -185,7 +185,7 @@ void trackChanges(QTextDocument *doc)
         QTextBlock b = doc->findBlock(position);
         const QTextBlock end = doc->findBlock(position + added);
         for (; b.isValid(); b = b.next()) {
-            if (auto *cache = static_cast<TBlockRows *>(b.userData()))
+            if (auto *cache = static_cast<BlockRows *>(b.userData()))
                 cache->valid = false;
             if (b == end)
                 break;

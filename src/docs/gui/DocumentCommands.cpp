@@ -6,7 +6,10 @@
 // move texts between the panes and those operations, and keep the document
 // state (documentPath, documentName, caption, changed flags).
 
-#include "app/MainWindow.h"
+#include "docs/gui/DocumentCommands.h"
+
+#include "editor/AppState.h"
+#include "editor/Panes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -48,27 +51,27 @@ std::vector<std::u16string> ToRows(const QStringList &rows)
 // is one position (U+2029), nothing else is changed.
 QString RawText(QTextDocument *doc) { return doc->toRawText(); }
 
-QTextDocument *PaneDocument(MainWindow &f, int window)
+QTextDocument *PaneDocument(DocumentCommands &f, int window)
 {
     return window == 1 ? f.unicodePane->document() : f.sixDotPane->document();
 }
 
-QWidget *PaneWidget(MainWindow &f, int window)
+QWidget *PaneWidget(DocumentCommands &f, int window)
 {
     return window == 1 ? static_cast<QWidget *>(f.unicodePane) : static_cast<QWidget *>(f.sixDotPane);
 }
 
-QString PaneText(MainWindow &f, int window)
+QString PaneText(DocumentCommands &f, int window)
 {
     return window == 1 ? f.unicodePane->toPlainText() : f.sixDotPane->toPlainText();
 }
 
-QTextCursor PaneCursor(MainWindow &f, int window)
+QTextCursor PaneCursor(DocumentCommands &f, int window)
 {
     return window == 1 ? f.unicodePane->textCursor() : f.sixDotPane->textCursor();
 }
 
-void SetPaneCursor(MainWindow &f, int window, const QTextCursor &c)
+void SetPaneCursor(DocumentCommands &f, int window, const QTextCursor &c)
 {
     if (window == 1)
         f.unicodePane->setTextCursor(c);
@@ -76,7 +79,7 @@ void SetPaneCursor(MainWindow &f, int window, const QTextCursor &c)
         f.sixDotPane->setTextCursor(c);
 }
 
-void EmptyPane(MainWindow &f, int window)
+void EmptyPane(DocumentCommands &f, int window)
 {
     if (window == 1)
         f.unicodePane->clear();
@@ -85,7 +88,7 @@ void EmptyPane(MainWindow &f, int window)
 }
 
 // Puts a text read from a file (CR LF line breaks) into a pane.
-void PutText(MainWindow &f, int window, const std::u16string &text)
+void PutText(DocumentCommands &f, int window, const std::u16string &text)
 {
     QString t = QString::fromStdU16String(text);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -95,7 +98,7 @@ void PutText(MainWindow &f, int window, const std::u16string &text)
         f.sixDotPane->setPlainText(t);
 }
 
-void SetUnchanged(MainWindow &f, int window) { PaneDocument(f, window)->setModified(false); }
+void SetUnchanged(DocumentCommands &f, int window) { PaneDocument(f, window)->setModified(false); }
 
 QString DocumentFilter(int window)
 {
@@ -104,16 +107,16 @@ QString DocumentFilter(int window)
 }
 
 // Shows the system's message for a failed file operation.
-void ReportFileError(MainWindow &f, const docs::FileResult &r)
+void ReportFileError(DocumentCommands &f, const docs::FileResult &r)
 {
-    f.dialogs().message(&f, QString::fromLocal8Bit(r.error.c_str()));
+    f.dialogs().message(f.window, QString::fromLocal8Bit(r.error.c_str()));
 }
 
-bool AskOverwrite(MainWindow &f, const QString &path)
+bool AskOverwrite(DocumentCommands &f, const QString &path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return f.dialogs().question(&f, path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? "), true) ==
+    return f.dialogs().question(f.window, path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? "), true) ==
            DialogService::Yes;
 }
 
@@ -133,13 +136,13 @@ public:
 
 // Writes the active pane to `path`; false (the reason shown) when it could
 // not be written.
-bool WriteActivePane(MainWindow &f, const QString &path)
+bool WriteActivePane(DocumentCommands &f, const QString &path)
 {
     AppState &st = f.state();
     docs::FileResult r =
         st.activeWindow == 1
             ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.unicodePane->document()).toStdU16String())
-            : docs::WriteSixDotDocument(LocalPath(path), ToRows(f.sixDotRows()));
+            : docs::WriteSixDotDocument(LocalPath(path), ToRows(PaneRows(f.sixDotPane)));
     if (!r.ok) {
         ReportFileError(f, r);
         return false;
@@ -149,13 +152,13 @@ bool WriteActivePane(MainWindow &f, const QString &path)
 }
 
 // Save As and Save: true when the pane was written.
-bool SaveAs(MainWindow &f)
+bool SaveAs(DocumentCommands &f)
 {
     AppState &st = f.state();
     const int w = st.activeWindow;
     if (PaneText(f, w).isEmpty())
         return false;
-    const QString path = f.dialogs().saveFileName(&f, st.dataDirectory, DocumentFilter(w),
+    const QString path = f.dialogs().saveFileName(f.window, st.dataDirectory, DocumentFilter(w),
                                                   w == 1 ? QStringLiteral("8xt") : QStringLiteral("6xt"));
     if (path.isEmpty() || !AskOverwrite(f, path))
         return false;
@@ -164,11 +167,11 @@ bool SaveAs(MainWindow &f)
         return false;
     st.documentPath = path;
     st.documentName = QFileInfo(path).fileName();
-    f.setWindowTitle(st.documentName + QStringLiteral(" - ") + st.versionTitle);
+    f.window->setWindowTitle(st.documentName + QStringLiteral(" - ") + st.versionTitle);
     return true;
 }
 
-bool Save(MainWindow &f)
+bool Save(DocumentCommands &f)
 {
     AppState &st = f.state();
     const int w = st.activeWindow;
@@ -179,7 +182,7 @@ bool Save(MainWindow &f)
     const QString expected = w == 1 ? QStringLiteral(".8xt") : QStringLiteral(".6xt");
     const QString extension = st.documentPath.right(4);
     if (extension != expected &&
-        f.dialogs().question(&f,
+        f.dialogs().question(f.window,
                              QStringLiteral("L'estensione ") + extension +
                                  QStringLiteral(" non corrisponde al tipo di file da salvare") + kCR +
                                  QStringLiteral("Continuo ?"),
@@ -192,7 +195,7 @@ bool Save(MainWindow &f)
 // the form New uses in the 6-dot window. A Yes whose save did not happen (the
 // save dialog or a question refused, the write failed) ends the command like
 // Cancel: the text the user asked to keep is not thrown away.
-DialogService::Answer AskChangedText(MainWindow &f, bool twoBlanks)
+DialogService::Answer AskChangedText(DocumentCommands &f, bool twoBlanks)
 {
     AppState &st = f.state();
     const int w = st.activeWindow;
@@ -201,30 +204,30 @@ DialogService::Answer AskChangedText(MainWindow &f, bool twoBlanks)
     const QString name = st.documentPath.isEmpty() ? QStringLiteral("senza nome") : st.documentPath;
     const QString text = (twoBlanks ? QStringLiteral("Il testo  ") : QStringLiteral("Il testo ")) + name +
                          QStringLiteral(" è cambiato.") + kCR + QStringLiteral(" Salvare ? ");
-    DialogService::Answer a = f.dialogs().question(&f, text, true);
+    DialogService::Answer a = f.dialogs().question(f.window, text, true);
     if (a == DialogService::Yes && !Save(f))
         return DialogService::Cancel;
     return a;
 }
 
 // Load into a pane: empty it, take the file as the document, put the text.
-void LoadInto(MainWindow &f, int window, const QString &path, const std::u16string &text)
+void LoadInto(DocumentCommands &f, int window, const QString &path, const std::u16string &text)
 {
     AppState &st = f.state();
     EmptyPane(f, window);
     st.documentPath = path;
     st.documentName = QFileInfo(path).fileName();
     PutText(f, window, text);
-    f.setWindowTitle(st.documentName + QStringLiteral("  -  ") + st.versionTitle);
+    f.window->setWindowTitle(st.documentName + QStringLiteral("  -  ") + st.versionTitle);
 }
 
 // ------------------------------------------------------------------ printing
 
-// The printer settings of the window: what the page set-up and the print
+// The printer settings of the document commands: what the page set-up and the print
 // dialog chose, kept for the next use.
-class TPrinterSettings : public QObject {
+class PrinterSettings : public QObject {
 public:
-    explicit TPrinterSettings(QObject *parent) : QObject(parent), printer(QPrinter::HighResolution)
+    explicit PrinterSettings(QObject *parent) : QObject(parent), printer(QPrinter::HighResolution)
     {
         setObjectName(QStringLiteral("PrinterSettings"));
         // Paper 297.1 x 210 mm, 25 mm margins, as the page set-up first shows.
@@ -237,11 +240,11 @@ public:
     QPrinter printer;
 };
 
-TPrinterSettings &PrinterSettings(MainWindow &f)
+PrinterSettings &PrinterSettingsOf(DocumentCommands &f)
 {
-    auto *s = f.findChild<TPrinterSettings *>(QStringLiteral("PrinterSettings"), Qt::FindDirectChildrenOnly);
+    auto *s = f.findChild<PrinterSettings *>(QStringLiteral("PrinterSettings"), Qt::FindDirectChildrenOnly);
     if (!s)
-        s = new TPrinterSettings(&f);
+        s = new PrinterSettings(&f);
     return *s;
 }
 
@@ -319,23 +322,23 @@ QString PrintFailure(QPrinter &printer)
 
 // ------------------------------------------------------------------ find and replace
 
-FindDialog *findDialog(MainWindow &f) { return f.findChild<FindDialog *>(QStringLiteral("findDialog")); }
-ReplaceDialog *replaceDialog(MainWindow &f)
+FindDialog *findDialog(DocumentCommands &f) { return f.window->findChild<FindDialog *>(QStringLiteral("findDialog")); }
+ReplaceDialog *replaceDialog(DocumentCommands &f)
 {
-    return f.findChild<ReplaceDialog *>(QStringLiteral("replaceDialog"));
+    return f.window->findChild<ReplaceDialog *>(QStringLiteral("replaceDialog"));
 }
 
 // The pane takes the keyboard focus: its window comes forward, the dialog
 // stays open beside it.
-void FocusPane(MainWindow &f, int window)
+void FocusPane(DocumentCommands &f, int window)
 {
-    f.activateWindow();
+    f.window->activateWindow();
     PaneWidget(f, window)->setFocus();
 }
 
-void ShowBeside(MainWindow &f, QDialog *dialog)
+void ShowBeside(DocumentCommands &f, QDialog *dialog)
 {
-    dialog->move(f.frameGeometry().topLeft() + QPoint(50, 50));
+    dialog->move(f.window->frameGeometry().topLeft() + QPoint(50, 50));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -344,7 +347,7 @@ void ShowBeside(MainWindow &f, QDialog *dialog)
 // Find next in the active pane: from the end of its selection, or from the
 // beginning when nothing is selected. `closingQuote` ends the not-found
 // message with a second quotation mark.
-void FindNext(MainWindow &f, const QString &search, const docs::SearchOptions &options, bool closingQuote)
+void FindNext(DocumentCommands &f, const QString &search, const docs::SearchOptions &options, bool closingQuote)
 {
     const int w = f.state().activeWindow;
     QTextCursor c = PaneCursor(f, w);
@@ -352,7 +355,7 @@ void FindNext(MainWindow &f, const QString &search, const docs::SearchOptions &o
     auto p = docs::FindInPane(RawText(PaneDocument(f, w)).toStdU16String(), search.toStdU16String(),
                               std::size_t(start), options);
     if (!p) {
-        f.dialogs().message(&f, QStringLiteral("Testo non trovato \"") + search +
+        f.dialogs().message(f.window, QStringLiteral("Testo non trovato \"") + search +
                                     (closingQuote ? QStringLiteral("\"") : QString()));
         return;
     }
@@ -362,14 +365,14 @@ void FindNext(MainWindow &f, const QString &search, const docs::SearchOptions &o
     SetPaneCursor(f, w, c);
 }
 
-void findFromFindDialog(MainWindow &f)
+void findFromFindDialog(DocumentCommands &f)
 {
     FindDialog *d = findDialog(f);
     // The direction the dialog offers is not used: every search runs forward.
     FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, false);
 }
 
-void findFromReplaceDialog(MainWindow &f)
+void findFromReplaceDialog(DocumentCommands &f)
 {
     ReplaceDialog *d = replaceDialog(f);
     FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, f.state().activeWindow == 2);
@@ -377,7 +380,7 @@ void findFromReplaceDialog(MainWindow &f)
 
 // Replace and replace all alike: a selection is replaced by the replace text;
 // without one every occurrence is, and the count is reported.
-void replaceFromDialog(MainWindow &f)
+void replaceFromDialog(DocumentCommands &f)
 {
     ReplaceDialog *d = replaceDialog(f);
     const int w = f.state().activeWindow;
@@ -410,7 +413,7 @@ void replaceFromDialog(MainWindow &f)
         SetPaneCursor(f, w, caret);
     }
     const int count = r.count;
-    f.dialogs().message(&f, QStringLiteral("Sostituite n.") + QString::number(count) +
+    f.dialogs().message(f.window, QStringLiteral("Sostituite n.") + QString::number(count) +
                                 QStringLiteral(" ricorrenze"));
 }
 
@@ -418,9 +421,16 @@ void replaceFromDialog(MainWindow &f)
 
 // ====================================================================== files
 
-DialogService::Answer MainWindow::askToSaveChanges() { return AskChangedText(*this, false); }
+DocumentCommands::DocumentCommands(QWidget *window, UnicodePane *unicodePane, SixDotPane *sixDotPane,
+                                   AppState &state, DialogService &dialogs, DocumentHost &host, QObject *parent)
+    : QObject(parent), window(window), unicodePane(unicodePane), sixDotPane(sixDotPane), st(state),
+      dialogs_(dialogs), host_(host)
+{
+}
 
-void MainWindow::fileNew()
+DialogService::Answer DocumentCommands::askToSaveChanges() { return AskChangedText(*this, false); }
+
+void DocumentCommands::fileNew()
 {
     if (AskChangedText(*this, st.activeWindow == 2) == DialogService::Cancel)
         return;
@@ -428,14 +438,14 @@ void MainWindow::fileNew()
     SetUnchanged(*this, st.activeWindow);
     st.documentPath.clear();
     st.documentName.clear();
-    setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
+    window->setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
 }
 
-void MainWindow::fileOpen()
+void DocumentCommands::fileOpen()
 {
     if (askToSaveChanges() == DialogService::Cancel)
         return;
-    const QString path = dialogs_.openFileName(this, st.dataDirectory, DocumentFilter(st.activeWindow));
+    const QString path = dialogs_.openFileName(window, st.dataDirectory, DocumentFilter(st.activeWindow));
     if (path.isEmpty())
         return;
     docs::DocumentContent doc;
@@ -453,23 +463,23 @@ void MainWindow::fileOpen()
         const QString a = QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti") + kCR +
                           QStringLiteral("mentre la finestra attiva è Braille 6 punti") + kCR +
                           QStringLiteral(" Attivo finestra Braille 8 punti ? ");
-        if (dialogs_.question(this, a, true) == DialogService::Yes) {
-            activateUnicodePane();
+        if (dialogs_.question(window, a, true) == DialogService::Yes) {
+            host_.activateUnicodePane();
             if (st.language == 0)
-                useGreek();
+                host_.useGreek();
             LoadInto(*this, 1, path, doc.text);
         }
     } else {
         const QString b = QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti") + kCR +
                           QStringLiteral("mentre la finestra attiva è Braille 8 punti") + kCR +
                           QStringLiteral(" Attivo finestra Braille 6 punti ? ");
-        switch (dialogs_.question(this, b, true)) {
+        switch (dialogs_.question(window, b, true)) {
         case DialogService::Yes:
-            activateSixDotPane();
+            host_.activateSixDotPane();
             LoadInto(*this, 2, path, doc.text);
             break;
         case DialogService::No:
-            useItalian();
+            host_.useItalian();
             EmptyPane(*this, 1);
             EmptyPane(*this, 2);
             LoadInto(*this, 1, path, doc.text);
@@ -482,17 +492,17 @@ void MainWindow::fileOpen()
     SetUnchanged(*this, 2);
 }
 
-bool MainWindow::fileSave() { return Save(*this); }
+bool DocumentCommands::fileSave() { return Save(*this); }
 
-bool MainWindow::fileSaveAs() { return SaveAs(*this); }
+bool DocumentCommands::fileSaveAs() { return SaveAs(*this); }
 
 // ====================================================================== HTML page
 
-void MainWindow::fileSaveAsHtml()
+void DocumentCommands::fileSaveAsHtml()
 {
     if (st.activeWindow == 2)
         return;
-    const QString path = dialogs_.saveFileName(this, st.dataDirectory,
+    const QString path = dialogs_.saveFileName(window, st.dataDirectory,
                                                QStringLiteral("Files html (*.htm) (*.html)"),
                                                QStringLiteral("html"));
     if (path.isEmpty())
@@ -501,7 +511,7 @@ void MainWindow::fileSaveAsHtml()
     if (!AskOverwrite(*this, path))
         return;
     const std::u16string page =
-        docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(unicodeRows()));
+        docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(PaneRows(unicodePane)));
     docs::FileResult r = docs::WriteHtmlPage(LocalPath(path), page);
     if (!r.ok)
         ReportFileError(*this, r);
@@ -509,12 +519,12 @@ void MainWindow::fileSaveAsHtml()
 
 // ====================================================================== printing
 
-void MainWindow::filePageSetup()
+void DocumentCommands::filePageSetup()
 {
-    dialogs_.pageSetupDialog(this, PrinterSettings(*this).printer);
+    dialogs_.pageSetupDialog(window, PrinterSettingsOf(*this).printer);
 }
 
-void MainWindow::filePrint()
+void DocumentCommands::filePrint()
 {
     int w = 0;
     if (st.activeWindow == 1 && !unicodePane->toPlainText().isEmpty())
@@ -526,20 +536,20 @@ void MainWindow::filePrint()
     const QString question = QStringLiteral("Confermi stampa ") + st.documentName + kCR +
                              (w == 1 ? QStringLiteral(" da finestra Braille 8 punti?")
                                      : QStringLiteral(" da finestra Braille 6 punti?"));
-    if (dialogs_.question(this, question, false) != DialogService::Yes)
+    if (dialogs_.question(window, question, false) != DialogService::Yes)
         return;
-    QPrinter &printer = PrinterSettings(*this).printer;
-    if (!dialogs_.printDialog(this, printer))
+    QPrinter &printer = PrinterSettingsOf(*this).printer;
+    if (!dialogs_.printDialog(window, printer))
         return;
     QWidget *pane = PaneWidget(*this, w);
     const QString text = st.documentName + QStringLiteral("\n\n") + PaneText(*this, w);
     if (!PrintText(printer, st.documentName, text, PrintFont(pane), pane->palette().color(QPalette::Text)))
-        dialogs_.message(this, PrintFailure(printer));
+        dialogs_.message(window, PrintFailure(printer));
 }
 
-void MainWindow::filePrintBrailleFile()
+void DocumentCommands::filePrintBrailleFile()
 {
-    const QString path = dialogs_.saveFileName(this, st.dataDirectory,
+    const QString path = dialogs_.saveFileName(window, st.dataDirectory,
                                                QStringLiteral("Files stampa (*.prt)  (*.prt)"),
                                                QStringLiteral("prt"));
     if (path.isEmpty() || !AskOverwrite(*this, path))
@@ -548,37 +558,37 @@ void MainWindow::filePrintBrailleFile()
     // number, and nothing is written.
     const auto chars = docs::ParseWholeNumber(st.charsPerLine.toStdU16String());
     if (!chars || *chars < 1) {
-        dialogs_.message(this, QStringLiteral("N. caratteri per riga - valore non valido"));
+        dialogs_.message(window, QStringLiteral("N. caratteri per riga - valore non valido"));
         return;
     }
     const auto lines = docs::ParseWholeNumber(st.linesPerPage.toStdU16String());
     if (!lines) {
-        dialogs_.message(this, QStringLiteral("N. righe per pagina - valore non valido"));
+        dialogs_.message(window, QStringLiteral("N. righe per pagina - valore non valido"));
         return;
     }
     docs::FileResult r = docs::WriteBraillePrintFile(
-        LocalPath(path), docs::BuildBraillePrintLines(ToRows(sixDotRows()), *chars, *lines));
+        LocalPath(path), docs::BuildBraillePrintLines(ToRows(PaneRows(sixDotPane)), *chars, *lines));
     if (!r.ok)
         ReportFileError(*this, r);
 }
 
 // ====================================================================== find and replace
 
-void MainWindow::editFind()
+void DocumentCommands::editFind()
 {
     FindDialog *d = findDialog(*this);
     if (!d) {
-        d = new FindDialog(this);
+        d = new FindDialog(window);
         connect(d, &FindDialog::findNext, this, [this] { findFromFindDialog(*this); });
     }
     ShowBeside(*this, d);
 }
 
-void MainWindow::editReplace()
+void DocumentCommands::editReplace()
 {
     ReplaceDialog *d = replaceDialog(*this);
     if (!d) {
-        d = new ReplaceDialog(this);
+        d = new ReplaceDialog(window);
         connect(d, &ReplaceDialog::findNext, this, [this] { findFromReplaceDialog(*this); });
         connect(d, &ReplaceDialog::replace, this, [this] { replaceFromDialog(*this); });
     }
