@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 
+#include "editor/PaneAlignment.h"
 #include "input/Typist.h"
 
 #include "editor/DialogService.h"
@@ -183,8 +184,7 @@ void MainWindow::buildComponents()
     connect(aboutTimer, &QTimer::timeout, this, &MainWindow::aboutTimeout);
     aboutTimer->start();
 
-    connect(unicodePane, &QTextEdit::textChanged, this, &MainWindow::unicodePaneChanged);
-    connect(sixDotPane, &QPlainTextEdit::textChanged, this, &MainWindow::sixDotPaneChanged);
+    alignment_ = new PaneAlignment(unicodePane, sixDotPane, st, tables_, this);
 }
 
 void MainWindow::buildMenu()

@@ -37,9 +37,7 @@
 #include "editor/DialogService.h"
 #include "editor/MenuCommand.h"
 #include "editor/Panes.h"
-#include "editor/RowConverter.h"
 #include "editor/Speaker.h"
-#include "editor/TextPatch.h"
 #include "tables/CharTables.h"
 
 class QFrame;
@@ -51,6 +49,7 @@ class QPushButton;
 class QTimer;
 class QKeyEvent;
 class Typist;
+class PaneAlignment;
 class QPrinter;
 class DialogService;
 class InfoViewer;
@@ -90,6 +89,8 @@ public:
     const ProgramPlaces &places() const { return places_; }
     // Typing and composition on the panes (chord timer, character list, marks).
     Typist &typist() { return *typist_; }
+    // The two texts' alignment and rows.
+    PaneAlignment &alignment() { return *alignment_; }
     // Files, printing, find and replace.
     DocumentCommands &documents() { return *documents_; }
 
@@ -155,22 +156,12 @@ public:
     QTextCharFormat currentTextFormat() const;
     void mergeTextFormat(const QTextCharFormat &format);
 
-
-    // Whole-text conversions into the other pane (patching only what differs).
-    void alignSixDotPane();
-    void alignUnicodePane();
-    // Rows of the panes as displayed.
-    QStringList unicodeRows() const;
-    QStringList sixDotRows() const;
-
     // Active window and alignment.
     void activateUnicodePane() override;
     void activateSixDotPane() override;
     void setAlignAsYouType();
     void setAlignOnCommand();
     void alignPanes();
-    void unicodePaneChanged();
-    void sixDotPaneChanged();
     void unicodePaneFocused();
     void sixDotPaneFocused();
 
@@ -251,10 +242,6 @@ private:
     bool settingsFailureReported_ = false;
     bool firstActivationDone_ = false;   // restoreFocus ran for the first showing (firstActivation)
     bool tablesOk_ = true;
-    bool patching_ = false;             // an alignment is editing a pane
-    bool formatChanging_ = false;       // a style or font command is changing formats only
-    bool unicodeFormatsClean_ = true;   // the Unicode pane holds only default formatting
-    PatchedText sixDotShown_, unicodeShown_;  // what the alignment last put into each pane
-    RowConverter toSixDot_, toUnicode_;        // conversions redone from the first changed row
+    PaneAlignment *alignment_ = nullptr;
 
 };

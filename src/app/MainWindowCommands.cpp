@@ -3,6 +3,8 @@
 
 #include "app/MainWindow.h"
 
+#include "editor/PaneAlignment.h"
+
 #include "input/Typist.h"
 
 #include "editor/TextPatch.h"
@@ -34,15 +36,6 @@ int caretOf(Pane *pane)
     return pane->textCursor().position();
 }
 
-class ScopedFlag {
-public:
-    explicit ScopedFlag(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~ScopedFlag() { flag_ = old_; }
-private:
-    bool &flag_;
-    bool old_;
-};
-
 }  // namespace
 
 void MainWindow::speak(const QString &text) { speaker_.speak(text); }
@@ -51,11 +44,8 @@ QTextCharFormat MainWindow::currentTextFormat() const { return unicodePane->curr
 
 void MainWindow::mergeTextFormat(const QTextCharFormat &format)
 {
-    ScopedFlag guard(formatChanging_);
-    unicodePane->mergeCurrentCharFormat(format);
-    ++unicodePane->formatEpoch;
     // A selection keeps the new style: the next rebuild must clear it.
-    unicodeFormatsClean_ = false;
+    alignment_->changeUnicodeFormats([&] { unicodePane->mergeCurrentCharFormat(format); });
 }
 
 // ---------------------------------------------------------------- layout and views
@@ -157,13 +147,12 @@ void MainWindow::selectFont()
     if (activePaneMenu->text().contains(QLatin1String("Braille 8"))) {
         QFont f = unicodePane->font();
         if (dialogs_.chooseFont(this, f)) {
-            ScopedFlag guard(formatChanging_);
-            unicodePane->setFont(f);
-            QTextCharFormat format;
-            format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
-            unicodePane->mergeCurrentCharFormat(format);
-            ++unicodePane->formatEpoch;
-            unicodeFormatsClean_ = false;
+            alignment_->changeUnicodeFormats([&] {
+                unicodePane->setFont(f);
+                QTextCharFormat format;
+                format.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
+                unicodePane->mergeCurrentCharFormat(format);
+            });
             typist_->insertionFormat.setFontPointSize(f.pointSize());
         }
     }
@@ -321,50 +310,6 @@ void MainWindow::readGreek()
         onReadGreek();
 }
 
-// ---------------------------------------------------------------- conversions
-
-QStringList MainWindow::unicodeRows() const { return PaneRows(unicodePane); }
-QStringList MainWindow::sixDotRows() const { return PaneRows(sixDotPane); }
-
-void MainWindow::alignSixDotPane()
-{
-    const QStringList rows = unicodeRows();
-    if (rows.isEmpty())
-        return;
-    st.savedCursor = cursor();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString text = toSixDot_.convert(tables_, RowConverter::Kind::ToSixDot, rows);
-    {
-        ScopedFlag guard(patching_);
-        sixDotShown_.patch(sixDotPane->document(), text, nullptr);
-    }
-    setCaret(sixDotPane, sixDotPane->document()->characterCount() - 1);
-    QApplication::restoreOverrideCursor();
-}
-
-void MainWindow::alignUnicodePane()
-{
-    st.savedCursor = cursor();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString text = toUnicode_.convert(
-        tables_, st.language == 0 ? RowConverter::Kind::ItalianCopy : RowConverter::Kind::ToUnicode, sixDotRows());
-    {
-        ScopedFlag guard(patching_);
-        // The rebuilt pane holds plain text in the pane's own font.
-        const QTextCharFormat plainFormat;
-        if (!unicodeFormatsClean_) {
-            QTextCursor all(unicodePane->document());
-            all.select(QTextCursor::Document);
-            all.setCharFormat(plainFormat);
-            unicodeFormatsClean_ = true;
-            ++unicodePane->formatEpoch;
-        }
-        unicodeShown_.patch(unicodePane->document(), text, &plainFormat);
-    }
-    setCaret(unicodePane, unicodePane->document()->characterCount() - 1);
-    QApplication::restoreOverrideCursor();
-}
-
 // ---------------------------------------------------------------- active window and alignment
 
 void MainWindow::activateSixDotPane()
@@ -448,52 +393,4 @@ void MainWindow::setAlignOnCommand()
     alignAction->setEnabled(true);
 }
 
-void MainWindow::alignPanes()
-{
-    if (st.activeWindow == 1)
-        alignSixDotPane();
-    else if (st.activeWindow == 2)
-        alignUnicodePane();
-}
-
-void MainWindow::unicodePaneChanged()
-{
-    if (formatChanging_)
-        return;
-    if (!patching_)
-        unicodeFormatsClean_ = false;
-    if (patching_ || st.activeWindow == 2 || st.alignOnCommand || st.fontChanging)
-        return;
-    if (unicodePane->document()->isEmpty()) {
-        ScopedFlag guard(patching_);
-        PatchDocument(sixDotPane->document(), QString(), nullptr);
-        return;
-    }
-    const int p1 = caretOf(unicodePane);
-    const int p2 = caretOf(sixDotPane);
-    alignSixDotPane();
-    if (st.viewMode != QLatin1String("1")) {
-        unicodePane->setFocus();
-        setCaret(unicodePane, p1);
-        setCaret(sixDotPane, p2);
-    }
-}
-
-void MainWindow::sixDotPaneChanged()
-{
-    if (patching_ || formatChanging_ || st.activeWindow != 2 || st.fontChanging || st.alignOnCommand)
-        return;
-    if (sixDotPane->document()->isEmpty()) {
-        ScopedFlag guard(patching_);
-        PatchDocument(unicodePane->document(), QString(), nullptr);
-        return;
-    }
-    const int p2 = caretOf(sixDotPane);
-    const int p1 = caretOf(unicodePane);
-    alignUnicodePane();
-    if (st.viewMode != QLatin1String("1")) {
-        setCaret(unicodePane, p1);
-        sixDotPane->setFocus();
-        setCaret(sixDotPane, p2);
-    }
-}
+void MainWindow::alignPanes() { alignment_->alignPanes(); }

@@ -187,7 +187,7 @@ void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()
     const QString alphabet = text.left(400);
     for (int step = 0; step < 300; ++step) {
         randomEdit(f.unicodePane->textCursor(), rng, alphabet);
-        const QString expected = paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.unicodeRows())));
+        const QString expected = paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.alignment().unicodeRows())));
         QCOMPARE(app.sixDotText(), expected);
         fresh.setPlainText(expected);
         QCOMPARE(PaneRows(f.sixDotPane), PaneRows(&fresh));
@@ -197,18 +197,18 @@ void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()
     for (QTextBlock b = f.unicodePane->document()->begin(); b.isValid(); b = b.next())
         wrapped += b.layout()->lineCount() > 1;
     QVERIFY(wrapped > 0);
-    QVERIFY(f.unicodeRows().size() > f.unicodePane->document()->blockCount());
+    QVERIFY(f.alignment().unicodeRows().size() > f.unicodePane->document()->blockCount());
 
     // A hidden pane gives the rows it shows when visible.
-    const QStringList shownRows = f.unicodeRows();
-    const QStringList sixDotShown = f.sixDotRows();
+    const QStringList shownRows = f.alignment().unicodeRows();
+    const QStringList sixDotShown = f.alignment().sixDotRows();
     QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     QTest::keyClick(f.sixDotPane, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // single view
     QVERIFY(!f.unicodePane->isVisible());
-    QCOMPARE(f.unicodeRows(), shownRows);
+    QCOMPARE(f.alignment().unicodeRows(), shownRows);
     QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
     QVERIFY(!f.sixDotPane->isVisible());
-    QCOMPARE(f.sixDotRows(), sixDotShown);
+    QCOMPARE(f.alignment().sixDotRows(), sixDotShown);
 }
 
 void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
@@ -246,7 +246,7 @@ void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
         const int p1 = f.unicodePane->textCursor().position();
         randomEdit(f.sixDotPane->textCursor(), rng, alphabet);
         const int p2 = f.sixDotPane->textCursor().position();
-        const QString expected = paneText(UnicodeBySixDot(app.program->tables, toRows(f.sixDotRows())));
+        const QString expected = paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows())));
         QCOMPARE(app.unicodeText(), expected);
         fresh.setPlainText(expected);
         QCOMPARE(PaneRows(f.unicodePane), PaneRows(&fresh));
@@ -283,10 +283,10 @@ void AlignmentPatchTest::switchingBackAndForthKeepsBothDirectionsExact()
             if (unicodeActive) {
                 randomEdit(f.unicodePane->textCursor(), rng, text.left(200));
                 QCOMPARE(app.sixDotText(),
-                         paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.unicodeRows()))));
+                         paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.alignment().unicodeRows()))));
             } else {
                 randomEdit(f.sixDotPane->textCursor(), rng, app.sixDotText().left(200).remove(u'\n'));
-                QCOMPARE(app.unicodeText(), paneText(UnicodeBySixDot(app.program->tables, toRows(f.sixDotRows()))));
+                QCOMPARE(app.unicodeText(), paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows()))));
             }
         }
         QTest::keyClick(unicodeActive ? static_cast<QWidget *>(f.unicodePane) : f.sixDotPane,

@@ -226,7 +226,7 @@ void DocumentCommandsTest::saveAsWritesTheSixDotPaneRowByRow()
     paragraph += QStringLiteral("qea/");
     app.form().sixDotPane->setPlainText(paragraph + QStringLiteral("\n$m^=nin"));
     QApplication::processEvents();
-    const QStringList rows = app.form().sixDotRows();
+    const QStringList rows = app.form().alignment().sixDotRows();
     QVERIFY2(rows.size() >= 3, "the paragraph wraps");
     QCOMPARE(rows.join(QString()), paragraph + QStringLiteral("$m^=nin"));
 

@@ -114,7 +114,7 @@ QByteArray SettingsBytes(const QStringList &lines)
 QString AppFixture::fullSixDotConversion()
 {
     Rows rows;
-    for (const QString &r : form().unicodeRows())
+    for (const QString &r : form().alignment().unicodeRows())
         rows.push_back(r.toStdU16String());
     const auto out = SixDotByUnicode(program->tables.greek, rows);
     QString text;

@@ -12,6 +12,7 @@
 #include "editor/DialogService.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "editor/PaneAlignment.h"
 #include "input/Typist.h"
 
 #include "SpeechWindow.h"
