@@ -74,14 +74,14 @@ void MainWindow::startUp()
 
     // 2. State.
     st.language = 1;
-    st.keyboardMode = 0;
+    typist_->typingState.keyboardMode = 0;
     st.unicodeCaret = 0;
     st.sixDotCaret = 0;
     st.italianPassageOpen = false;
     st.fontChanging = false;
     st.firstPaintDone = false;
     st.alignOnCommand = false;
-    st.insertCharMode = false;
+    typist_->typingState.insertCharMode = false;
     st.documentName.clear();
     st.documentPath.clear();
 

@@ -15,7 +15,6 @@ struct AppState {
     int activeWindow = 1;       // 1 = Unicode pane (unicodePane), 2 = 6-dot pane (sixDotPane)
     QString viewMode = QStringLiteral("1");  // "1" single text, "2" double text
     int language = 1;           // 1 = Greek, 0 = Italian
-    int keyboardMode = 0;       // 0 = ordinary keyboard, 1 = 6-dot chord keyboard
     int timerInterval = 150;    // chord timer interval, ms
     int speechRate = 50;        // speech rate handed to the engine
 
@@ -25,22 +24,11 @@ struct AppState {
     QString sixDotFontName, sixDotFontSize;
 
     bool alignOnCommand = false;      // false = "Contestuale", true = "A comando"
-    bool insertCharMode = false;      // "Inserisci caratteri" mode ("^" key)
     bool italianPassageOpen = false;  // Italian opening mark put, closing mark due
     bool fontChanging = false;        // "Aumenta carattere" in progress
     bool firstPaintDone = false;
-    bool capitalNext = false;         // capital-sign chord typed
 
     int unicodeCaret = 0, sixDotCaret = 0;  // saved carets of the two panes
-
-    QString chordKeys;          // keys collected for the chord being typed
-    QString chordChar;          // character produced by the last chord
-    QString lastInsertKey;      // key of the character last chosen for insertion
-    QString composeKey, composedChars;  // input and result of a Beta Code lookup
-    QString charBeforeCaret;    // character before the Unicode pane's caret
-    QString lastChar;           // last character typed or deleted
-    QString currentCharName;    // spoken name of the current character
-    QString keyTrace;           // "R" per key press, "T" per chord timer tick
 
     QCursor savedCursor;
 };

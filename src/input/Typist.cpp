@@ -167,7 +167,7 @@ struct TypingSteps {
     void setName(const std::optional<std::u16string> &name)
     {
         if (name)
-            st.currentCharName = Q(*name);
+            f.typingState.currentCharName = Q(*name);
     }
 
     bool unicodePaneFocusedAndEmpty() const
@@ -182,7 +182,7 @@ struct TypingSteps {
         const QTextDocument *doc = f.unicodePane->document();
         const int caret = CaretOf(f.unicodePane);
         const std::optional<QChar> c = CharAt(doc, caret - 1);
-        st.charBeforeCaret = c ? QString(*c) : QString();
+        f.typingState.charBeforeCaret = c ? QString(*c) : QString();
         const CaretCode code = CaretBetaCode(greek(), c ? std::optional<char16_t>(c->unicode()) : std::nullopt);
         setName(code.name);
         return code.betaCode;
@@ -199,9 +199,9 @@ struct TypingSteps {
 
     void Lookup(const QString &key)
     {
-        st.composeKey = key;
+        f.typingState.composeKey = key;
         const UnicodeResult found = UnicodeByBetaCode(greek(), U16(key));
-        st.composedChars = Q(found.composedChars);
+        f.typingState.composedChars = Q(found.composedChars);
         setName(found.name);
     }
 
@@ -214,9 +214,9 @@ struct TypingSteps {
             f.insertIntoSixDotPane(QString(QChar(def.sign)));
             return;
         }
-        if (st.insertCharMode || st.language == 0) {
+        if (f.typingState.insertCharMode || st.language == 0) {
             f.insertIntoUnicodePane(QString(QChar(def.sign)));
-            st.insertCharMode = false;
+            f.typingState.insertCharMode = false;
             return;
         }
         const std::u16string caretCode = ReadCharBeforeCaret();
@@ -247,7 +247,7 @@ struct TypingSteps {
     {
         const QString punctuation = PunctuationName(c);
         if (!punctuation.isEmpty()) {
-            st.currentCharName = punctuation;
+            f.typingState.currentCharName = punctuation;
             return punctuation;
         }
         if (st.language == 0)
@@ -256,7 +256,7 @@ struct TypingSteps {
         const BetaCodeResult found = BetaCodeByUnicode(greek(), std::u16string_view(&ch, 1));
         setName(found.name);
         if (!TrimView(found.betaCode).empty())
-            return st.currentCharName;
+            return f.typingState.currentCharName;
         return QString(c);
     }
 
@@ -271,13 +271,13 @@ struct TypingSteps {
             --pos;
             c = CharAt(doc, pos);
         }
-        st.lastChar = c ? QString(*c) : QString();
+        f.typingState.lastChar = c ? QString(*c) : QString();
         if (!c || c->unicode() != kSmallSigma)
             return;
-        st.composedChars = QString(QChar(kFinalSigma));
+        f.typingState.composedChars = QString(QChar(kFinalSigma));
         // The replacement is silent: the name left by an earlier echo (an
         // arrow, a deletion) belongs to another character.
-        st.currentCharName.clear();
+        f.typingState.currentCharName.clear();
         QTextCursor cursor = f.unicodePane->textCursor();
         cursor.setPosition(pos + 1);
         f.unicodePane->setTextCursor(cursor);
@@ -293,7 +293,7 @@ struct TypingSteps {
     {
         const QString punctuation = PunctuationName(c);
         if (!punctuation.isEmpty()) {
-            st.currentCharName = punctuation;
+            f.typingState.currentCharName = punctuation;
             return punctuation;
         }
         return QString(c);
@@ -304,10 +304,10 @@ struct TypingSteps {
     // character itself; the name is kept in currentCharName.
     QString SixDotCodeEcho(QChar c)
     {
-        st.currentCharName.clear();
+        f.typingState.currentCharName.clear();
         if (const auto name = OneCharCodeName(greek(), c.unicode())) {
-            st.currentCharName = Q(*name);
-            return st.currentCharName;
+            f.typingState.currentCharName = Q(*name);
+            return f.typingState.currentCharName;
         }
         return PunctuationOrSelf(c);
     }
@@ -329,7 +329,7 @@ struct TypingSteps {
             return std::nullopt;
         const int caret = CaretOf(pane);
         const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
-        st.lastChar = c ? QString(*c) : QString();
+        f.typingState.lastChar = c ? QString(*c) : QString();
         if (c && *c == u'\n') {
             f.speak(kLineBreakDeleted);
             return std::nullopt;
@@ -349,7 +349,7 @@ struct TypingSteps {
         if (doc->isEmpty())
             return std::nullopt;
         const std::optional<QChar> c = CharAt(doc, pane->textCursor().position());
-        st.lastChar = c ? QString(*c) : QString();
+        f.typingState.lastChar = c ? QString(*c) : QString();
         if (!c || *c == u'\n')
             return std::nullopt;
         return c;
@@ -360,9 +360,9 @@ struct TypingSteps {
     // mode, the item of the mode set is disabled and the others enabled.
     void SetKeyboardMode(int mode)
     {
-        if (st.keyboardMode == mode)
+        if (f.typingState.keyboardMode == mode)
             return;
-        st.keyboardMode = mode;
+        f.typingState.keyboardMode = mode;
         const bool chord = mode == 1;
         f.keyboardMenu->setText(chord ? QStringLiteral("Dattilobraille 6 p.") : QStringLiteral("Tastiera"));
         f.sixDotChordsAction->setEnabled(!chord);
@@ -433,9 +433,9 @@ struct TypingSteps {
         if (row < 0 || row >= f.characterDetails->count())
             return false;
         const QString detail = f.characterDetails->item(row)->text();
-        st.lastInsertKey = detail.left(detail.indexOf(u'#') < 0 ? detail.size() : detail.indexOf(u'#'));
-        Lookup(st.lastInsertKey);
-        f.insertIntoUnicodePane(st.composedChars);
+        f.typingState.lastInsertKey = detail.left(detail.indexOf(u'#') < 0 ? detail.size() : detail.indexOf(u'#'));
+        Lookup(f.typingState.lastInsertKey);
+        f.insertIntoUnicodePane(f.typingState.composedChars);
         return true;
     }
 
@@ -496,14 +496,14 @@ void Typist::insertIntoUnicodePane(const QString &text)
     if (!name.isEmpty())
         speak(name);
     else if (st.language != 0)
-        speak(st.currentCharName);
+        speak(typingState.currentCharName);
     else
         speak(text);
-    st.currentCharName.clear();
-    st.lastInsertKey = QStringLiteral(" ");
-    st.chordChar = QStringLiteral(" ");
-    if (st.insertCharMode) {
-        st.insertCharMode = false;
+    typingState.currentCharName.clear();
+    typingState.lastInsertKey = QStringLiteral(" ");
+    typingState.chordChar = QStringLiteral(" ");
+    if (typingState.insertCharMode) {
+        typingState.insertCharMode = false;
         marksMenu->setText(QStringLiteral("Accenti e diacritici"));
     }
 }
@@ -520,7 +520,7 @@ void Typist::insertIntoSixDotPane(const QString &text)
     setCaret(sixDotPane, c + 1);
     const QString name = PunctuationName(text.at(0));
     if (!name.isEmpty()) {
-        st.currentCharName = name;
+        typingState.currentCharName = name;
         speak(name);
     } else {
         speak(text.left(1));
@@ -533,18 +533,18 @@ void Typist::previewKey(QChar &key)
 {
     // "^" toggles the character-insertion mode of the diacritic commands.
     if (key == u'^' && st.language == 1) {
-        st.insertCharMode = !st.insertCharMode;
-        marksMenu->setText(st.insertCharMode ? QStringLiteral("Inserisci caratteri")
+        typingState.insertCharMode = !typingState.insertCharMode;
+        marksMenu->setText(typingState.insertCharMode ? QStringLiteral("Inserisci caratteri")
                                                        : QStringLiteral("Accenti e diacritici"));
         key = QChar();
         return;
     }
     // Chord keyboard: collect the chord keys; the key goes on in every case.
-    if (st.keyboardMode != 1 || key.isNull())
+    if (typingState.keyboardMode != 1 || key.isNull())
         return;
     const char16_t c = key.unicode();
     if (IsChordKey(c)) {
-        st.chordKeys += key;
+        typingState.chordKeys += key;
         if (!chordTimer->isActive())
             chordTimer->start();
     } else if (c != kBackspace && c != kEnter && c != kEscape && c != u' ') {
@@ -560,22 +560,22 @@ void Typist::previewKey(QChar &key)
 // after a switch of panes, must not come back with the next chord key.
 void Typist::chordTimeout()
 {
-    Trace(st.keyTrace, u'T');
-    const ChordResult chord = DecodeChord(tables().braille6, U16(st.chordKeys), st.capitalNext);
+    Trace(typingState.keyTrace, u'T');
+    const ChordResult chord = DecodeChord(tables().braille6, U16(typingState.chordKeys), typingState.capitalNext);
     if (chord.capitalSign) {
-        st.capitalNext = true;
+        typingState.capitalNext = true;
         chordTimer->stop();
-        st.chordKeys.clear();
+        typingState.chordKeys.clear();
         return;
     }
-    st.capitalNext = chord.capitalNext;
-    st.chordChar = Q(chord.chordChar);
+    typingState.capitalNext = chord.capitalNext;
+    typingState.chordChar = Q(chord.chordChar);
     QChar none;
     if (st.activeWindow == 1)
         unicodeKeyPress(none);
     else
         sixDotKeyPress(none);
-    st.chordKeys.clear();
+    typingState.chordKeys.clear();
     chordTimer->stop();
 }
 
@@ -600,9 +600,9 @@ void Typist::unicodeKeyDown(int &key, Qt::KeyboardModifiers)
 void Typist::unicodeKeyPress(QChar &key)
 {
     TypingSteps t(*this);
-    Trace(st.keyTrace, u'R');
+    Trace(typingState.keyTrace, u'R');
     const char16_t c = key.unicode();
-    const bool chordKeyboard = st.keyboardMode == 1;
+    const bool chordKeyboard = typingState.keyboardMode == 1;
 
     if (st.language == 0 && !chordKeyboard) {
         if (key.isNull())
@@ -625,12 +625,12 @@ void Typist::unicodeKeyPress(QChar &key)
         }
         const bool handOver = key.isNull();
         key = QChar();
-        if (handOver && st.keyTrace.contains(u'T')) {
-            if (!st.chordChar.isEmpty()) {
-                st.lastInsertKey = st.chordChar;
-                insertIntoUnicodePane(st.chordChar);
+        if (handOver && typingState.keyTrace.contains(u'T')) {
+            if (!typingState.chordChar.isEmpty()) {
+                typingState.lastInsertKey = typingState.chordChar;
+                insertIntoUnicodePane(typingState.chordChar);
             }
-            st.chordChar.clear();
+            typingState.chordChar.clear();
         }
         return;
     }
@@ -638,19 +638,19 @@ void Typist::unicodeKeyPress(QChar &key)
     if (chordKeyboard) {  // Greek
         if (c == kBackspace || c == kEnter || c == kEscape || c == u' ' || c == u',' || c == u'.') {
             chordTimer->stop();
-            st.chordChar.clear();
-            st.chordKeys.clear();
-            st.keyTrace.clear();
+            typingState.chordChar.clear();
+            typingState.chordKeys.clear();
+            typingState.keyTrace.clear();
             t.FinalSigma();
             return;
         }
         const bool handOver = key.isNull();
         key = QChar();
-        if (handOver && st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
-            t.Lookup(st.chordChar);
-            st.lastInsertKey = st.chordChar;
-            if (!st.composedChars.isEmpty())
-                insertIntoUnicodePane(st.composedChars);
+        if (handOver && typingState.keyTrace.contains(u'T') && !typingState.chordChar.isEmpty()) {
+            t.Lookup(typingState.chordChar);
+            typingState.lastInsertKey = typingState.chordChar;
+            if (!typingState.composedChars.isEmpty())
+                insertIntoUnicodePane(typingState.composedChars);
         }
         return;
     }
@@ -671,12 +671,12 @@ void Typist::unicodeKeyPress(QChar &key)
         return;
     }
     t.Lookup(QString(key));
-    if (st.composedChars.isEmpty()) {
+    if (typingState.composedChars.isEmpty()) {
         speak(QString(key));
         return;
     }
     key = QChar();
-    insertIntoUnicodePane(st.composedChars);
+    insertIntoUnicodePane(typingState.composedChars);
 }
 
 void Typist::unicodeKeyUp(int &key, Qt::KeyboardModifiers)
@@ -693,7 +693,7 @@ void Typist::sixDotKeyDown(int &key, Qt::KeyboardModifiers)
     // In chord mode the 6-dot pane's typing handler swallows every typed
     // character, Enter included; the pane would break the line before that
     // handler sees Enter, so Enter is stopped here, before the pane acts.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && st.keyboardMode == 1 && !sixDotPane->isReadOnly()) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typingState.keyboardMode == 1 && !sixDotPane->isReadOnly()) {
         key = 0;
         return;
     }
@@ -720,12 +720,12 @@ void Typist::sixDotKeyPress(QChar &key)
     if (sixDotPane->isReadOnly())
         return;
     TypingSteps t(*this);
-    if (st.keyboardMode == 1) {
+    if (typingState.keyboardMode == 1) {
         const bool handOver = key.isNull();
         key = QChar();
-        if (handOver && st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
-            insertIntoSixDotPane(st.chordChar);
-            st.keyTrace.clear();
+        if (handOver && typingState.keyTrace.contains(u'T') && !typingState.chordChar.isEmpty()) {
+            insertIntoSixDotPane(typingState.chordChar);
+            typingState.keyTrace.clear();
         }
         return;
     }
@@ -768,8 +768,8 @@ void Typist::sixDotKeyUp(int &key, Qt::KeyboardModifiers shift)
     if (code.emptyAfterTrim)
         return;
     if (code.length > 0) {
-        st.currentCharName = Q(code.name);
-        speak(st.currentCharName);
+        typingState.currentCharName = Q(code.name);
+        speak(typingState.currentCharName);
         if (key == Qt::Key_Right && code.length > 1) {
             // Onto the code's last character, so that the next right arrow
             // reaches the next code.
@@ -794,7 +794,7 @@ void Typist::updateMarksMenu()
         roughBreathingAction, smoothBreathingAction, acuteAction, circumflexAction, graveAction,
         iotaSubscriptAction, iotaSubscriptStarAction, diaeresisAction, longVowelAction, shortVowelAction,
     };
-    if (st.insertCharMode || st.language == 0 || sixDotPane->hasFocus()) {
+    if (typingState.insertCharMode || st.language == 0 || sixDotPane->hasFocus()) {
         for (MenuCommand *item : commands)
             item->setEnabled(true);
         return;
@@ -833,7 +833,7 @@ void Typist::removeMarks()
 
 void Typist::replaceCharBeforeCaret()
 {
-    if (st.composedChars.isEmpty()) {
+    if (typingState.composedChars.isEmpty()) {
         dialogs().beep();
         return;
     }
@@ -849,7 +849,7 @@ void Typist::replaceCharBeforeCaret()
     if (!unicodePane->isReadOnly())
         cursor.removeSelectedText();
     unicodePane->setTextCursor(cursor);
-    insertIntoUnicodePane(st.composedChars);
+    insertIntoUnicodePane(typingState.composedChars);
     cursor.endEditBlock();
 }
 
@@ -907,7 +907,7 @@ void Typist::insertListedCharacter()
     unicodePane->setTextCursor(cursor);
     unicodePane->setFocus();
     t.RestoreListCaptions();
-    st.lastInsertKey = QStringLiteral(" ");
+    typingState.lastInsertKey = QStringLiteral(" ");
 }
 
 void Typist::speakListedCharacter()

@@ -40,6 +40,21 @@ struct TypingControls {
     MenuCommand *showAllCharactersAction = nullptr, *showMarksOnlyAction = nullptr;
 };
 
+// What typing keeps between keys.
+struct TypingState {
+    int keyboardMode = 0;       // 0 = ordinary keyboard, 1 = 6-dot chord keyboard
+    bool insertCharMode = false;  // "Inserisci caratteri" mode ("^" key)
+    bool capitalNext = false;   // capital-sign chord typed
+    QString chordKeys;          // keys collected for the chord being typed
+    QString chordChar;          // character produced by the last chord
+    QString lastInsertKey;      // key of the character last chosen for insertion
+    QString composeKey, composedChars;  // input and result of a Beta Code lookup
+    QString charBeforeCaret;    // character before the Unicode pane's caret
+    QString lastChar;           // last character typed or deleted
+    QString currentCharName;    // spoken name of the current character
+    QString keyTrace;           // "R" per key press, "T" per chord timer tick
+};
+
 class Typist : public QObject, public TypingControls {
     Q_OBJECT
 public:
@@ -51,6 +66,7 @@ public:
     DialogService &dialogs() { return dialogs_; }
     void speak(const QString &text);
 
+    TypingState typingState;
     QTimer *chordTimer = nullptr;  // one-shot: a chord is complete when it fires
     // Character format of the text insertIntoUnicodePane puts into the
     // Unicode pane; its size follows the Unicode pane's.

@@ -586,7 +586,7 @@ void MainWindowTest::languageCommandsPutMarksInSixDotPane()
     QVERIFY(app.state().italianPassageOpen);
     QCOMPARE(app.state().language, 0);
     QCOMPARE(app.spoken(), (QStringList{"Attivata lingua italiana", "spazio", "\u00ae"}));
-    QCOMPARE(app.state().currentCharName, QString());  // reset by the Unicode insertion
+    QCOMPARE(app.typing().currentCharName, QString());  // reset by the Unicode insertion
 
     app.clearSpoken();
     QTest::keyClick(f.sixDotPane, Qt::Key_G, Qt::ControlModifier);
@@ -619,18 +619,18 @@ void MainWindowTest::insertionEcho()
 
     // Unicode pane, Greek: the name the caller looked up.
     setText(f.unicodePane, QStringLiteral("\u03b2\u03b3"), 1);
-    app.state().currentCharName = QStringLiteral("alfa");
-    app.state().insertCharMode = true;
+    app.typing().currentCharName = QStringLiteral("alfa");
+    app.typing().insertCharMode = true;
     f.marksMenu->setText(QStringLiteral("Inserisci caratteri"));
     app.clearSpoken();
     f.typist().insertIntoUnicodePane(QStringLiteral("\u03b1"));
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b2\u03b1\u03b3"));
     QCOMPARE(f.unicodePane->textCursor().position(), 2);
     QCOMPARE(app.spoken(), QStringList{"alfa"});
-    QCOMPARE(app.state().currentCharName, QString());
-    QCOMPARE(app.state().lastInsertKey, QStringLiteral(" "));
-    QCOMPARE(app.state().chordChar, QStringLiteral(" "));
-    QVERIFY(!app.state().insertCharMode);
+    QCOMPARE(app.typing().currentCharName, QString());
+    QCOMPARE(app.typing().lastInsertKey, QStringLiteral(" "));
+    QCOMPARE(app.typing().chordChar, QStringLiteral(" "));
+    QVERIFY(!app.typing().insertCharMode);
     QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
     // Punctuation by its name; an empty name speaks nothing.
     app.clearSpoken();
@@ -655,7 +655,7 @@ void MainWindowTest::insertionEcho()
     // 6-dot pane read-only (Unicode pane active): caret and echo all the same.
     app.clearSpoken();
     f.typist().insertIntoSixDotPane(QStringLiteral("("));
-    QCOMPARE(app.state().currentCharName, QStringLiteral("parentesi tonda aperta"));
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("parentesi tonda aperta"));
     f.typist().insertIntoSixDotPane(QStringLiteral("xyz"));
     QCOMPARE(app.spoken(), (QStringList{"parentesi tonda aperta", "x"}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("appunti"));

@@ -164,13 +164,13 @@ void TypingTest::finalSigma()
     setText(f.unicodePane, kLambda + kOmicron + kSigma, 3);
     if (chord) {
         QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
-        QVERIFY(app.state().keyboardMode == 1);
+        QVERIFY(app.typing().keyboardMode == 1);
     }
     // Onto the σ and back: its echo leaves its name behind, which the
     // replacement must not speak.
     QTest::keyClick(f.unicodePane, Qt::Key_Left);
     QTest::keyClick(f.unicodePane, Qt::Key_Right);
-    QCOMPARE(app.state().currentCharName, QStringLiteral("sigma"));
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("sigma"));
     app.clearSpoken();
     type(f.unicodePane, key);
     QCOMPARE(app.unicodeText(), text);
@@ -199,7 +199,7 @@ void TypingTest::italianTypingSpeaksCharacters()
     // "^" is an ordinary character in Italian.
     type(f.unicodePane, "^");
     QCOMPARE(app.unicodeText(), QStringLiteral("ab, c\n(/^"));
-    QVERIFY(!app.state().insertCharMode);
+    QVERIFY(!app.typing().insertCharMode);
     QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
 }
 
@@ -268,7 +268,7 @@ void TypingTest::arrowEchoInUnicodePane()
     QTest::keyClick(f.unicodePane, Qt::Key_Up);     // onto the line above
     QTest::keyClick(f.unicodePane, Qt::Key_Home);   // not an arrow: nothing
     QCOMPARE(app.spoken(), (QStringList{"punto", "beta", "punto"}));
-    QCOMPARE(app.state().lastChar, QStringLiteral("."));
+    QCOMPARE(app.typing().lastChar, QStringLiteral("."));
 }
 
 // ------------------------------------------------------------------ diacritic commands
@@ -463,17 +463,17 @@ void TypingTest::markKeysInsertSignsElsewhere()
     setText(f.unicodePane, kAlpha, 1);
     app.clearSpoken();
     type(f.unicodePane, "^");
-    QVERIFY(app.state().insertCharMode);
+    QVERIFY(app.typing().insertCharMode);
     QCOMPARE(f.marksMenu->text(), QStringLiteral("Inserisci caratteri"));
     QCOMPARE(app.unicodeText(), kAlpha);  // "^" itself is consumed
     type(f.unicodePane, "(");
     QCOMPARE(app.unicodeText(), kAlpha + "(");
     QCOMPARE(app.spoken(), QStringList{"parentesi tonda aperta"});
-    QVERIFY(!app.state().insertCharMode);
+    QVERIFY(!app.typing().insertCharMode);
     QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
     // "^" twice: off again.
     type(f.unicodePane, "^^");
-    QVERIFY(!app.state().insertCharMode);
+    QVERIFY(!app.typing().insertCharMode);
     QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
 
     // In the 6-dot pane the signs are inserted there.
@@ -484,7 +484,7 @@ void TypingTest::markKeysInsertSignsElsewhere()
     type(f.sixDotPane, "(*");
     QCOMPARE(app.sixDotText(), QStringLiteral("(*"));
     QCOMPARE(app.spoken(), (QStringList{"parentesi tonda aperta", "asterisco"}));
-    QCOMPARE(app.state().currentCharName, QStringLiteral("asterisco"));
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("asterisco"));
 }
 
 void TypingTest::caretAtLineStartDoesNothing()
@@ -592,7 +592,7 @@ void TypingTest::characterListOpenInsertClose()
     QVERIFY(!f.characterList->isHidden());
     QVERIFY(f.characterList->hasFocus());
     QCOMPARE(f.characterList->currentRow(), row0);
-    QCOMPARE(app.state().lastInsertKey, QStringLiteral(" "));
+    QCOMPARE(app.typing().lastInsertKey, QStringLiteral(" "));
 
     // In the double view the alignment after each insertion does not take
     // the focus from the list either.
@@ -674,7 +674,7 @@ void TypingTest::characterListDoubleClickAndContextMenu()
     QVERIFY(f.unicodePane->hasFocus());
     QCOMPARE(f.showAllCharactersAction->text(), QStringLiteral("Mostra"));
     QCOMPARE(f.showMarksOnlyAction->text(), QStringLiteral("Solo accenti e diacritici"));
-    QCOMPARE(app.state().lastInsertKey, QStringLiteral(" "));
+    QCOMPARE(app.typing().lastInsertKey, QStringLiteral(" "));
     QCOMPARE(app.spoken().last(), QStringLiteral("alfa con spirito aspro"));
 }
 
@@ -690,14 +690,14 @@ void TypingTest::keyboardCommands()
     app.clearSpoken();
     QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);  // disabled: nothing
     QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(app.state().keyboardMode, 1);
+    QCOMPARE(app.typing().keyboardMode, 1);
     QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Dattilobraille 6 p."));
     QVERIFY(f.qwertyAction->isEnabled() && !f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
     f.typist().useSixDotChords();  // already in chord mode: nothing
     QTest::keyClick(f.unicodePane, Qt::Key_W, Qt::ControlModifier);
-    QCOMPARE(app.state().keyboardMode, 1);
+    QCOMPARE(app.typing().keyboardMode, 1);
     QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);
-    QCOMPARE(app.state().keyboardMode, 0);
+    QCOMPARE(app.typing().keyboardMode, 0);
     QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Tastiera"));
     QVERIFY(!f.qwertyAction->isEnabled() && f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
     f.typist().useQwerty();  // already ordinary: nothing
@@ -724,7 +724,7 @@ void TypingTest::chordsInGreekUnicodePane()
     type(f.unicodePane, "FdS");
     QTRY_COMPARE(app.unicodeText(), kAlpha + kLambda);
     QCOMPARE(app.spoken(), (QStringList{"alfa", "lambda"}));
-    QCOMPARE(app.state().chordKeys, QString());
+    QCOMPARE(app.typing().chordKeys, QString());
     QVERIFY(!f.typist().chordTimer->isActive());
     // A non-chord key beeps and inserts nothing; space does not beep and is
     // inserted without being spoken.
@@ -768,13 +768,13 @@ void TypingTest::chordTimingAndCapitals()
     // is a capital.
     app.clearSpoken();
     type(f.unicodePane, "jl");
-    QTRY_VERIFY(app.state().capitalNext);
+    QTRY_VERIFY(app.typing().capitalNext);
     QTest::qWait(100);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03be"));
     QVERIFY(app.spoken().isEmpty());
     type(f.unicodePane, "f");
     QTRY_COMPARE(app.unicodeText(), QStringLiteral("\u03be\u0391"));
-    QVERIFY(!app.state().capitalNext);
+    QVERIFY(!app.typing().capitalNext);
     QCOMPARE(app.spoken(), QStringList{"alfa maiuscola"});
 
     // In the 6-dot pane, where the chord's character goes in as it is:
@@ -788,15 +788,15 @@ void TypingTest::chordTimingAndCapitals()
     // Capital sign, then a cell that is no letter a to z: the capital
     // waits for the next letter.
     type(f.sixDotPane, "jl");
-    QTRY_VERIFY(app.state().capitalNext);
+    QTRY_VERIFY(app.typing().capitalNext);
     QTest::qWait(100);
     type(f.sixDotPane, "j");   // dot 4: not a letter, capital still pending
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a\u00b4\u00b4"));
-    QVERIFY(app.state().capitalNext);
+    QVERIFY(app.typing().capitalNext);
     QTest::qWait(100);
     type(f.sixDotPane, "fd");
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a\u00b4\u00b4B"));
-    QVERIFY(!app.state().capitalNext);
+    QVERIFY(!app.typing().capitalNext);
 }
 
 void TypingTest::chordsInItalianAndSixDotPane()
@@ -835,7 +835,7 @@ void TypingTest::chordsInItalianAndSixDotPane()
     type(f.sixDotPane, "f");
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a"));
     QCOMPARE(app.spoken(), QStringList{"a"});
-    QCOMPARE(app.state().keyTrace, QString());
+    QCOMPARE(app.typing().keyTrace, QString());
     // Typed characters, Enter included, are swallowed; Backspace still deletes.
     type(f.sixDotPane, " .\n");
     QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
@@ -925,7 +925,7 @@ void TypingTest::sixDotDeletionEcho()
     }
     setText(f.sixDotPane, "a,", 2);
     QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
-    QCOMPARE(app.state().currentCharName, QStringLiteral("virgola"));
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("virgola"));
 }
 
 void TypingTest::sixDotArrowsWalkWholeCodes()

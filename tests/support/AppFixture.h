@@ -82,6 +82,7 @@ public:
 
     MainWindow &form() { return *program->mainWindow; }
     AppState &state() { return program->state; }
+    TypingState &typing() { return form().typist().typingState; }
 
     // Shows the main window and waits until it is painted and active.
     void show();
