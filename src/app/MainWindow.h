@@ -3,18 +3,21 @@
 // 6-dot pane ("Braille 6 punti"), the main menu, the character list and the
 // about panel.
 //
-// The handlers are grouped by the source file that defines them:
-//   src/app/MainWindow*.cpp          start-up, views, general commands, panes
-//                                  and alignment, insertion, settings
-//   src/input/Typing.cpp           pane key handlers, chord keyboard, "^",
-//                                  diacritic commands, character list
-//   src/docs/gui/DocumentCommands.cpp   files, HTML, printing, find/replace
+// The window builds the widgets and the menu and wires them to the parts
+// that do the work:
+//   editor/PaneAlignment     the two texts' alignment (alignment())
+//   input/Typist             key handlers, chord keyboard, "^", diacritic
+//                            commands, character list (typist())
+//   docs/gui/DocumentCommands   files, HTML, printing, find/replace (documents())
+//   speech/SpeechWindow      reached through the Speaker given to setSpeaker
+// Its own slots (MainWindow*.cpp): start-up, views, fonts and styles,
+// clipboard, language, active pane, settings, about panel.
 //
 // Key events reach the handlers in this order (see MainWindow.cpp, eventFilter):
 //   1. menu shortcuts (first item in menu order wins, see MenuDispatch);
-//   2. previewKey with every typed character (key preview), whatever
+//   2. Typist::previewKey with every typed character (key preview), whatever
 //      control has the focus; a key set to 0 is consumed;
-//   3. in a pane: unicodeKeyDown/sixDotKeyDown (before the pane deletes anything; a key
+//   3. in a pane: Typist::unicodeKeyDown/sixDotKeyDown (before the pane deletes anything; a key
 //      set to 0 stops the pane), then for Backspace and Enter the pane acts
 //      and the pane's key press handler follows; for other typed characters
 //      the key press handler runs first and may swallow (0) or change the key;

@@ -1,6 +1,8 @@
 #pragma once
-// The application-wide state record. One instance, owned by the program's
-// entry point and handed by reference to every window that reads or writes it.
+// The session state the window, the alignment, the typist and the document
+// commands share: settings, the document, which pane is active, the language
+// and the view. One instance, owned by the Program. What only typing needs
+// is the typist's own (TypingState).
 
 #include <QCursor>
 #include <QString>
