@@ -31,24 +31,24 @@ void typeOneCharacter(benchmark::State &state, const char *file, bool doubleView
     const QString text = corpus(file);
     if (text.isEmpty())
         return state.SkipWithError("corpus not found");
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     if (doubleView)
-        f.testodoppio1Click();
-    f.RichEdit1->setPlainText(text);
+        f.showDoubleView();
+    f.unicodePane->setPlainText(text);
     QApplication::processEvents();
     // Caret in the middle of the text.
-    QTextCursor c = f.RichEdit1->textCursor();
-    c.setPosition(f.RichEdit1->document()->characterCount() / 2);
-    f.RichEdit1->setTextCursor(c);
-    f.RichEdit1->setFocus();
+    QTextCursor c = f.unicodePane->textCursor();
+    c.setPosition(f.unicodePane->document()->characterCount() / 2);
+    f.unicodePane->setTextCursor(c);
+    f.unicodePane->setFocus();
 
     for (auto _ : state) {
-        QTest::keyClick(f.RichEdit1, Qt::Key_A);
+        QTest::keyClick(f.unicodePane, Qt::Key_A);
         QApplication::processEvents();
         state.PauseTiming();
-        QTest::keyClick(f.RichEdit1, Qt::Key_Backspace);
+        QTest::keyClick(f.unicodePane, Qt::Key_Backspace);
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -58,27 +58,27 @@ void typeOneCharacter(benchmark::State &state, const char *file, bool doubleView
 // The typing path beyond the plain letter, on the same texts. "aligned":
 // contextual alignment; "on-command": alignment "A comando", which leaves
 // only the key handlers' own work (lookups, caret reads, passage scan).
-struct TTypingBench {
-    TAppFixture app;
-    TForm1 &f;
-    explicit TTypingBench(const QString &text, bool sixDotActive, bool onCommand) : f((app.show(), app.form()))
+struct TypingBench {
+    AppFixture app;
+    MainWindow &f;
+    explicit TypingBench(const QString &text, bool sixDotActive, bool onCommand) : f((app.show(), app.form()))
     {
-        f.RichEdit1->setPlainText(text);
+        f.unicodePane->setPlainText(text);
         QApplication::processEvents();
         if (sixDotActive) {
-            f.TestoBraille6punti1Click();
+            f.activateSixDotPane();
             QApplication::processEvents();
         }
         if (onCommand)
-            f.Acomando1Click();
-        QWidget *pane = sixDotActive ? static_cast<QWidget *>(f.RichEdit2) : f.RichEdit1;
-        QTextDocument *doc = sixDotActive ? f.RichEdit2->document() : f.RichEdit1->document();
+            f.setAlignOnCommand();
+        QWidget *pane = sixDotActive ? static_cast<QWidget *>(f.sixDotPane) : f.unicodePane;
+        QTextDocument *doc = sixDotActive ? f.sixDotPane->document() : f.unicodePane->document();
         QTextCursor c(doc);
         c.setPosition(doc->characterCount() / 2);
         if (sixDotActive)
-            f.RichEdit2->setTextCursor(c);
+            f.sixDotPane->setTextCursor(c);
         else
-            f.RichEdit1->setTextCursor(c);
+            f.unicodePane->setTextCursor(c);
         pane->setFocus();
     }
 };
@@ -91,11 +91,11 @@ void composeMark(benchmark::State &state, const char *file, bool onCommand)
     const QString text = corpus(file);
     if (text.isEmpty())
         return state.SkipWithError("corpus not found");
-    TTypingBench b(text, false, onCommand);
-    QTest::keyClick(b.f.RichEdit1, Qt::Key_A);  // an alpha before the caret
+    TypingBench b(text, false, onCommand);
+    QTest::keyClick(b.f.unicodePane, Qt::Key_A);  // an alpha before the caret
     QApplication::processEvents();
     for (auto _ : state) {
-        QTest::sendKeyEvent(QTest::Click, b.f.RichEdit1, Qt::Key_8, QStringLiteral("("), Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Click, b.f.unicodePane, Qt::Key_8, QStringLiteral("("), Qt::ShiftModifier);
         QApplication::processEvents();
     }
     state.counters["chars"] = double(text.size());
@@ -122,8 +122,8 @@ void typeUnicodeOnCommand(benchmark::State &state, const char *file)
     const QString text = corpus(file);
     if (text.isEmpty())
         return state.SkipWithError("corpus not found");
-    TTypingBench b(text, false, true);
-    typeAndTakeBack(state, b.f.RichEdit1);
+    TypingBench b(text, false, true);
+    typeAndTakeBack(state, b.f.unicodePane);
     state.counters["chars"] = double(text.size());
 }
 
@@ -134,9 +134,9 @@ void typeSixDot(benchmark::State &state, const char *file, bool onCommand)
     const QString text = corpus(file);
     if (text.isEmpty())
         return state.SkipWithError("corpus not found");
-    TTypingBench b(text, true, onCommand);
-    typeAndTakeBack(state, b.f.RichEdit2);
-    state.counters["chars"] = double(b.f.RichEdit2->document()->characterCount());
+    TypingBench b(text, true, onCommand);
+    typeAndTakeBack(state, b.f.sixDotPane);
+    state.counters["chars"] = double(b.f.sixDotPane->document()->characterCount());
 }
 
 // An arrow key in either pane: the caret echo (for the 6-dot pane the
@@ -146,8 +146,8 @@ void arrowEcho(benchmark::State &state, const char *file, bool sixDot)
     const QString text = corpus(file);
     if (text.isEmpty())
         return state.SkipWithError("corpus not found");
-    TTypingBench b(text, sixDot, false);
-    QWidget *pane = sixDot ? static_cast<QWidget *>(b.f.RichEdit2) : b.f.RichEdit1;
+    TypingBench b(text, sixDot, false);
+    QWidget *pane = sixDot ? static_cast<QWidget *>(b.f.sixDotPane) : b.f.unicodePane;
     bool right = true;
     for (auto _ : state) {
         QTest::keyClick(pane, right ? Qt::Key_Right : Qt::Key_Left);
@@ -180,38 +180,38 @@ void typeSixDotAligned(benchmark::State &state, const char *file)
     const QString text = corpus(file);
     if (text.isEmpty())
         return state.SkipWithError("corpus not found");
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.RichEdit1->setPlainText(text);
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(text);
     QApplication::processEvents();
-    f.TestoBraille6punti1Click();
+    f.activateSixDotPane();
     QApplication::processEvents();
-    QTextCursor c = f.RichEdit2->textCursor();
-    c.setPosition(f.RichEdit2->document()->characterCount() / 2);
-    f.RichEdit2->setTextCursor(c);
-    f.RichEdit2->setFocus();
+    QTextCursor c = f.sixDotPane->textCursor();
+    c.setPosition(f.sixDotPane->document()->characterCount() / 2);
+    f.sixDotPane->setTextCursor(c);
+    f.sixDotPane->setFocus();
     // The first keystroke after the switch also lays out the 6-dot pane,
     // hidden until now, and clears the formats of the text put into the
     // Unicode pane: measured apart, once.
     {
         QElapsedTimer first;
         first.start();
-        QTest::keyClick(f.RichEdit2, Qt::Key_A);
+        QTest::keyClick(f.sixDotPane, Qt::Key_A);
         QApplication::processEvents();
         state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
-        QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+        QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
         QApplication::processEvents();
     }
     for (auto _ : state) {
-        QTest::keyClick(f.RichEdit2, Qt::Key_A);
+        QTest::keyClick(f.sixDotPane, Qt::Key_A);
         QApplication::processEvents();
         state.PauseTiming();
-        QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+        QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["chars"] = double(f.RichEdit2->document()->characterCount());
+    state.counters["chars"] = double(f.sixDotPane->document()->characterCount());
 }
 
 }  // namespace

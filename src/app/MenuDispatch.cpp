@@ -1,27 +1,27 @@
 #include "app/MenuDispatch.h"
 
-#include "app/MenuItem.h"
+#include "editor/MenuCommand.h"
 
 #include <QKeyEvent>
 
-TMenuKey TMenuKey::of(const QKeyEvent *event)
+MenuKey MenuKey::of(const QKeyEvent *event)
 {
-    TMenuKey k;
+    MenuKey k;
     k.key = event->key();
     k.modifiers = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     k.text = event->text();
     return k;
 }
 
-bool MatchesShortcut(const TMenuItem &item, const TMenuKey &key)
+bool MatchesShortcut(const MenuCommand &item, const MenuKey &key)
 {
-    const TShortcut &s = item.menuShortcut();
+    const MenuShortcut &s = item.menuShortcut();
     switch (s.kind) {
-    case TShortcut::Kind::None:
+    case MenuShortcut::Kind::None:
         return false;
-    case TShortcut::Kind::Key:
+    case MenuShortcut::Kind::Key:
         return key.key == int(s.key.key()) && key.modifiers == s.key.keyboardModifiers();
-    case TShortcut::Kind::Char:
+    case MenuShortcut::Kind::Char:
         // The character the key produced, typed without Ctrl or Alt.
         return !(key.modifiers & (Qt::ControlModifier | Qt::AltModifier)) && key.text.size() == 1
                && key.text.at(0) == s.character;
@@ -29,29 +29,29 @@ bool MatchesShortcut(const TMenuItem &item, const TMenuKey &key)
     return false;
 }
 
-static TMenuItem *findIn(const std::vector<TMenuItem *> &items, const TMenuKey &key)
+static MenuCommand *findIn(const std::vector<MenuCommand *> &items, const MenuKey &key)
 {
-    for (TMenuItem *item : items) {
+    for (MenuCommand *item : items) {
         if (MatchesShortcut(*item, key))
             return item;
-        if (TMenuItem *found = findIn(item->items, key))
+        if (MenuCommand *found = findIn(item->items, key))
             return found;
     }
     return nullptr;
 }
 
-TMenuItem *FindShortcutItem(const std::vector<TMenuItem *> &roots, const TMenuKey &key)
+MenuCommand *FindShortcutItem(const std::vector<MenuCommand *> &roots, const MenuKey &key)
 {
     return findIn(roots, key);
 }
 
-std::vector<QString> RunShortcutWalk(TMenuItem *item)
+std::vector<QString> RunShortcutWalk(MenuCommand *item)
 {
-    std::vector<TMenuItem *> chain;
-    for (TMenuItem *i = item; i; i = i->parentItem)
+    std::vector<MenuCommand *> chain;
+    for (MenuCommand *i = item; i; i = i->parentItem)
         chain.insert(chain.begin(), i);
     std::vector<QString> ran;
-    for (TMenuItem *i : chain) {
+    for (MenuCommand *i : chain) {
         // A menu's own click handler may change the state of the items below
         // it (the refresh of "Accenti e diacritici"), so each state is read
         // just before its turn.

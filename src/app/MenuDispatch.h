@@ -11,24 +11,24 @@
 #include <vector>
 
 class QKeyEvent;
-class TMenuItem;
+class MenuCommand;
 
 // A key as the dispatcher compares it: the key code with its Ctrl, Alt and
 // Shift modifiers, and the character it produced (if any).
-struct TMenuKey {
+struct MenuKey {
     int key = 0;
     Qt::KeyboardModifiers modifiers;  // only Ctrl, Alt, Shift
     QString text;
 
-    static TMenuKey of(const QKeyEvent *event);
+    static MenuKey of(const QKeyEvent *event);
 };
 
-bool MatchesShortcut(const TMenuItem &item, const TMenuKey &key);
+bool MatchesShortcut(const MenuCommand &item, const MenuKey &key);
 
 // First item, in menu order, whose shortcut the key is; nullptr when none.
-TMenuItem *FindShortcutItem(const std::vector<TMenuItem *> &roots, const TMenuKey &key);
+MenuCommand *FindShortcutItem(const std::vector<MenuCommand *> &roots, const MenuKey &key);
 
 // Runs the walk for `item`: enclosing menus' handlers outermost first, then the
 // item's, stopping at the first disabled one. Returns the names of the items
 // whose handlers ran (for tracing).
-std::vector<QString> RunShortcutWalk(TMenuItem *item);
+std::vector<QString> RunShortcutWalk(MenuCommand *item);

@@ -1,45 +1,45 @@
 #include "app/Program.h"
 
-#include "app/InfoForm.h"
-#include "app/SettingsForm.h"
+#include "app/InfoViewer.h"
+#include "app/SettingsDialog.h"
 
-#include "GreekVoice.h"
-#include "Speech.h"
+#include "GreekReader.h"
+#include "SpeechWindow.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-TProgram::TProgram(TDialogs &dialogs, IEciEngine &engine, const TProgramPlaces &places)
+Program::Program(DialogService &dialogs, IEciEngine &engine, const ProgramPlaces &places)
 {
-    mainWindow = std::make_unique<TForm1>(state, tables, dialogs, places);
-    TForm1 *form1 = mainWindow.get();
+    mainWindow = std::make_unique<MainWindow>(state, tables, dialogs, places);
+    MainWindow *form1 = mainWindow.get();
     auto message = [&dialogs, form1](const QString &text) { dialogs.message(form1, text); };
 
-    speechWindow = std::make_unique<TForm3>(state, engine, nullptr, message);
-    speechWindow->setSincronizzaAction(form1->Sincronizza1);
-    TForm3 *speech = speechWindow.get();
-    form1->setSpeaker([speech](const QString &text) { speech->SpeakText(text); });
-    form1->onSincronizza = [speech] { speech->Sincronizza1Click(); };
+    speechWindow = std::make_unique<SpeechWindow>(state.speechRate, engine, nullptr, message);
+    speechWindow->setSynchronizeAction(form1->synchronizeSpeechAction);
+    SpeechWindow *speech = speechWindow.get();
+    form1->setSpeaker([speech](const QString &text) { speech->speak(text); });
+    form1->onSynchronizeSpeech = [speech] { speech->synchronizeSpeech(); };
 
-    infoWindow = std::make_unique<TForm5>(form1);
+    infoWindow = std::make_unique<InfoViewer>(form1);
     infoWindow->onClosed = [form1] {
-        if (form1->RichEdit1->isVisible())
-            form1->RichEdit1->setFocus();
+        if (form1->unicodePane->isVisible())
+            form1->unicodePane->setFocus();
     };
     form1->setInfoWindow(infoWindow.get());
 
-    settingsDialog = std::make_unique<TForm6>(state);
+    settingsDialog = std::make_unique<SettingsDialog>(state);
     form1->setSettingsDialog(settingsDialog.get());
 
-    greekVoiceWindow = std::make_unique<TForm8>(state.programFolder, form1->TSpeach1, nullptr, message);
+    greekVoiceWindow = std::make_unique<GreekReader>(state.programFolder, form1->readGreekAction, nullptr, message);
     // The Greek voice window disables "TTSpeach" when its library is missing.
-    form1->TSpeach1->setEnabled(form1->TSpeach1->QAction::isEnabled());
-    TForm8 *voice = greekVoiceWindow.get();
-    form1->onTSpeach = [voice, form1] { voice->TSpeach1Click(form1->RichEdit1); };
+    form1->readGreekAction->setEnabled(form1->readGreekAction->QAction::isEnabled());
+    GreekReader *voice = greekVoiceWindow.get();
+    form1->onReadGreek = [voice, form1] { voice->readGreek(form1->unicodePane); };
 }
 
-TProgram::~TProgram()
+Program::~Program()
 {
     // The main window goes first: its handlers use the other windows.
     mainWindow.reset();

@@ -5,32 +5,32 @@
 // dialog and the Greek voice window. Tests build the same with a recording
 // speech engine, scripted dialogs and a temporary program folder.
 
-#include "app/AppState.h"
-#include "app/MainForm.h"
+#include "editor/AppState.h"
+#include "app/MainWindow.h"
 #include "tables/CharTables.h"
 
 #include <memory>
 
 class IEciEngine;
-class TDialogs;
-class TForm3;
-class TForm5;
-class TForm6;
-class TForm8;
+class DialogService;
+class SpeechWindow;
+class InfoViewer;
+class SettingsDialog;
+class GreekReader;
 
-class TProgram {
+class Program {
 public:
-    TProgram(TDialogs &dialogs, IEciEngine &engine, const TProgramPlaces &places);
-    ~TProgram();
+    Program(DialogService &dialogs, IEciEngine &engine, const ProgramPlaces &places);
+    ~Program();
     // The windows are kept apart (no parent), each owned here.
 
-    TAppState state;
+    AppState state;
     CharacterTables tables;
-    std::unique_ptr<TForm1> mainWindow;
-    std::unique_ptr<TForm3> speechWindow;
-    std::unique_ptr<TForm5> infoWindow;
-    std::unique_ptr<TForm6> settingsDialog;
-    std::unique_ptr<TForm8> greekVoiceWindow;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<SpeechWindow> speechWindow;
+    std::unique_ptr<InfoViewer> infoWindow;
+    std::unique_ptr<SettingsDialog> settingsDialog;
+    std::unique_ptr<GreekReader> greekVoiceWindow;
 };
 
 // Loads Qt's Italian translations (standard buttons and dialogs).

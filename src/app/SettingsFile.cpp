@@ -84,12 +84,12 @@ static QString printValue(const QString &text, SettingRange range)
     return QString::number(v < range.low ? range.low : range.high);
 }
 
-void ApplySettingsLine(const QString &line, TSettings &s)
+void ApplySettingsLine(const QString &line, Settings &s)
 {
     // Keys are looked for before the first "=": a value may hold any text.
     const qsizetype eq = line.indexOf(u'=');
     const QString key = eq < 0 ? line : line.left(eq);
-    const TSettings defaults;
+    const Settings defaults;
 
     if (key.contains(QLatin1String("data directory")))
         s.dataDirectory = TrimBlanks(afterEquals(line));
@@ -139,7 +139,7 @@ void ApplySettingsLine(const QString &line, TSettings &s)
         s.linesPerPage = printValue(TrimBlanks(afterEquals(line)), LinesPerPageRange);
 }
 
-void ReadSettingsText(const QByteArray &bytes, TSettings &settings)
+void ReadSettingsText(const QByteArray &bytes, Settings &settings)
 {
     const QString text = fromFileBytes(bytes);
     QString line;
@@ -156,7 +156,7 @@ void ReadSettingsText(const QByteArray &bytes, TSettings &settings)
     }
 }
 
-QStringList SettingsLines(const TSettings &s)
+QStringList SettingsLines(const Settings &s)
 {
     return {
         QStringLiteral("data directory = ") + s.dataDirectory,
@@ -174,7 +174,7 @@ QStringList SettingsLines(const TSettings &s)
     };
 }
 
-QByteArray SettingsFileBytes(const TSettings &settings)
+QByteArray SettingsFileBytes(const Settings &settings)
 {
     QString text;
     for (const QString &line : SettingsLines(settings))

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-struct TSettings {
+struct Settings {
     QString dataDirectory;
     int timerInterval = 150;
     int speechRate = 50;
@@ -48,14 +48,14 @@ QString TrimBlanks(const QString &text);
 int ReadNumber(const QString &text);
 
 // Applies one line to `settings` (the keys found in it, in table order).
-void ApplySettingsLine(const QString &line, TSettings &settings);
+void ApplySettingsLine(const QString &line, Settings &settings);
 // Reads the whole file content (Windows-1252 bytes) over `settings`, which
 // holds the values that missing keys keep.
-void ReadSettingsText(const QByteArray &bytes, TSettings &settings);
+void ReadSettingsText(const QByteArray &bytes, Settings &settings);
 // The ten lines, as text.
-QStringList SettingsLines(const TSettings &settings);
+QStringList SettingsLines(const Settings &settings);
 // The file content: the ten lines, each ended by CR LF, in Windows-1252.
-QByteArray SettingsFileBytes(const TSettings &settings);
+QByteArray SettingsFileBytes(const Settings &settings);
 
 // Version line from the first line of ifv.ver:
 // "Punctilla - versione 1." + revision + " del " + date.

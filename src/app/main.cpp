@@ -1,7 +1,7 @@
 // Punctilla: editor of Ancient Greek for blind students.
 
 #include "app/CommandLine.h"
-#include "app/Dialogs.h"
+#include "editor/DialogService.h"
 #include "app/Program.h"
 
 #include "EciEngine.h"
@@ -19,9 +19,9 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     LoadItalianTranslations();
 
-    TDesktopDialogs dialogs;
+    DesktopDialogs dialogs;
     EciEngine engine;
-    TProgram program(dialogs, engine, TProgramPlaces::ofRunningProgram());
+    Program program(dialogs, engine, ProgramPlaces::ofRunningProgram());
     program.mainWindow->show();
     return app.exec();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The text preparation of SpeakText, as plain functions.
+// The text preparation of speak, as plain functions.
 
 #include <optional>
 #include <string>

@@ -1,9 +1,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "../app/AppState.h"
 #include "tables/CodePage.h"
-#include "Speech.h"
+#include "SpeechWindow.h"
 
 namespace {
 
@@ -23,10 +22,10 @@ MessageFunction defaultMessageFunction() {
     };
 }
 
-TForm3::TForm3(TAppState& appState, IEciEngine& engine, QWidget* parent, MessageFunction message,
+SpeechWindow::SpeechWindow(const int& speechRate, IEciEngine& engine, QWidget* parent, MessageFunction message,
                std::function<QString()> rateText)
     : QWidget(parent),
-      appState_(appState),
+      speechRate_(speechRate),
       engine_(engine),
       message_(message ? std::move(message) : defaultMessageFunction()),
       rateText_(std::move(rateText)) {
@@ -36,7 +35,7 @@ TForm3::TForm3(TAppState& appState, IEciEngine& engine, QWidget* parent, Message
     if (!eciHandle_) message_(QStringLiteral("Errore nel caricamento sintesi vocale"));
 }
 
-void TForm3::SpeakText(const QString& text) {
+void SpeechWindow::speak(const QString& text) {
     std::optional<PreparedSpeech> speech = prepareSpeech(EncodeWindows1252(view(text)));
     if (!speech) return;
     // Without an engine there is nobody to talk to: the failure was reported
@@ -45,7 +44,7 @@ void TForm3::SpeakText(const QString& text) {
 
     if (engine_.eciSpeaking(eciHandle_)) engine_.eciStop(eciHandle_);
 
-    const QString rateText = rateText_ ? rateText_() : QString::number(appState_.speechRate);
+    const QString rateText = rateText_ ? rateText_() : QString::number(speechRate_);
     std::optional<int> rate = parseSpeechRate(view(rateText));
     if (!rate) {
         message_(QStringLiteral("Errato parametro velocità  sintesi vocale"));
@@ -59,15 +58,15 @@ void TForm3::SpeakText(const QString& text) {
     if (speech->announcement || speechSynchronous_) engine_.eciSynchronize(eciHandle_);
 }
 
-void TForm3::Sincronizza1Click() {
+void SpeechWindow::synchronizeSpeech() {
     speechSynchronous_ = !speechSynchronous_;
-    if (sincronizza1_) sincronizza1_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
+    if (synchronizeAction_) synchronizeAction_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
     emit synchronousChanged(speechSynchronous_);
 }
 
-void TForm3::setSincronizzaAction(QAction* sincronizza1) {
-    sincronizza1_ = sincronizza1;
-    if (sincronizza1_) sincronizza1_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
+void SpeechWindow::setSynchronizeAction(QAction* synchronizeAction) {
+    synchronizeAction_ = synchronizeAction;
+    if (synchronizeAction_) synchronizeAction_->setText(speechSynchronous_ ? captionSynchronous : captionAsynchronous);
 }
 
 // Recording engine

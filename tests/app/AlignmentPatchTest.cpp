@@ -5,9 +5,9 @@
 
 #include "AppFixture.h"
 
-#include "app/Panes.h"
-#include "app/RowConverter.h"
-#include "app/TextPatch.h"
+#include "editor/Panes.h"
+#include "editor/RowConverter.h"
+#include "editor/TextPatch.h"
 #include "convert/Convert.h"
 
 #include <QFile>
@@ -119,7 +119,7 @@ void AlignmentPatchTest::diffTexts()
     QFETCH(int, start);
     QFETCH(int, removed);
     QFETCH(QString, inserted);
-    const TTextPatch p = DiffTexts(from, to);
+    const TextPatch p = DiffTexts(from, to);
     QCOMPARE(int(p.start), start);
     QCOMPARE(int(p.removed), removed);
     QCOMPARE(p.inserted, inserted);
@@ -128,7 +128,7 @@ void AlignmentPatchTest::diffTexts()
 
 void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
 {
-    TAppFixture app;
+    AppFixture app;
     const CharacterTables &tables = app.program->tables;
     // Each step changes the rows; the result must equal the whole conversion.
     // Latin passages run across rows, so a change can alter rows far below it.
@@ -144,13 +144,13 @@ void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
         {},
         {"ab"},
     };
-    TRowConverter toSixDot, toUnicode;
+    RowConverter toSixDot, toUnicode;
     for (const QStringList &rows : steps) {
         Rows in;
         for (const QString &r : rows)
             in.push_back(r.toStdU16String());
         const auto full = SixDotByUnicode(tables.greek, in);
-        QCOMPARE(toSixDot.convert(tables, TRowConverter::Kind::ToSixDot, rows), full ? paneText(*full) : QString());
+        QCOMPARE(toSixDot.convert(tables, RowConverter::Kind::ToSixDot, rows), full ? paneText(*full) : QString());
         // And back, from the 6-dot rows.
         QStringList sixDotRows;
         if (full)
@@ -159,26 +159,26 @@ void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
         Rows sixIn;
         for (const QString &r : sixDotRows)
             sixIn.push_back(r.toStdU16String());
-        QCOMPARE(toUnicode.convert(tables, TRowConverter::Kind::ToUnicode, sixDotRows),
+        QCOMPARE(toUnicode.convert(tables, RowConverter::Kind::ToUnicode, sixDotRows),
                  paneText(UnicodeBySixDot(tables, sixIn)));
     }
 }
 
 void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
     f.resize(360, 700);  // narrow panes: many lines wrap
     const QString text = corpusLines(0, 60);
     QVERIFY2(!text.isEmpty(), "the shared corpus (iliad1.txt) is needed");
-    f.RichEdit1->setPlainText(text);
+    f.unicodePane->setPlainText(text);
 
     // A pane rebuilt from nothing, with the same size and font.
-    TSixDotPane fresh(&f);
-    fresh.setFont(f.RichEdit2->font());
-    fresh.setGeometry(f.RichEdit2->geometry());
+    SixDotPane fresh(&f);
+    fresh.setFont(f.sixDotPane->font());
+    fresh.setGeometry(f.sixDotPane->geometry());
     fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fresh.show();
     fresh.lower();
@@ -186,55 +186,55 @@ void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()
     QRandomGenerator rng(20261215);
     const QString alphabet = text.left(400);
     for (int step = 0; step < 300; ++step) {
-        randomEdit(f.RichEdit1->textCursor(), rng, alphabet);
-        const QString expected = paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.unicodeRows())));
+        randomEdit(f.unicodePane->textCursor(), rng, alphabet);
+        const QString expected = paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.alignment().unicodeRows())));
         QCOMPARE(app.sixDotText(), expected);
         fresh.setPlainText(expected);
-        QCOMPARE(PaneRows(f.RichEdit2), PaneRows(&fresh));
+        QCOMPARE(PaneRows(f.sixDotPane), PaneRows(&fresh));
     }
     // Wrapped rows really occurred (long lines made by the edits are wrapped).
     int wrapped = 0;
-    for (QTextBlock b = f.RichEdit1->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = f.unicodePane->document()->begin(); b.isValid(); b = b.next())
         wrapped += b.layout()->lineCount() > 1;
     QVERIFY(wrapped > 0);
-    QVERIFY(f.unicodeRows().size() > f.RichEdit1->document()->blockCount());
+    QVERIFY(f.alignment().unicodeRows().size() > f.unicodePane->document()->blockCount());
 
     // A hidden pane gives the rows it shows when visible.
-    const QStringList shownRows = f.unicodeRows();
-    const QStringList sixDotShown = f.sixDotRows();
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QTest::keyClick(f.RichEdit2, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // single view
-    QVERIFY(!f.RichEdit1->isVisible());
-    QCOMPARE(f.unicodeRows(), shownRows);
-    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
-    QVERIFY(!f.RichEdit2->isVisible());
-    QCOMPARE(f.sixDotRows(), sixDotShown);
+    const QStringList shownRows = f.alignment().unicodeRows();
+    const QStringList sixDotShown = f.alignment().sixDotRows();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);  // single view
+    QVERIFY(!f.unicodePane->isVisible());
+    QCOMPARE(f.alignment().unicodeRows(), shownRows);
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
+    QVERIFY(!f.sixDotPane->isVisible());
+    QCOMPARE(f.alignment().sixDotRows(), sixDotShown);
 }
 
 void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     f.resize(300, 700);
     const QString text = corpusLines(100, 40);
     QVERIFY2(!text.isEmpty(), "the shared corpus (iliad1.txt) is needed");
-    f.RichEdit1->setPlainText(text);
+    f.unicodePane->setPlainText(text);
     // Some formatting in the Unicode pane: a rebuild drops it.
-    QTextCursor bold(f.RichEdit1->document());
+    QTextCursor bold(f.unicodePane->document());
     bold.setPosition(0);
     bold.setPosition(30, QTextCursor::KeepAnchor);
     QTextCharFormat b;
     b.setFontWeight(QFont::Bold);
     bold.mergeCharFormat(b);
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     QCOMPARE(app.state().activeWindow, 2);
 
-    TUnicodePane fresh(&f);
-    fresh.setFont(f.RichEdit1->font());
-    fresh.document()->setDefaultFont(f.RichEdit1->font());
-    fresh.setGeometry(f.RichEdit1->geometry());
+    UnicodePane fresh(&f);
+    fresh.setFont(f.unicodePane->font());
+    fresh.document()->setDefaultFont(f.unicodePane->font());
+    fresh.setGeometry(f.unicodePane->geometry());
     fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fresh.show();
     fresh.lower();
@@ -243,23 +243,23 @@ void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
     int wrappedRows = 0;
     const QString alphabet = app.sixDotText().left(300).remove(u'\n');
     for (int step = 0; step < 300; ++step) {
-        const int p1 = f.RichEdit1->textCursor().position();
-        randomEdit(f.RichEdit2->textCursor(), rng, alphabet);
-        const int p2 = f.RichEdit2->textCursor().position();
-        const QString expected = paneText(UnicodeBySixDot(app.program->tables, toRows(f.sixDotRows())));
+        const int p1 = f.unicodePane->textCursor().position();
+        randomEdit(f.sixDotPane->textCursor(), rng, alphabet);
+        const int p2 = f.sixDotPane->textCursor().position();
+        const QString expected = paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows())));
         QCOMPARE(app.unicodeText(), expected);
         fresh.setPlainText(expected);
-        QCOMPARE(PaneRows(f.RichEdit1), PaneRows(&fresh));
+        QCOMPARE(PaneRows(f.unicodePane), PaneRows(&fresh));
         // (the source pane's wrapped rows become lines of their own)
-        for (QTextBlock blk = f.RichEdit2->document()->begin(); blk.isValid(); blk = blk.next())
+        for (QTextBlock blk = f.sixDotPane->document()->begin(); blk.isValid(); blk = blk.next())
             wrappedRows += blk.layout()->lineCount() > 1;
         // Carets: the same offsets as before the change (clamped to the text).
-        QCOMPARE(f.RichEdit1->textCursor().position(), std::min(p1, int(expected.size())));
-        QCOMPARE(f.RichEdit2->textCursor().position(), p2);
+        QCOMPARE(f.unicodePane->textCursor().position(), std::min(p1, int(expected.size())));
+        QCOMPARE(f.sixDotPane->textCursor().position(), p2);
     }
     QVERIFY(wrappedRows > 0);
     // No formatting survives the rebuild.
-    for (QTextBlock blk = f.RichEdit1->document()->begin(); blk.isValid(); blk = blk.next())
+    for (QTextBlock blk = f.unicodePane->document()->begin(); blk.isValid(); blk = blk.next())
         for (auto it = blk.begin(); !it.atEnd(); ++it)
             QVERIFY(it.fragment().charFormat().fontWeight() != QFont::Bold);
 }
@@ -269,27 +269,27 @@ void AlignmentPatchTest::switchingBackAndForthKeepsBothDirectionsExact()
     // Each pane is edited by the user while active and patched while
     // inactive: what the alignment remembers of a pane must never outlive
     // the user's own edits of it.
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     const QString text = corpusLines(200, 25);
     QVERIFY2(!text.isEmpty(), "the shared corpus (iliad1.txt) is needed");
-    f.RichEdit1->setPlainText(text);
+    f.unicodePane->setPlainText(text);
     QRandomGenerator rng(77);
     for (int round = 0; round < 12; ++round) {
         const bool unicodeActive = app.state().activeWindow == 1;
         for (int step = 0; step < 8; ++step) {
             if (unicodeActive) {
-                randomEdit(f.RichEdit1->textCursor(), rng, text.left(200));
+                randomEdit(f.unicodePane->textCursor(), rng, text.left(200));
                 QCOMPARE(app.sixDotText(),
-                         paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.unicodeRows()))));
+                         paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.alignment().unicodeRows()))));
             } else {
-                randomEdit(f.RichEdit2->textCursor(), rng, app.sixDotText().left(200).remove(u'\n'));
-                QCOMPARE(app.unicodeText(), paneText(UnicodeBySixDot(app.program->tables, toRows(f.sixDotRows()))));
+                randomEdit(f.sixDotPane->textCursor(), rng, app.sixDotText().left(200).remove(u'\n'));
+                QCOMPARE(app.unicodeText(), paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows()))));
             }
         }
-        QTest::keyClick(unicodeActive ? static_cast<QWidget *>(f.RichEdit1) : f.RichEdit2,
+        QTest::keyClick(unicodeActive ? static_cast<QWidget *>(f.unicodePane) : f.sixDotPane,
                         unicodeActive ? Qt::Key_6 : Qt::Key_8, Qt::ControlModifier);
         QCOMPARE(app.state().activeWindow, unicodeActive ? 2 : 1);
     }

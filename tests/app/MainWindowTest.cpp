@@ -4,9 +4,9 @@
 
 #include "AppFixture.h"
 
-#include "app/InfoForm.h"
+#include "app/InfoViewer.h"
 #include "app/MenuDispatch.h"
-#include "app/SettingsForm.h"
+#include "app/SettingsDialog.h"
 #include "convert/Convert.h"
 
 #include <QAccessible>
@@ -32,21 +32,21 @@ namespace {
 const QString kVersion = QStringLiteral("Punctilla - versione 1.1 del 15 dic. 2026");
 
 // Every item of the menu, depth first.
-void collect(const std::vector<TMenuItem *> &items, std::vector<TMenuItem *> &out)
+void collect(const std::vector<MenuCommand *> &items, std::vector<MenuCommand *> &out)
 {
-    for (TMenuItem *i : items) {
+    for (MenuCommand *i : items) {
         out.push_back(i);
         collect(i->items, out);
     }
 }
 
 // Replaces every click handler by one that records the item's name.
-QStringList *recordClicks(TForm1 &form)
+QStringList *recordClicks(MainWindow &form)
 {
     auto *log = new QStringList;
-    std::vector<TMenuItem *> all;
+    std::vector<MenuCommand *> all;
     collect(form.menuRoots(), all);
-    for (TMenuItem *i : all) {
+    for (MenuCommand *i : all) {
         const QString name = i->name();
         i->onClick = [log, name] { log->append(name); };
     }
@@ -104,8 +104,8 @@ private slots:
 
 void MainWindowTest::startWithoutSettingsFile()
 {
-    TAppFixture app;
-    TForm1 &f = app.form();
+    AppFixture app;
+    MainWindow &f = app.form();
     // Nothing may be spoken while the main window starts.
     QVERIFY(app.spoken().isEmpty());
     QCOMPARE(app.state().dataDirectory, app.programFolder());
@@ -115,7 +115,7 @@ void MainWindowTest::startWithoutSettingsFile()
     QCOMPARE(app.state().activeWindow, 1);
     QCOMPARE(app.state().versionTitle, kVersion);
     QCOMPARE(f.windowTitle(), QStringLiteral("senza nome  -  ") + kVersion);
-    QCOMPARE(f.Timer1->interval(), 150);
+    QCOMPARE(f.typist().chordTimer->interval(), 150);
     QVERIFY(QFile::exists(app.settingsPathInProgramFolder()));
     QFile ini(app.settingsPathInProgramFolder());
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -125,67 +125,67 @@ void MainWindowTest::startWithoutSettingsFile()
     QVERIFY(bytes.contains("visualizzazione = 1,1\r\n"));
 
     // Menu at start.
-    QVERIFY(f.Italiano1->isEnabled());
-    QVERIFY(!f.Greco1->isEnabled());
-    QVERIFY(!f.Contestuale1->isEnabled());
-    QVERIFY(f.Acomando1->isEnabled());
-    QVERIFY(!f.Attiva1->isEnabled());
-    QCOMPARE(f.Lingua1->text(), QStringLiteral("Lingua: Greco"));
-    QVERIFY(!f.Qwerty1->isEnabled());
-    QVERIFY(f.Showcar->isEnabled());
-    QVERIFY(!f.Unicode2->isEnabled());
-    QCOMPARE(f.attiva2->text(), QStringLiteral("Testo attivo: Braille 8 punti"));
-    QVERIFY(f.RichEdit2->isReadOnly());
-    QVERIFY(!f.RichEdit1->isReadOnly());
-    QVERIFY(!f.Stampasufile1->isEnabled());
-    QVERIFY(!f.controlla1->isVisible() && !f.Modalit1->isVisible() && !f.Acapoautomatico1->isVisible());
-    QCOMPARE(f.Showcar->text(), QStringLiteral("Mostra caratteri "));
-    QCOMPARE(f.Visualizza1->text(), QStringLiteral("Visualizza "));
-    QCOMPARE(f.C2->text(), QStringLiteral("Carattere  Corsivo"));
+    QVERIFY(f.italianAction->isEnabled());
+    QVERIFY(!f.greekAction->isEnabled());
+    QVERIFY(!f.alignAsYouTypeAction->isEnabled());
+    QVERIFY(f.alignOnCommandAction->isEnabled());
+    QVERIFY(!f.speechOffAction->isEnabled());
+    QCOMPARE(f.languageMenu->text(), QStringLiteral("Lingua: Greco"));
+    QVERIFY(!f.qwertyAction->isEnabled());
+    QVERIFY(f.characterListMenu->isEnabled());
+    QVERIFY(!f.activateUnicodeAction->isEnabled());
+    QCOMPARE(f.activePaneMenu->text(), QStringLiteral("Testo attivo: Braille 8 punti"));
+    QVERIFY(f.sixDotPane->isReadOnly());
+    QVERIFY(!f.unicodePane->isReadOnly());
+    QVERIFY(!f.printBrailleFileAction->isEnabled());
+    QVERIFY(!f.tellLanguageAction->isVisible() && !f.tellActivePaneAction->isVisible() && !f.wordWrapAction->isVisible());
+    QCOMPARE(f.characterListMenu->text(), QStringLiteral("Mostra caratteri "));
+    QCOMPARE(f.viewMenu->text(), QStringLiteral("Visualizza "));
+    QCOMPARE(f.italicAction->text(), QStringLiteral("Carattere  Corsivo"));
 
     app.show();
-    QVERIFY(f.RichEdit1->isVisible());
-    QVERIFY(!f.RichEdit2->isVisible());
-    QCOMPARE(QApplication::focusWidget(), f.RichEdit1);
+    QVERIFY(f.unicodePane->isVisible());
+    QVERIFY(!f.sixDotPane->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.unicodePane);
     QVERIFY(app.state().firstPaintDone);
     // The about panel shows the version line and goes after two seconds.
-    QVERIFY(f.Panel1->isVisible());
-    QCOMPARE(f.Label5->text(), kVersion);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel1->isVisible(), 4000);
-    QVERIFY(!f.Timer3->isActive());
+    QVERIFY(f.aboutPanel->isVisible());
+    QCOMPARE(f.aboutTitle->text(), kVersion);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.aboutPanel->isVisible(), 4000);
+    QVERIFY(!f.aboutTimer->isActive());
 }
 
 void MainWindowTest::startWithSixDotPaneActive()
 {
-    TAppFixtureOptions o;
+    AppFixtureOptions o;
     o.settings = SettingsBytes({"data directory = /tmp", "timer interval = 220", "velocit\u00e0 sintesi vocale = 61",
                                 "visualizzazione = 1,2", "lingua = 0", "n.caratteri per riga = 32",
                                 "n.righe per pagina = 25"});
-    TAppFixture app(o);
-    TForm1 &f = app.form();
+    AppFixture app(o);
+    MainWindow &f = app.form();
     QCOMPARE(app.state().activeWindow, 2);
     QCOMPARE(app.state().timerInterval, 220);
-    QCOMPARE(f.Timer1->interval(), 220);
+    QCOMPARE(f.typist().chordTimer->interval(), 220);
     QCOMPARE(app.state().speechRate, 61);
     QCOMPARE(app.state().dataDirectory, QStringLiteral("/tmp"));
     QCOMPARE(app.state().charsPerLine, QStringLiteral("32"));
     QCOMPARE(app.state().linesPerPage, QStringLiteral("25"));
     QCOMPARE(app.state().language, 1);  // the language line is not applied
-    QVERIFY(!f.RichEdit2->isReadOnly());
-    QVERIFY(f.RichEdit1->isReadOnly());
-    QVERIFY(!f.Lingua1->isVisible());
-    QVERIFY(!f.Accentiediacritici1->isVisible());
-    QVERIFY(!f.Showcar->isEnabled());
-    QVERIFY(!f.AttivaBraille6punti2->isEnabled());
-    QVERIFY(f.C1->isVisible() && f.TSpeach1->isVisible());
-    QCOMPARE(f.attiva2->text(), QStringLiteral("Testo attivo: Braille 6 punti"));
+    QVERIFY(!f.sixDotPane->isReadOnly());
+    QVERIFY(f.unicodePane->isReadOnly());
+    QVERIFY(!f.languageMenu->isVisible());
+    QVERIFY(!f.marksMenu->isVisible());
+    QVERIFY(!f.characterListMenu->isEnabled());
+    QVERIFY(!f.activateSixDotAction->isEnabled());
+    QVERIFY(f.boldAction->isVisible() && f.readGreekAction->isVisible());
+    QCOMPARE(f.activePaneMenu->text(), QStringLiteral("Testo attivo: Braille 6 punti"));
     // Missing keys take the no-file defaults.
-    QCOMPARE(app.state().unicodeFontName, f.RichEdit1->font().family());
+    QCOMPARE(app.state().unicodeFontName, f.unicodePane->font().family());
     app.show();
-    QVERIFY(!f.RichEdit1->isVisible());
-    QVERIFY(f.RichEdit2->isVisible());
-    QCOMPARE(QApplication::focusWidget(), f.RichEdit2);
-    QVERIFY(f.Stampasufile1->isEnabled());
+    QVERIFY(!f.unicodePane->isVisible());
+    QVERIFY(f.sixDotPane->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.sixDotPane);
+    QVERIFY(f.printBrailleFileAction->isEnabled());
     // The focus the start gave does not switch windows.
     QCOMPARE(app.state().activeWindow, 2);
 }
@@ -203,56 +203,56 @@ void MainWindowTest::startInDoubleViewWithSixDotPaneActive_data()
 void MainWindowTest::startInDoubleViewWithSixDotPaneActive()
 {
     QFETCH(bool, paintedBeforeActivation);
-    TAppFixtureOptions o;
+    AppFixtureOptions o;
     o.settings = SettingsBytes({"visualizzazione = 2,2"});
-    TAppFixture app(o);
-    TForm1 &f = app.form();
+    AppFixture app(o);
+    MainWindow &f = app.form();
     if (paintedBeforeActivation) {
         QPixmap pixmap(f.size());
         f.render(&pixmap);
         QVERIFY(app.state().firstPaintDone);
     }
     app.show();
-    QVERIFY(f.RichEdit1->isVisible() && f.RichEdit2->isVisible());
-    QCOMPARE(QApplication::focusWidget(), f.RichEdit2);
+    QVERIFY(f.unicodePane->isVisible() && f.sixDotPane->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.sixDotPane);
     QCOMPARE(app.state().activeWindow, 2);
-    QVERIFY(f.RichEdit1->isReadOnly() && !f.RichEdit2->isReadOnly());
+    QVERIFY(f.unicodePane->isReadOnly() && !f.sixDotPane->isReadOnly());
     QVERIFY(app.spoken().isEmpty());
 }
 
 void MainWindowTest::startWithoutInformationFileOrWithBadTable()
 {
     {
-        TAppFixtureOptions o;
+        AppFixtureOptions o;
         o.informationFile = false;
-        TAppFixture app(o);
+        AppFixture app(o);
         QCOMPARE(app.state().versionTitle, QStringLiteral("Punctilla - versione 1. del "));
         QVERIFY(app.dialogs.messages.isEmpty());
-        app.form().aiuto1Click();
+        app.form().showHelp();
         QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("File ifv.ver non trovato")});
         QCOMPARE(app.dialogs.execs, 0);
     }
     {
-        TAppFixtureOptions o;
+        AppFixtureOptions o;
         o.prepare = [](const QString &folder) {
             QFile f(folder + "grecunic.tab");
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
             f.write("alfa&a\tU+03B1\t1\nriga senza separatore\n");
         };
-        TAppFixture app(o);
+        AppFixture app(o);
         // The start stops at the tables: no settings, no caption, no panel.
         QCOMPARE(app.form().windowTitle(), QStringLiteral("Punctilla"));
         QVERIFY(!QFile::exists(app.settingsPathInProgramFolder()));
-        QVERIFY(!app.form().Panel1->isVisibleTo(&app.form()));
+        QVERIFY(!app.form().aboutPanel->isVisibleTo(&app.form()));
         QVERIFY(!app.dialogs.messages.isEmpty());
     }
 }
 
 void MainWindowTest::settingsGoToUserFolderWhenProgramFolderIsReadOnly()
 {
-    TAppFixtureOptions o;
+    AppFixtureOptions o;
     o.programFolderWritable = false;
-    TAppFixture app(o);
+    AppFixture app(o);
     QVERIFY(!QFile::exists(app.settingsPathInProgramFolder()));
     QVERIFY(QFile::exists(app.settingsPathInUserFolder()));
     QVERIFY(app.dialogs.messages.isEmpty());
@@ -260,10 +260,10 @@ void MainWindowTest::settingsGoToUserFolderWhenProgramFolderIsReadOnly()
 
 void MainWindowTest::unwritableSettingsNeverStopStartOrClose()
 {
-    TAppFixtureOptions o;
+    AppFixtureOptions o;
     // A folder where the settings file should be: it can be neither read nor written.
     o.prepare = [](const QString &folder) { QDir(folder).mkdir(QStringLiteral("punctilla.ini")); };
-    TAppFixture app(o);
+    AppFixture app(o);
     QCOMPARE(app.dialogs.messages.size(), 1);
     QVERIFY(app.dialogs.messages.first().startsWith(QStringLiteral("Impossibile scrivere il file delle impostazioni")));
     // The start went on to the end.
@@ -278,12 +278,12 @@ void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()
 {
     QByteArray written;
     {
-        TAppFixture app;
+        AppFixture app;
         app.show();
-        TForm1 &f = app.form();
-        QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
-        QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);                    // 6-dot pane
-        QTest::keyClick(f.RichEdit2, Qt::Key_F4, Qt::ControlModifier);                   // its font + 1
+        MainWindow &f = app.form();
+        QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
+        QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);                    // 6-dot pane
+        QTest::keyClick(f.sixDotPane, Qt::Key_F4, Qt::ControlModifier);                   // its font + 1
         app.state().dataDirectory = QStringLiteral("/home/studente/Testi \u00e0");
         app.state().timerInterval = 260;
         app.state().speechRate = 72;
@@ -296,10 +296,10 @@ void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()
         QVERIFY(ini.open(QIODevice::ReadOnly));
         written = ini.readAll();
     }
-    TAppFixtureOptions o;
+    AppFixtureOptions o;
     o.settings = written;
-    TAppFixture again(o);
-    TForm1 &f = again.form();
+    AppFixture again(o);
+    MainWindow &f = again.form();
     QCOMPARE(again.state().dataDirectory, QStringLiteral("/home/studente/Testi \u00e0"));
     QCOMPARE(again.state().timerInterval, 260);
     QCOMPARE(again.state().speechRate, 72);
@@ -307,14 +307,14 @@ void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()
     QCOMPARE(again.state().activeWindow, 2);
     QCOMPARE(again.state().charsPerLine, QStringLiteral("30"));
     QCOMPARE(again.state().linesPerPage, QStringLiteral("27"));
-    QCOMPARE(f.RichEdit2->font().pointSize(), f.RichEdit1->font().pointSize() + 1);
+    QCOMPARE(f.sixDotPane->font().pointSize(), f.unicodePane->font().pointSize() + 1);
     QCOMPARE(f.size(), QSize(820, 610));
     QCOMPARE(f.pos(), QPoint(40, 50));
     QCOMPARE(again.state().language, 1);
-    QCOMPARE(f.Lingua1->text(), QStringLiteral("Lingua : Greco"));
+    QCOMPARE(f.languageMenu->text(), QStringLiteral("Lingua : Greco"));
     again.show();
-    QVERIFY(f.RichEdit1->isVisible() && f.RichEdit2->isVisible());
-    QCOMPARE(f.focusWidget(), f.RichEdit2);
+    QVERIFY(f.unicodePane->isVisible() && f.sixDotPane->isVisible());
+    QCOMPARE(f.focusWidget(), f.sixDotPane);
 }
 
 void MainWindowTest::shortcutRuleReachesFirstItemInMenuOrder_data()
@@ -324,36 +324,36 @@ void MainWindowTest::shortcutRuleReachesFirstItemInMenuOrder_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("walk");
     const int C = Qt::ControlModifier, A = Qt::AltModifier, S = Qt::ShiftModifier, N = Qt::NoModifier;
-    QTest::newRow("Ctrl+T is Trova, never Allinea") << int(Qt::Key_T) << C << "" << QStringList{"Modifica1", "trova1"};
-    QTest::newRow("Ctrl+B is bold, never short vowel") << int(Qt::Key_B) << C << "" << QStringList{"Modifica1", "C1"};
+    QTest::newRow("Ctrl+T is Trova, never Allinea") << int(Qt::Key_T) << C << "" << QStringList{"editMenu", "findAction"};
+    QTest::newRow("Ctrl+B is bold, never short vowel") << int(Qt::Key_B) << C << "" << QStringList{"editMenu", "boldAction"};
     QTest::newRow("Ctrl+L is controlla, never long vowel")
-        << int(Qt::Key_L) << C << "" << QStringList{"Lingua1", "controlla1"};
-    QTest::newRow("Ctrl+M hidden top-level item") << int(Qt::Key_M) << C << "" << QStringList{"Modalit1"};
-    QTest::newRow("Ctrl+Alt+T select all") << int(Qt::Key_T) << (C | A) << "" << QStringList{"Modifica1", "Seleziona"};
-    QTest::newRow("Ctrl+Alt+1 single view") << int(Qt::Key_1) << (C | A) << "" << QStringList{"Visualizza1", "testosingolo1"};
-    QTest::newRow("Shift+F12 save") << int(Qt::Key_F12) << S << "" << QStringList{"File1", "Salva1"};
-    QTest::newRow("Ctrl+F12 open") << int(Qt::Key_F12) << C << "" << QStringList{"File1", "ApriUnicode1"};
-    QTest::newRow("Shift+Del delete") << int(Qt::Key_Delete) << S << "" << QStringList{"Modifica1", "Elimina1"};
+        << int(Qt::Key_L) << C << "" << QStringList{"languageMenu", "tellLanguageAction"};
+    QTest::newRow("Ctrl+M hidden top-level item") << int(Qt::Key_M) << C << "" << QStringList{"tellActivePaneAction"};
+    QTest::newRow("Ctrl+Alt+T select all") << int(Qt::Key_T) << (C | A) << "" << QStringList{"editMenu", "selectAllAction"};
+    QTest::newRow("Ctrl+Alt+1 single view") << int(Qt::Key_1) << (C | A) << "" << QStringList{"viewMenu", "singleViewAction"};
+    QTest::newRow("Shift+F12 save") << int(Qt::Key_F12) << S << "" << QStringList{"fileMenu", "saveAction"};
+    QTest::newRow("Ctrl+F12 open") << int(Qt::Key_F12) << C << "" << QStringList{"fileMenu", "openAction"};
+    QTest::newRow("Shift+Del delete") << int(Qt::Key_Delete) << S << "" << QStringList{"editMenu", "deleteAction"};
     QTest::newRow("Ctrl+Del removes marks")
-        << int(Qt::Key_Delete) << C << "" << QStringList{"Accentiediacritici1", "eliminaacc1"};
-    QTest::newRow("F9 character list") << int(Qt::Key_F9) << N << "" << QStringList{"Showcar", "Mostra1"};
-    QTest::newRow("Ctrl+S synchronise") << int(Qt::Key_S) << C << "" << QStringList{"Sintesivocale1", "Sincronizza1"};
+        << int(Qt::Key_Delete) << C << "" << QStringList{"marksMenu", "removeMarksAction"};
+    QTest::newRow("F9 character list") << int(Qt::Key_F9) << N << "" << QStringList{"characterListMenu", "showAllCharactersAction"};
+    QTest::newRow("Ctrl+S synchronise") << int(Qt::Key_S) << C << "" << QStringList{"speechMenu", "synchronizeSpeechAction"};
     // Marks by the character produced: Italian Shift+8 and a US key giving "(".
     QTest::newRow("Italian Shift+8 gives (")
-        << int(Qt::Key_8) << S << "(" << QStringList{"Accentiediacritici1", "spiritoaspro1"};
+        << int(Qt::Key_8) << S << "(" << QStringList{"marksMenu", "roughBreathingAction"};
     QTest::newRow("US ( key") << int(Qt::Key_ParenLeft) << S << "("
-                              << QStringList{"Accentiediacritici1", "spiritoaspro1"};
-    QTest::newRow(") smooth") << int(Qt::Key_9) << S << ")" << QStringList{"Accentiediacritici1", "conspiritodolce1"};
-    QTest::newRow("/ acute") << int(Qt::Key_7) << S << "/" << QStringList{"Accentiediacritici1", "conaccentoacuto1"};
+                              << QStringList{"marksMenu", "roughBreathingAction"};
+    QTest::newRow(") smooth") << int(Qt::Key_9) << S << ")" << QStringList{"marksMenu", "smoothBreathingAction"};
+    QTest::newRow("/ acute") << int(Qt::Key_7) << S << "/" << QStringList{"marksMenu", "acuteAction"};
     QTest::newRow("= circumflex")
-        << int(Qt::Key_0) << S << "=" << QStringList{"Accentiediacritici1", "conaccentocirconflesso1"};
+        << int(Qt::Key_0) << S << "=" << QStringList{"marksMenu", "circumflexAction"};
     QTest::newRow("\\ grave") << int(Qt::Key_Backslash) << N << "\\"
-                              << QStringList{"Accentiediacritici1", "conaccentograve1"};
+                              << QStringList{"marksMenu", "graveAction"};
     QTest::newRow("| iota subscript")
-        << int(Qt::Key_Bar) << S << "|" << QStringList{"Accentiediacritici1", "coniotasottoscritto1"};
+        << int(Qt::Key_Bar) << S << "|" << QStringList{"marksMenu", "iotaSubscriptAction"};
     QTest::newRow("Shift and + gives *")
-        << int(Qt::Key_Plus) << S << "*" << QStringList{"Accentiediacritici1", "iotasottoscritto1"};
-    QTest::newRow("+ diaeresis") << int(Qt::Key_Plus) << N << "+" << QStringList{"Accentiediacritici1", "condieresi1"};
+        << int(Qt::Key_Plus) << S << "*" << QStringList{"marksMenu", "iotaSubscriptStarAction"};
+    QTest::newRow("+ diaeresis") << int(Qt::Key_Plus) << N << "+" << QStringList{"marksMenu", "diaeresisAction"};
     QTest::newRow("plain letter is no shortcut") << int(Qt::Key_A) << N << "a" << QStringList{};
     QTest::newRow("Ctrl with a mark character is no mark")
         << int(Qt::Key_8) << (C | S) << "(" << QStringList{};
@@ -365,11 +365,11 @@ void MainWindowTest::shortcutRuleReachesFirstItemInMenuOrder()
     QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(QStringList, walk);
-    TAppFixture app;
+    AppFixture app;
     app.show();
     std::unique_ptr<QStringList> log(recordClicks(app.form()));
-    setText(app.form().RichEdit1, QStringLiteral("\u03b1"), 1);
-    QTest::sendKeyEvent(QTest::Click, app.form().RichEdit1, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    setText(app.form().unicodePane, QStringLiteral("\u03b1"), 1);
+    QTest::sendKeyEvent(QTest::Click, app.form().unicodePane, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(*log, walk);
     if (!walk.isEmpty())  // a shortcut never reaches the pane
         QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1"));
@@ -377,57 +377,57 @@ void MainWindowTest::shortcutRuleReachesFirstItemInMenuOrder()
 
 void MainWindowTest::disabledItemOrMenuConsumesTheKey()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     std::unique_ptr<QStringList> log(recordClicks(f));
-    setText(f.RichEdit1, QStringLiteral("\u03b1\u03b2"), 2);
+    setText(f.unicodePane, QStringLiteral("\u03b1\u03b2"), 2);
 
     // Disabled item: the enclosing menu's handler runs, the item's does not.
-    QTest::keyClick(f.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(*log, QStringList{"Sintesivocale1"});
+    QTest::keyClick(f.unicodePane, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(*log, QStringList{"speechMenu"});
     log->clear();
 
     // A menu's click handler that disables the item stops the walk there.
-    f.Accentiediacritici1->onClick = [&] {
-        log->append("Accentiediacritici1");
-        f.spiritoaspro1->setEnabled(false);
+    f.marksMenu->onClick = [&] {
+        log->append("marksMenu");
+        f.roughBreathingAction->setEnabled(false);
     };
-    QTest::sendKeyEvent(QTest::Click, f.RichEdit1, Qt::Key_8, "(", Qt::ShiftModifier);
-    QCOMPARE(*log, QStringList{"Accentiediacritici1"});
+    QTest::sendKeyEvent(QTest::Click, f.unicodePane, Qt::Key_8, "(", Qt::ShiftModifier);
+    QCOMPARE(*log, QStringList{"marksMenu"});
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1\u03b2"));
     log->clear();
 
     // A disabled menu stops the walk before its own handler; key consumed.
-    f.Accentiediacritici1->setEnabled(false);
-    QTest::sendKeyEvent(QTest::Click, f.RichEdit1, Qt::Key_7, "/", Qt::ShiftModifier);
+    f.marksMenu->setEnabled(false);
+    QTest::sendKeyEvent(QTest::Click, f.unicodePane, Qt::Key_7, "/", Qt::ShiftModifier);
     QVERIFY(log->isEmpty());
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1\u03b2"));
 
     // Hidden and enabled still answers.
-    f.Accentiediacritici1->setEnabled(true);
-    f.Accentiediacritici1->setVisible(false);
-    f.Accentiediacritici1->onClick = [&] { log->append("Accentiediacritici1"); };
-    QTest::sendKeyEvent(QTest::Click, f.RichEdit1, Qt::Key_Plus, "+", Qt::NoModifier);
-    QCOMPARE(*log, (QStringList{"Accentiediacritici1", "condieresi1"}));
+    f.marksMenu->setEnabled(true);
+    f.marksMenu->setVisible(false);
+    f.marksMenu->onClick = [&] { log->append("marksMenu"); };
+    QTest::sendKeyEvent(QTest::Click, f.unicodePane, Qt::Key_Plus, "+", Qt::NoModifier);
+    QCOMPARE(*log, (QStringList{"marksMenu", "diaeresisAction"}));
 }
 
 void MainWindowTest::hiddenItemsAnswerThroughTheRealWindow()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit1, Qt::Key_M, Qt::ControlModifier);
-    QTest::keyClick(f.RichEdit1, Qt::Key_L, Qt::ControlModifier);
-    QTest::keyClick(f.RichEdit1, Qt::Key_I, Qt::ControlModifier);
-    QTest::keyClick(f.RichEdit1, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(app.spoken(), (QStringList{"modalit\u00e0 attiva Braille 8 punti", "la lingua attiva \u00e8 il greco",
                                         "Attivata lingua italiana", "la lingua attiva \u00e8 l'italiano"}));
     QCOMPARE(app.state().language, 0);
-    QVERIFY(!f.Italiano1->isEnabled() && f.Greco1->isEnabled());
-    QCOMPARE(f.Lingua1->text(), QStringLiteral("Lingua: Italiano"));
-    QVERIFY(!f.Showcar->isEnabled() && !f.Dattilobraille2->isEnabled() && !f.Accentiediacritici1->isVisible());
+    QVERIFY(!f.italianAction->isEnabled() && f.greekAction->isEnabled());
+    QCOMPARE(f.languageMenu->text(), QStringLiteral("Lingua: Italiano"));
+    QVERIFY(!f.characterListMenu->isEnabled() && !f.eightDotChordsAction->isEnabled() && !f.marksMenu->isVisible());
     // With the Unicode pane active no marks are put anywhere.
     QVERIFY(app.sixDotText().isEmpty());
     QVERIFY(!app.state().italianPassageOpen);
@@ -435,77 +435,77 @@ void MainWindowTest::hiddenItemsAnswerThroughTheRealWindow()
 
 void MainWindowTest::switchingPanesRestoresCarets()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, QStringLiteral("\u03b1\u03b2\u03b3 \u03b4\u03b5\u03b6"), 3);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, QStringLiteral("\u03b1\u03b2\u03b3 \u03b4\u03b5\u03b6"), 3);
     app.clearSpoken();
 
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     QCOMPARE(app.state().activeWindow, 2);
     QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 6 punti"});
     QCOMPARE(app.state().unicodeCaret, 3);
-    QCOMPARE(f.RichEdit2->textCursor().position(), 0);  // first visit
-    QVERIFY(f.RichEdit1->isReadOnly() && !f.RichEdit2->isReadOnly());
-    QVERIFY(!f.RichEdit1->isVisible() && f.RichEdit2->isVisible());  // single view
-    QVERIFY(f.Unicode2->isEnabled() && !f.AttivaBraille6punti2->isEnabled());
-    QVERIFY(!f.Lingua1->isVisible() && !f.Accentiediacritici1->isVisible() && !f.C1->isVisible()
-            && !f.C2->isVisible() && !f.C3->isVisible() && !f.TSpeach1->isVisible());
-    QVERIFY(!f.Showcar->isEnabled() && f.Stampasufile1->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), f.RichEdit2);
+    QCOMPARE(f.sixDotPane->textCursor().position(), 0);  // first visit
+    QVERIFY(f.unicodePane->isReadOnly() && !f.sixDotPane->isReadOnly());
+    QVERIFY(!f.unicodePane->isVisible() && f.sixDotPane->isVisible());  // single view
+    QVERIFY(f.activateUnicodeAction->isEnabled() && !f.activateSixDotAction->isEnabled());
+    QVERIFY(!f.languageMenu->isVisible() && !f.marksMenu->isVisible() && !f.boldAction->isVisible()
+            && !f.italicAction->isVisible() && !f.underlineAction->isVisible() && !f.readGreekAction->isVisible());
+    QVERIFY(!f.characterListMenu->isEnabled() && f.printBrailleFileAction->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), f.sixDotPane);
     // Switching converts nothing.
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1\u03b2\u03b3 \u03b4\u03b5\u03b6"));
 
-    setCaret(f.RichEdit2, 2);
+    setCaret(f.sixDotPane, 2);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
     QCOMPARE(app.state().activeWindow, 1);
     QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
-    QCOMPARE(f.RichEdit1->textCursor().position(), 3);
-    QVERIFY(f.Lingua1->isVisible() && f.Accentiediacritici1->isVisible() && f.C1->isVisible());
-    QVERIFY(!f.Stampasufile1->isEnabled());
+    QCOMPARE(f.unicodePane->textCursor().position(), 3);
+    QVERIFY(f.languageMenu->isVisible() && f.marksMenu->isVisible() && f.boldAction->isVisible());
+    QVERIFY(!f.printBrailleFileAction->isEnabled());
 
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QCOMPARE(f.RichEdit2->textCursor().position(), 2);
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QCOMPARE(f.sixDotPane->textCursor().position(), 2);
 
     // Italian while the Unicode pane is active, then the 6-dot pane: Greek
     // again without touching the language menu.
-    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
-    QTest::keyClick(f.RichEdit1, Qt::Key_I, Qt::ControlModifier);
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     QCOMPARE(app.state().language, 1);
-    QVERIFY(f.Greco1->isEnabled());
+    QVERIFY(f.greekAction->isEnabled());
     // Back to the Unicode pane: the diacritics menu is shown even in Italian.
-    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
-    QVERIFY(f.Accentiediacritici1->isVisible());
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
+    QVERIFY(f.marksMenu->isVisible());
 }
 
 void MainWindowTest::focusEnteringTheOtherPaneSwitches()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(f.RichEdit1->isVisible() && f.RichEdit2->isVisible());
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(f.unicodePane->isVisible() && f.sixDotPane->isVisible());
     app.clearSpoken();
-    QTest::mouseClick(f.RichEdit2->viewport(), Qt::LeftButton);
+    QTest::mouseClick(f.sixDotPane->viewport(), Qt::LeftButton);
     QCOMPARE(app.state().activeWindow, 2);
     QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 6 punti"});
-    QVERIFY(f.RichEdit1->isVisible());  // double view keeps both
+    QVERIFY(f.unicodePane->isVisible());  // double view keeps both
     app.clearSpoken();
-    QTest::mouseClick(f.RichEdit1->viewport(), Qt::LeftButton);
+    QTest::mouseClick(f.unicodePane->viewport(), Qt::LeftButton);
     QCOMPARE(app.state().activeWindow, 1);
     QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
 }
 
 void MainWindowTest::contextualAlignmentFollowsEveryChange()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
 
-    QTextCursor c = f.RichEdit1->textCursor();
+    QTextCursor c = f.unicodePane->textCursor();
     c.insertText(QStringLiteral("\u1f00\u03bb\u03bb\u1f70 12 \u03b8\u03b5\u03ac\n\u03bc\u1fc6\u03bd\u03b9\u03bd"));
     QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
     QVERIFY(app.sixDotText().contains(QStringLiteral(" \\\\12 \\\\ ")));
@@ -513,98 +513,98 @@ void MainWindowTest::contextualAlignmentFollowsEveryChange()
     QCOMPARE(app.sixDotText().count(u'\n'), 2);
 
     // Each keystroke aligns; both carets keep their offsets in double view.
-    setCaret(f.RichEdit2, 5);
-    setText(f.RichEdit1, app.unicodeText(), 4);
-    f.RichEdit1->setFocus();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Space);
+    setCaret(f.sixDotPane, 5);
+    setText(f.unicodePane, app.unicodeText(), 4);
+    f.unicodePane->setFocus();
+    QTest::keyClick(f.unicodePane, Qt::Key_Space);
     QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
-    QCOMPARE(f.RichEdit1->textCursor().position(), 5);
-    QCOMPARE(f.RichEdit2->textCursor().position(), 5);
+    QCOMPARE(f.unicodePane->textCursor().position(), 5);
+    QCOMPARE(f.sixDotPane->textCursor().position(), 5);
 
     // A caret offset beyond the rebuilt text ends at its end.
-    setCaret(f.RichEdit2, app.sixDotText().size());
-    f.RichEdit1->setFocus();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Backspace);
-    QVERIFY(f.RichEdit2->textCursor().position() <= app.sixDotText().size());
+    setCaret(f.sixDotPane, app.sixDotText().size());
+    f.unicodePane->setFocus();
+    QTest::keyClick(f.unicodePane, Qt::Key_Backspace);
+    QVERIFY(f.sixDotPane->textCursor().position() <= app.sixDotText().size());
 
     // Emptying the source empties the other pane at once.
-    f.RichEdit1->selectAll();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Delete);
+    f.unicodePane->selectAll();
+    QTest::keyClick(f.unicodePane, Qt::Key_Delete);
     QCOMPARE(app.unicodeText(), QString());
     QCOMPARE(app.sixDotText(), QString());
 }
 
 void MainWindowTest::sixDotPaneIsTheSourceWhenActive()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QTest::keyClicks(f.RichEdit2, QStringLiteral("als"));
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClicks(f.sixDotPane, QStringLiteral("als"));
     // Word-initial α takes the smooth breathing and the final σ becomes ς.
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f00\u03bb\u03c2\n"));
     // The Unicode pane's changes (by the conversion) convert nothing back.
     QCOMPARE(app.sixDotText(), QStringLiteral("als"));
-    f.RichEdit2->selectAll();
-    QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+    f.sixDotPane->selectAll();
+    QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
     QCOMPARE(app.unicodeText(), QString());
 }
 
 void MainWindowTest::alignmentOnCommand()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.Acomando1->trigger();
+    MainWindow &f = app.form();
+    f.alignOnCommandAction->trigger();
     QVERIFY(app.state().alignOnCommand);
-    QVERIFY(f.Contestuale1->isEnabled() && !f.Acomando1->isEnabled() && f.Allinea1->isEnabled());
-    f.RichEdit1->textCursor().insertText(QStringLiteral("\u03b1\u03b2"));
+    QVERIFY(f.alignAsYouTypeAction->isEnabled() && !f.alignOnCommandAction->isEnabled() && f.alignAction->isEnabled());
+    f.unicodePane->textCursor().insertText(QStringLiteral("\u03b1\u03b2"));
     QCOMPARE(app.sixDotText(), QString());
     // Ctrl+T still goes to "Trova".
     std::unique_ptr<QStringList> log(recordClicks(f));
-    QTest::keyClick(f.RichEdit1, Qt::Key_T, Qt::ControlModifier);
-    QCOMPARE(*log, (QStringList{"Modifica1", "trova1"}));
+    QTest::keyClick(f.unicodePane, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(*log, (QStringList{"editMenu", "findAction"}));
     delete recordClicks(f);  // handlers stay recorders
     app.clearSpoken();
-    f.Allinea1Click();
+    f.alignPanes();
     QCOMPARE(app.sixDotText(), QStringLiteral("ab\n"));
-    QCOMPARE(f.RichEdit2->textCursor().position(), 3);
+    QCOMPARE(f.sixDotPane->textCursor().position(), 3);
     QVERIFY(app.spoken().isEmpty());
 }
 
 void MainWindowTest::languageCommandsPutMarksInSixDotPane()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QTest::keyClicks(f.RichEdit2, QStringLiteral("ab"));
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClicks(f.sixDotPane, QStringLiteral("ab"));
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(app.sixDotText(), QStringLiteral("ab \\\\ "));
-    QCOMPARE(f.RichEdit2->textCursor().position(), 6);
+    QCOMPARE(f.sixDotPane->textCursor().position(), 6);
     QVERIFY(app.state().italianPassageOpen);
     QCOMPARE(app.state().language, 0);
     QCOMPARE(app.spoken(), (QStringList{"Attivata lingua italiana", "spazio", "\u00ae"}));
-    QCOMPARE(app.state().currentCharName, QString());  // reset by the Unicode insertion
+    QCOMPARE(app.typing().currentCharName, QString());  // reset by the Unicode insertion
 
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(app.sixDotText(), QStringLiteral("ab \\\\  \\\\ "));
-    QCOMPARE(f.RichEdit2->textCursor().position(), 10);
+    QCOMPARE(f.sixDotPane->textCursor().position(), 10);
     QVERIFY(!app.state().italianPassageOpen);
     QCOMPARE(app.spoken(), (QStringList{"Attivata lingua greca", "spazio"}));
 
     // "Greco" is disabled now: its key is consumed and does nothing.
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(app.sixDotText(), QStringLiteral("ab \\\\  \\\\ "));
     QVERIFY(app.spoken().isEmpty());
     // Italian without an open passage (switched while the Unicode pane was
     // active): "Greco" only changes the language.
     app.state().language = 0;
-    f.Greco1->setEnabled(true);
-    QTest::keyClick(f.RichEdit2, Qt::Key_G, Qt::ControlModifier);
+    f.greekAction->setEnabled(true);
+    QTest::keyClick(f.sixDotPane, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(app.sixDotText(), QStringLiteral("ab \\\\  \\\\ "));
     QCOMPARE(app.spoken(), QStringList{"Attivata lingua greca"});
     QCOMPARE(app.state().language, 1);
@@ -612,137 +612,137 @@ void MainWindowTest::languageCommandsPutMarksInSixDotPane()
 
 void MainWindowTest::insertionEcho()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     QApplication::clipboard()->setText(QStringLiteral("appunti"));
 
     // Unicode pane, Greek: the name the caller looked up.
-    setText(f.RichEdit1, QStringLiteral("\u03b2\u03b3"), 1);
-    app.state().currentCharName = QStringLiteral("alfa");
-    app.state().insertCharMode = true;
-    f.Accentiediacritici1->setText(QStringLiteral("Inserisci caratteri"));
+    setText(f.unicodePane, QStringLiteral("\u03b2\u03b3"), 1);
+    app.typing().currentCharName = QStringLiteral("alfa");
+    app.typing().insertCharMode = true;
+    f.marksMenu->setText(QStringLiteral("Inserisci caratteri"));
     app.clearSpoken();
-    f.InsertInUnicodePane(QStringLiteral("\u03b1"));
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u03b1"));
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b2\u03b1\u03b3"));
-    QCOMPARE(f.RichEdit1->textCursor().position(), 2);
+    QCOMPARE(f.unicodePane->textCursor().position(), 2);
     QCOMPARE(app.spoken(), QStringList{"alfa"});
-    QCOMPARE(app.state().currentCharName, QString());
-    QCOMPARE(app.state().lastInsertKey, QStringLiteral(" "));
-    QCOMPARE(app.state().chordChar, QStringLiteral(" "));
-    QVERIFY(!app.state().insertCharMode);
-    QCOMPARE(f.Accentiediacritici1->text(), QStringLiteral("Accenti e diacritici"));
+    QCOMPARE(app.typing().currentCharName, QString());
+    QCOMPARE(app.typing().lastInsertKey, QStringLiteral(" "));
+    QCOMPARE(app.typing().chordChar, QStringLiteral(" "));
+    QVERIFY(!app.typing().insertCharMode);
+    QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
     // Punctuation by its name; an empty name speaks nothing.
     app.clearSpoken();
-    f.InsertInUnicodePane(QStringLiteral("("));
-    f.InsertInUnicodePane(QStringLiteral("\u03b4"));
+    f.typist().insertIntoUnicodePane(QStringLiteral("("));
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u03b4"));
     QCOMPARE(app.spoken(), QStringList{"parentesi tonda aperta"});
     // A selection is replaced; the caret goes one past its start whatever
     // the length of the text.
-    QTextCursor sel = f.RichEdit1->textCursor();
+    QTextCursor sel = f.unicodePane->textCursor();
     sel.setPosition(0);
     sel.setPosition(2, QTextCursor::KeepAnchor);
-    f.RichEdit1->setTextCursor(sel);
-    f.InsertInUnicodePane(QStringLiteral("\u03b5\u03b6\u03b7\u03b8"));
+    f.unicodePane->setTextCursor(sel);
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u03b5\u03b6\u03b7\u03b8"));
     QVERIFY(app.unicodeText().startsWith(QStringLiteral("\u03b5\u03b6\u03b7\u03b8(")));
-    QCOMPARE(f.RichEdit1->textCursor().position(), 1);
+    QCOMPARE(f.unicodePane->textCursor().position(), 1);
     // Italian: the text itself.
     app.state().language = 0;
     app.clearSpoken();
-    f.InsertInUnicodePane(QStringLiteral("\u00ae"));
+    f.typist().insertIntoUnicodePane(QStringLiteral("\u00ae"));
     QCOMPARE(app.spoken(), QStringList{"\u00ae"});
 
     // 6-dot pane read-only (Unicode pane active): caret and echo all the same.
     app.clearSpoken();
-    f.InsertInSixDotPane(QStringLiteral("("));
-    QCOMPARE(app.state().currentCharName, QStringLiteral("parentesi tonda aperta"));
-    f.InsertInSixDotPane(QStringLiteral("xyz"));
+    f.typist().insertIntoSixDotPane(QStringLiteral("("));
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("parentesi tonda aperta"));
+    f.typist().insertIntoSixDotPane(QStringLiteral("xyz"));
     QCOMPARE(app.spoken(), (QStringList{"parentesi tonda aperta", "x"}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("appunti"));
 }
 
 void MainWindowTest::viewsAndLayout()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     f.resize(800, 600);
-    QCOMPARE(f.RichEdit1->geometry(), QRect(0, 2, f.frameGeometry().width() - 10, f.frameGeometry().height() - 50));
-    QVERIFY(!f.RichEdit2->isVisible());
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(f.unicodePane->geometry(), QRect(0, 2, f.frameGeometry().width() - 10, f.frameGeometry().height() - 50));
+    QVERIFY(!f.sixDotPane->isVisible());
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(app.state().viewMode, QStringLiteral("2"));
     const int h = f.frameGeometry().height() / 2 - 30;
-    QCOMPARE(f.RichEdit1->geometry(), QRect(0, 2, f.frameGeometry().width() - 10, h));
-    QCOMPARE(f.RichEdit2->geometry(), QRect(0, h + 5, f.frameGeometry().width() - 10, h));
-    QVERIFY(f.RichEdit2->isVisible());
-    QCOMPARE(f.ListBox1->geometry(), QRect(f.RichEdit1->width() - 400, 2, 380, h / 2));
-    QTest::keyClick(f.RichEdit1, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(!f.RichEdit2->isVisible());
+    QCOMPARE(f.unicodePane->geometry(), QRect(0, 2, f.frameGeometry().width() - 10, h));
+    QCOMPARE(f.sixDotPane->geometry(), QRect(0, h + 5, f.frameGeometry().width() - 10, h));
+    QVERIFY(f.sixDotPane->isVisible());
+    QCOMPARE(f.characterList->geometry(), QRect(f.unicodePane->width() - 400, 2, 380, h / 2));
+    QTest::keyClick(f.unicodePane, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!f.sixDotPane->isVisible());
     f.resize(700, 500);
-    QVERIFY(!f.RichEdit2->isVisible());
+    QVERIFY(!f.sixDotPane->isVisible());
     // Word wrap: "A capo automatico" switches the Unicode pane's wrap only
     // with the focus on it; the next layout turns it on again.
-    f.RichEdit1->setFocus();
-    QTest::keyClick(f.RichEdit1, Qt::Key_F3, Qt::ControlModifier);
-    QCOMPARE(f.RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
-    QVERIFY(!f.Acapoautomatico1->isChecked());
+    f.unicodePane->setFocus();
+    QTest::keyClick(f.unicodePane, Qt::Key_F3, Qt::ControlModifier);
+    QCOMPARE(f.unicodePane->lineWrapMode(), QTextEdit::NoWrap);
+    QVERIFY(!f.wordWrapAction->isChecked());
     f.resize(720, 500);
-    QCOMPARE(f.RichEdit1->lineWrapMode(), QTextEdit::WidgetWidth);
-    QVERIFY(f.Acapoautomatico1->isChecked());
+    QCOMPARE(f.unicodePane->lineWrapMode(), QTextEdit::WidgetWidth);
+    QVERIFY(f.wordWrapAction->isChecked());
 }
 
 void MainWindowTest::fontAndStyleCommands()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    const int start = f.RichEdit1->font().pointSize();
-    QTest::keyClick(f.RichEdit1, Qt::Key_F4, Qt::ControlModifier);
-    QCOMPARE(f.RichEdit1->font().pointSize(), start + 1);
-    QCOMPARE(int(f.RichEdit3Format.fontPointSize()), start + 1);
+    MainWindow &f = app.form();
+    const int start = f.unicodePane->font().pointSize();
+    QTest::keyClick(f.unicodePane, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(f.unicodePane->font().pointSize(), start + 1);
+    QCOMPARE(int(f.typist().insertionFormat.fontPointSize()), start + 1);
     QVERIFY(!app.state().fontChanging);
     // Smaller acts on the focused pane only; with the list focused nothing changes.
-    f.ListBox1->show();
-    f.ListBox1->setFocus();
-    QTest::keyClick(f.ListBox1, Qt::Key_F5, Qt::ControlModifier);
-    QCOMPARE(f.RichEdit1->font().pointSize(), start + 1);
-    QTest::keyClick(f.ListBox1, Qt::Key_F4, Qt::ControlModifier);
-    QCOMPARE(f.RichEdit1->font().pointSize(), start + 2);
-    f.ListBox1->hide();
-    f.RichEdit1->setFocus();
-    QTest::keyClick(f.RichEdit1, Qt::Key_F5, Qt::ControlModifier);
-    QCOMPARE(f.RichEdit1->font().pointSize(), start + 1);
+    f.characterList->show();
+    f.characterList->setFocus();
+    QTest::keyClick(f.characterList, Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(f.unicodePane->font().pointSize(), start + 1);
+    QTest::keyClick(f.characterList, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(f.unicodePane->font().pointSize(), start + 2);
+    f.characterList->hide();
+    f.unicodePane->setFocus();
+    QTest::keyClick(f.unicodePane, Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(f.unicodePane->font().pointSize(), start + 1);
 
     // Bold toggles on the selection, and the 6-dot pane is not rebuilt for it.
-    setText(f.RichEdit1, QStringLiteral("\u03b1\u03b2"), 0);
-    QTextCursor c = f.RichEdit1->textCursor();
+    setText(f.unicodePane, QStringLiteral("\u03b1\u03b2"), 0);
+    QTextCursor c = f.unicodePane->textCursor();
     c.setPosition(0);
     c.setPosition(1, QTextCursor::KeepAnchor);
-    f.RichEdit1->setTextCursor(c);
-    QTest::keyClick(f.RichEdit1, Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(f.CurrText().fontWeight(), int(QFont::Bold));
-    QVERIFY(f.RichEdit1->textCursor().hasSelection());
-    QTest::keyClick(f.RichEdit1, Qt::Key_B, Qt::ControlModifier);
-    QVERIFY(f.CurrText().fontWeight() < QFont::Bold);
-    QTest::keyClick(f.RichEdit1, Qt::Key_H, Qt::ControlModifier);
-    QVERIFY(f.CurrText().fontItalic());
-    QTest::keyClick(f.RichEdit1, Qt::Key_U, Qt::ControlModifier);
-    QVERIFY(f.CurrText().fontUnderline());
+    f.unicodePane->setTextCursor(c);
+    QTest::keyClick(f.unicodePane, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(f.currentTextFormat().fontWeight(), int(QFont::Bold));
+    QVERIFY(f.unicodePane->textCursor().hasSelection());
+    QTest::keyClick(f.unicodePane, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(f.currentTextFormat().fontWeight() < QFont::Bold);
+    QTest::keyClick(f.unicodePane, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(f.currentTextFormat().fontItalic());
+    QTest::keyClick(f.unicodePane, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(f.currentTextFormat().fontUnderline());
 
     // Font dialog: OK applies to the active pane, Cancel changes nothing.
     app.dialogs.onFont = [](QFont &font) {
         font.setPointSize(20);
         return true;
     };
-    f.Font1Click();
-    QCOMPARE(f.RichEdit1->font().pointSize(), 20);
+    f.selectFont();
+    QCOMPARE(f.unicodePane->font().pointSize(), 20);
     app.dialogs.onFont = [](QFont &font) {
         font.setPointSize(30);
         return false;
     };
-    f.Font1Click();
-    QCOMPARE(f.RichEdit1->font().pointSize(), 20);
-    f.SaveSettings();
+    f.selectFont();
+    QCOMPARE(f.unicodePane->font().pointSize(), 20);
+    f.saveSettings();
     QCOMPARE(app.state().unicodeFontSize, QStringLiteral("20"));
 }
 
@@ -750,30 +750,30 @@ void MainWindowTest::fontAndStyleCommands()
 // full rebuild would, also where a style command made the text bold before.
 void MainWindowTest::rebuiltUnicodePaneIsPlainAfterStyleCommands()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     // The Unicode pane is first rebuilt from the 6-dot pane, then made bold.
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QTest::keyClicks(f.RichEdit2, QStringLiteral("lo"));
-    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QTest::keyClicks(f.sixDotPane, QStringLiteral("lo"));
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
     QCOMPARE(app.state().activeWindow, 1);
-    QTest::keyClick(f.RichEdit1, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
-    QTest::keyClick(f.RichEdit1, Qt::Key_B, Qt::ControlModifier);
-    QTextCursor bold(f.RichEdit1->document());
+    QTest::keyClick(f.unicodePane, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_B, Qt::ControlModifier);
+    QTextCursor bold(f.unicodePane->document());
     bold.setPosition(1);
     QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
 
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QTextCursor end = f.RichEdit2->textCursor();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QTextCursor end = f.sixDotPane->textCursor();
     end.movePosition(QTextCursor::End);
-    f.RichEdit2->setTextCursor(end);
-    QTest::keyClick(f.RichEdit2, Qt::Key_A);
+    f.sixDotPane->setTextCursor(end);
+    QTest::keyClick(f.sixDotPane, Qt::Key_A);
     const QString rebuilt = app.unicodeText();
     QVERIFY(rebuilt.startsWith(QStringLiteral("\u03bb\u03bf")));
     for (int i = 1; i <= rebuilt.size(); ++i) {
-        QTextCursor c(f.RichEdit1->document());
+        QTextCursor c(f.unicodePane->document());
         c.setPosition(i);
         QVERIFY2(c.charFormat().fontWeight() < QFont::Bold, qPrintable(QString::number(i)));
     }
@@ -781,32 +781,32 @@ void MainWindowTest::rebuiltUnicodePaneIsPlainAfterStyleCommands()
 
 void MainWindowTest::deleteCommand()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, QStringLiteral("\u03b1\u03b2\u03b3"), 1);
-    f.RichEdit1->setFocus();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Delete, Qt::ShiftModifier);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, QStringLiteral("\u03b1\u03b2\u03b3"), 1);
+    f.unicodePane->setFocus();
+    QTest::keyClick(f.unicodePane, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1\u03b3"));
-    setText(f.RichEdit1, app.unicodeText(), 2);
-    QTest::keyClick(f.RichEdit1, Qt::Key_Delete, Qt::ShiftModifier);
+    setText(f.unicodePane, app.unicodeText(), 2);
+    QTest::keyClick(f.unicodePane, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1\u03b3"));
-    QTextCursor c = f.RichEdit1->textCursor();
+    QTextCursor c = f.unicodePane->textCursor();
     c.setPosition(0);
     c.setPosition(2, QTextCursor::KeepAnchor);
-    f.RichEdit1->setTextCursor(c);
-    QTest::keyClick(f.RichEdit1, Qt::Key_Delete, Qt::ShiftModifier);
+    f.unicodePane->setTextCursor(c);
+    QTest::keyClick(f.unicodePane, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(app.unicodeText(), QString());
 }
 
 void MainWindowTest::pasteIsNormalised()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     // α + combining acute, ε + combining psili + combining acute
     QApplication::clipboard()->setText(QStringLiteral("\u03b1\u0301\u03b5\u0313\u0301"));
-    QTest::keyClick(f.RichEdit1, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03ac\u1f14"));
     QVERIFY(!app.sixDotText().contains(u'\\'));
     // Rich text keeps its formatting and is normalised too.
@@ -814,16 +814,16 @@ void MainWindowTest::pasteIsNormalised()
     mime->setHtml(QStringLiteral("<b>\u03bf\u0301</b>"));
     mime->setText(QStringLiteral("\u03bf\u0301"));
     QApplication::clipboard()->setMimeData(mime);
-    QTest::keyClick(f.RichEdit1, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03ac\u1f14\u03cc"));
-    QTextCursor c(f.RichEdit1->document());
+    QTextCursor c(f.unicodePane->document());
     c.setPosition(3);
     QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
     // 6-dot pane.
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    f.RichEdit2->clear();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    f.sixDotPane->clear();
     QApplication::clipboard()->setText(QStringLiteral("e\u0301"));
-    QTest::keyClick(f.RichEdit2, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(app.sixDotText(), QStringLiteral("\u00e9"));
 }
 
@@ -834,19 +834,19 @@ void MainWindowTest::clipboardCommandsActOnTheActivePane_data()
     QTest::newRow("6-dot pane active") << true;
 }
 
-// "Seleziona tutto", "Copia", "Taglia" and "Incolla" act on the active pane,
+// "selectAllAction tutto", "Copia", "Taglia" and "Incolla" act on the active pane,
 // whose text the other pane then follows.
 void MainWindowTest::clipboardCommandsActOnTheActivePane()
 {
     QFETCH(bool, sixDotActive);
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
-    QTest::keyClicks(f.RichEdit1, QStringLiteral("lo"));
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClicks(f.unicodePane, QStringLiteral("lo"));
     if (sixDotActive)
-        QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QWidget *active = sixDotActive ? static_cast<QWidget *>(f.RichEdit2) : f.RichEdit1;
+        QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QWidget *active = sixDotActive ? static_cast<QWidget *>(f.sixDotPane) : f.unicodePane;
     auto activeText = [&] { return sixDotActive ? app.sixDotText() : app.unicodeText(); };
     auto otherText = [&] { return sixDotActive ? app.unicodeText() : app.sixDotText(); };
     const QString text = activeText();
@@ -863,7 +863,7 @@ void MainWindowTest::clipboardCommandsActOnTheActivePane()
     QCOMPARE(activeText(), text);
     const QString followed = otherText();
     QVERIFY(!followed.isEmpty());
-    f.Allinea1Click();  // what a rebuild from the pasted text gives
+    f.alignPanes();  // what a rebuild from the pasted text gives
     QCOMPARE(followed, otherText());
     QCOMPARE(app.state().activeWindow, sixDotActive ? 2 : 1);
 }
@@ -871,13 +871,13 @@ void MainWindowTest::clipboardCommandsActOnTheActivePane()
 void MainWindowTest::closeQuestions()
 {
     {
-        TAppFixture app;
+        AppFixture app;
         app.show();
-        TForm1 &f = app.form();
-        QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
-        f.RichEdit1->textCursor().insertText(QStringLiteral("\u03b1"));
-        QVERIFY(f.RichEdit2->document()->isModified());
-        app.dialogs.answers = {TDialogs::Cancel, TDialogs::No};
+        MainWindow &f = app.form();
+        QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+        f.unicodePane->textCursor().insertText(QStringLiteral("\u03b1"));
+        QVERIFY(f.sixDotPane->document()->isModified());
+        app.dialogs.answers = {DialogService::Cancel, DialogService::No};
         QVERIFY(!f.close());
         QCOMPARE(app.dialogs.questions,
                  (QStringList{"Il testo Braille 8 punti di senza nome \u00e8 cambiato.\r Salvare ? ",
@@ -885,7 +885,7 @@ void MainWindowTest::closeQuestions()
         QVERIFY(f.isVisible());
         QFile::remove(app.settingsPathInProgramFolder());
         app.dialogs.questions.clear();
-        app.dialogs.answers = {TDialogs::No, TDialogs::No};
+        app.dialogs.answers = {DialogService::No, DialogService::No};
         app.state().timerInterval = 333;
         QVERIFY(f.close());
         QCOMPARE(app.dialogs.questions.size(), 2);
@@ -895,12 +895,12 @@ void MainWindowTest::closeQuestions()
     }
     {
         // Unchanged panes ask nothing; a document path names the document.
-        TAppFixture app;
+        AppFixture app;
         app.show();
         app.state().documentPath = QStringLiteral("/tmp/prova.8xt");
-        app.form().RichEdit1->textCursor().insertText(QStringLiteral("\u03b1"));
-        app.form().RichEdit2->document()->setModified(false);
-        app.dialogs.answers = {TDialogs::Cancel};
+        app.form().unicodePane->textCursor().insertText(QStringLiteral("\u03b1"));
+        app.form().sixDotPane->document()->setModified(false);
+        app.dialogs.answers = {DialogService::Cancel};
         QVERIFY(!app.form().close());
         QCOMPARE(app.dialogs.questions,
                  QStringList{"Il testo Braille 8 punti di /tmp/prova.8xt \u00e8 cambiato.\r Salvare ? "});
@@ -909,18 +909,18 @@ void MainWindowTest::closeQuestions()
 
 void MainWindowTest::closeStaysOpenWhenYesDoesNotSave()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.RichEdit1->textCursor().insertText(QStringLiteral("\u03b1\u03b2"));
-    f.RichEdit2->document()->setModified(false);
+    MainWindow &f = app.form();
+    f.unicodePane->textCursor().insertText(QStringLiteral("\u03b1\u03b2"));
+    f.sixDotPane->document()->setModified(false);
     // Yes leads to "Salva col nome"; its dialog is cancelled.
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
     QVERIFY(!f.close());
     QVERIFY(f.isVisible());
     // Yes with a file chosen: saved, then the window closes.
     const QString path = app.workDir.path() + QStringLiteral("/testo.8xt");
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
     app.dialogs.saveNames = {path};
     QVERIFY(f.close());
     QVERIFY(QFile::exists(path));
@@ -928,28 +928,28 @@ void MainWindowTest::closeStaysOpenWhenYesDoesNotSave()
 
 void MainWindowTest::settingsDialog()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    TForm6 *d = app.program->settingsDialog.get();
+    MainWindow &f = app.form();
+    SettingsDialog *d = app.program->settingsDialog.get();
     QCOMPARE(d->windowTitle(), QStringLiteral("Impostazioni"));
     // Shown values; a typed 50 is taken although the arrows stop at 100.
     app.dialogs.onExec = [&](QDialog *) {
         [&] {
-            QCOMPARE(d->Edit1->text(), app.programFolder());
+            QCOMPARE(d->folderEdit->text(), app.programFolder());
             QCOMPARE(d->timerEdit->text(), QStringLiteral("150"));
             QCOMPARE(d->rateEdit->text(), QStringLiteral("50"));
         }();
-        d->Edit1->setText(QStringLiteral("/nessuna/cartella"));
+        d->folderEdit->setText(QStringLiteral("/nessuna/cartella"));
         d->timerEdit->setText(QStringLiteral("50"));
         d->rateEdit->setText(QStringLiteral("70"));
         d->charsEdit->setText(QStringLiteral("40"));
         d->linesEdit->setText(QStringLiteral("0"));
         return int(QDialog::Accepted);
     };
-    QTest::keyClick(f.RichEdit1, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(app.state().timerInterval, 50);
-    QCOMPARE(f.Timer1->interval(), 50);
+    QCOMPARE(f.typist().chordTimer->interval(), 50);
     QCOMPARE(app.state().speechRate, 70);
     QCOMPARE(app.state().dataDirectory, QStringLiteral("/nessuna/cartella"));
     QCOMPARE(app.state().charsPerLine, QStringLiteral("40"));
@@ -962,14 +962,14 @@ void MainWindowTest::settingsDialog()
         d->rateEdit->setText(QString());
         return int(QDialog::Accepted);
     };
-    f.Opzioni1Click();
+    f.editSettings();
     QCOMPARE(app.state().timerInterval, 50);
     QCOMPARE(app.state().speechRate, 70);
     app.dialogs.onExec = [&](QDialog *) {
         d->timerEdit->setText(QStringLiteral("400"));
         return int(QDialog::Rejected);
     };
-    f.Opzioni1Click();
+    f.editSettings();
     QCOMPARE(app.state().timerInterval, 50);
 
     // Arrows keep the value in range; the folder browser.
@@ -980,14 +980,14 @@ void MainWindowTest::settingsDialog()
     d->linesEdit->setText(QStringLiteral("0"));
     d->linesEdit->stepBy(-1);
     QCOMPARE(d->linesEdit->text(), QStringLiteral("0"));
-    d->Edit1->setText(QStringLiteral("/nessuna/cartella"));
-    d->Button1Click();
-    QCOMPARE(d->Edit1->text(), QString());
-    d->Edit1->setText(app.workDir.path());
-    d->Button1Click();
+    d->folderEdit->setText(QStringLiteral("/nessuna/cartella"));
+    d->browseFolders();
+    QCOMPARE(d->folderEdit->text(), QString());
+    d->folderEdit->setText(app.workDir.path());
+    d->browseFolders();
     QVERIFY(d->browserPanel->isVisibleTo(d));
-    d->Button4Click();
-    QCOMPARE(d->Edit1->text(), app.workDir.path());
+    d->takeBrowsedFolder();
+    QCOMPARE(d->folderEdit->text(), app.workDir.path());
     QVERIFY(!d->browserPanel->isVisibleTo(d));
 }
 
@@ -996,13 +996,13 @@ void MainWindowTest::settingsDialog()
 // only the program's own modal windows put the focus into the Unicode pane.
 void MainWindowTest::returningToTheWindowKeepsTheActivePane()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
-    QTest::mouseClick(f.RichEdit2->viewport(), Qt::LeftButton);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QTest::mouseClick(f.sixDotPane->viewport(), Qt::LeftButton);
     QCOMPARE(app.state().activeWindow, 2);
-    QTest::keyClicks(f.RichEdit2, QStringLiteral("lo"));
+    QTest::keyClicks(f.sixDotPane, QStringLiteral("lo"));
     app.clearSpoken();
     auto backToMainWindow = [&] {
         f.activateWindow();
@@ -1011,8 +1011,8 @@ void MainWindowTest::returningToTheWindowKeepsTheActivePane()
     };
     auto stillOnSixDotPane = [&](const char *after) {
         QVERIFY2(app.state().activeWindow == 2, after);
-        QVERIFY2(QApplication::focusWidget() == f.RichEdit2, after);
-        QVERIFY2(f.RichEdit1->isReadOnly() && !f.RichEdit2->isReadOnly(), after);
+        QVERIFY2(QApplication::focusWidget() == f.sixDotPane, after);
+        QVERIFY2(f.unicodePane->isReadOnly() && !f.sixDotPane->isReadOnly(), after);
         QVERIFY2(app.spoken().isEmpty(), after);
     };
 
@@ -1053,7 +1053,7 @@ void MainWindowTest::returningToTheWindowKeepsTheActivePane()
     // Saving through the save dialog ("Salva", Maiusc+F12).
     const QString path = app.workDir.path() + QStringLiteral("/lo.txt");
     app.dialogs.saveNames.push_back(path);
-    QTest::keyClick(f.RichEdit2, Qt::Key_F12, Qt::ShiftModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_F12, Qt::ShiftModifier);
     backToMainWindow();
     QVERIFY(app.dialogs.saveFolders.size() >= 1);
     app.clearSpoken();
@@ -1064,65 +1064,65 @@ void MainWindowTest::returningToTheWindowKeepsTheActivePane()
     // Closing the settings dialog (either button) is a form activation: the
     // Unicode pane takes the focus, which makes it the active pane.
     app.dialogs.onExec = [](QDialog *) { return int(QDialog::Rejected); };
-    QTest::keyClick(f.RichEdit2, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_O, Qt::ControlModifier);
     backToMainWindow();
-    QCOMPARE(QApplication::focusWidget(), f.RichEdit1);
+    QCOMPARE(QApplication::focusWidget(), f.unicodePane);
     QCOMPARE(app.state().activeWindow, 1);
     QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
 
     // So does closing the information viewer.
-    QTest::mouseClick(f.RichEdit2->viewport(), Qt::LeftButton);
+    QTest::mouseClick(f.sixDotPane->viewport(), Qt::LeftButton);
     QCOMPARE(app.state().activeWindow, 2);
     app.clearSpoken();
     app.dialogs.onExec = [](QDialog *) { return int(QDialog::Accepted); };
-    f.aiuto1Click();
+    f.showHelp();
     backToMainWindow();
-    QCOMPARE(QApplication::focusWidget(), f.RichEdit1);
+    QCOMPARE(QApplication::focusWidget(), f.unicodePane);
     QCOMPARE(app.state().activeWindow, 1);
     QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
 }
 
 void MainWindowTest::informationViewerAndAboutPanel()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    TForm5 *v = app.program->infoWindow.get();
+    MainWindow &f = app.form();
+    InfoViewer *v = app.program->infoWindow.get();
     QString shownText, shownTitle;
     app.dialogs.onExec = [&](QDialog *) {
-        shownText = v->Memo1->toPlainText();
+        shownText = v->infoText->toPlainText();
         shownTitle = v->windowTitle();
         return int(QDialog::Accepted);
     };
-    f.aiuto1Click();
+    f.showHelp();
     QCOMPARE(shownTitle, f.windowTitle());
     QVERIFY(shownText.startsWith(QStringLiteral("\n\nPUNCTILLA - GUIDA RAPIDA")));
     QVERIFY(shownText.contains(QStringLiteral("Punctilla \u00e8 un editor")));
-    QCOMPARE(f.focusWidget(), f.RichEdit1);
+    QCOMPARE(f.focusWidget(), f.unicodePane);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Panel1->isVisible(), 4000);
-    f.Informazioni1Click();
-    QVERIFY(f.Panel1->isVisible());
-    QCOMPARE(f.Label5->text(), kVersion);
-    QCOMPARE(f.focusWidget(), f.Button2);
-    QCOMPARE(f.Panel1->pos(), QPoint(f.width() / 2 - 417 / 2, f.height() / 2 - 324 / 2 - 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.aboutPanel->isVisible(), 4000);
+    f.showAbout();
+    QVERIFY(f.aboutPanel->isVisible());
+    QCOMPARE(f.aboutTitle->text(), kVersion);
+    QCOMPARE(f.focusWidget(), f.aboutOkButton);
+    QCOMPARE(f.aboutPanel->pos(), QPoint(f.width() / 2 - 417 / 2, f.height() / 2 - 324 / 2 - 20));
     QTest::qWait(2300);
-    QVERIFY(f.Panel1->isVisible());  // "Informazioni" starts no timer
-    QTest::keyClick(f.Button2, Qt::Key_Space);
-    QVERIFY(!f.Panel1->isVisible());
-    QCOMPARE(f.focusWidget(), f.RichEdit1);
+    QVERIFY(f.aboutPanel->isVisible());  // "Informazioni" starts no timer
+    QTest::keyClick(f.aboutOkButton, Qt::Key_Space);
+    QVERIFY(!f.aboutPanel->isVisible());
+    QCOMPARE(f.focusWidget(), f.unicodePane);
 }
 
 void MainWindowTest::linkLabelsOpenOnlyWebAddresses()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     // No file: nothing happens.
-    f.Label2Click();
+    f.openVelmontSite();
     QVERIFY(recorder.urls.isEmpty() && app.dialogs.messages.isEmpty());
     auto write = [&](const char *name, const QByteArray &content) {
         QFile file(app.workDir.path() + u'/' + QLatin1String(name));
@@ -1130,11 +1130,11 @@ void MainWindowTest::linkLabelsOpenOnlyWebAddresses()
         file.write(content);
     };
     write("velmont.url", "[DEFAULT]\r\nBASEURL=https://altro.example/\r\n[InternetShortcut]\r\nURL=https://velmont.example/\r\n");
-    QTest::mouseClick(f.Label2, Qt::LeftButton);
+    QTest::mouseClick(f.velmontLink, Qt::LeftButton);
     QCOMPARE(recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://velmont.example/"))});
     // Anything but a web address is refused.
     write("tarsis.url", "[InternetShortcut]\r\nURL=file:///etc/passwd\r\n");
-    f.Label4Click();
+    f.openTarsisSite();
     QCOMPARE(recorder.urls.size(), 1);
     QCOMPARE(app.dialogs.messages, QStringList{"Errore caricamento programma"});
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -1149,16 +1149,16 @@ void MainWindowTest::italianAndAccessible()
     QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("No"));
     QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Annulla"));
 
-    TAppFixture app;
-    TForm1 &f = app.form();
-    QCOMPARE(f.RichEdit1->accessibleName(), QStringLiteral("Braille 8 punti"));
-    QCOMPARE(f.RichEdit2->accessibleName(), QStringLiteral("Braille 6 punti"));
-    QVERIFY(!f.ListBox1->accessibleName().isEmpty());
+    AppFixture app;
+    MainWindow &f = app.form();
+    QCOMPARE(f.unicodePane->accessibleName(), QStringLiteral("Braille 8 punti"));
+    QCOMPARE(f.sixDotPane->accessibleName(), QStringLiteral("Braille 6 punti"));
+    QVERIFY(!f.characterList->accessibleName().isEmpty());
     QVERIFY(!app.program->settingsDialog->accessibleName().isEmpty());
     QVERIFY(!app.program->infoWindow->accessibleName().isEmpty());
 
     // The panes' font shows every polytonic Greek character.
-    for (QWidget *pane : {static_cast<QWidget *>(f.RichEdit1), static_cast<QWidget *>(f.RichEdit2)}) {
+    for (QWidget *pane : {static_cast<QWidget *>(f.unicodePane), static_cast<QWidget *>(f.sixDotPane)}) {
         const QRawFont raw = QRawFont::fromFont(pane->font());
         QVERIFY(raw.isValid());
         int missing = 0;

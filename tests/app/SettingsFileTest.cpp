@@ -1,7 +1,7 @@
 // The settings file's lines, its reading rules, the version line and the
 // punctuation names.
 
-#include "app/Punctuation.h"
+#include "editor/Punctuation.h"
 #include "app/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString()
 
 namespace {
 
-TSettings sample()
+Settings sample()
 {
-    TSettings s;
+    Settings s;
     s.dataDirectory = QStringLiteral("/home/studente/Documenti greci");
     s.timerInterval = 230;
     s.speechRate = 65;
@@ -57,8 +57,8 @@ TEST(SettingsFile, TenLinesInWindows1252WithCrLf)
 
 TEST(SettingsFile, WrittenFileReadsBackTheSameValues)
 {
-    const TSettings written = sample();
-    TSettings read;
+    const Settings written = sample();
+    Settings read;
     ReadSettingsText(SettingsFileBytes(written), read);
     EXPECT_EQ(read.dataDirectory, written.dataDirectory);
     EXPECT_EQ(read.timerInterval, written.timerInterval);
@@ -82,14 +82,14 @@ TEST(SettingsFile, WrittenFileReadsBackTheSameValues)
 struct LineCase {
     const char *name;
     const char16_t *line;
-    std::function<void(const TSettings &)> check;
+    std::function<void(const Settings &)> check;
 };
 
 class SettingsLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(SettingsLine, Applies)
 {
-    TSettings s;  // defaults: timer 150, rate 50, view "1", window 1
+    Settings s;  // defaults: timer 150, rate 50, view "1", window 1
     ApplySettingsLine(QString::fromUtf16(GetParam().line), s);
     GetParam().check(s);
 }
@@ -98,51 +98,51 @@ INSTANTIATE_TEST_SUITE_P(
     ReadingRules, SettingsLine,
     ::testing::Values(
         LineCase{"FolderNamedTimerSetsOnlyTheFolder", u"data directory = /home/timer/sintesi",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.dataDirectory, QStringLiteral("/home/timer/sintesi"));
                      EXPECT_EQ(s.timerInterval, 150);
                      EXPECT_EQ(s.speechRate, 50);
                  }},
         LineCase{"FolderAtMost200Characters", u"data directory =  /a",
-                 [](const TSettings &s) { EXPECT_EQ(s.dataDirectory, QStringLiteral("/a")); }},
+                 [](const Settings &s) { EXPECT_EQ(s.dataDirectory, QStringLiteral("/a")); }},
         LineCase{"NumberStopsAtFirstOtherCharacter", u"timer interval =  220ms",
-                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 220); }},
+                 [](const Settings &s) { EXPECT_EQ(s.timerInterval, 220); }},
         LineCase{"SignedNumber", u"velocit\u00e0 sintesi vocale = +75",
-                 [](const TSettings &s) { EXPECT_EQ(s.speechRate, 75); }},
+                 [](const Settings &s) { EXPECT_EQ(s.speechRate, 75); }},
         LineCase{"SeveralKeysInOneLine", u"timer e sintesi = 120",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.timerInterval, 120);
                      EXPECT_EQ(s.speechRate, 120);
                  }},
         LineCase{"KeysAreCaseSensitive", u"Timer Interval = 90",
-                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 150); }},
+                 [](const Settings &s) { EXPECT_EQ(s.timerInterval, 150); }},
         LineCase{"KeyAnywhereInTheLine", u"# il timer = 175",
-                 [](const TSettings &s) { EXPECT_EQ(s.timerInterval, 175); }},
+                 [](const Settings &s) { EXPECT_EQ(s.timerInterval, 175); }},
         LineCase{"FontNameAndSizeTrimmed", u"braille8p font =  DejaVu Serif ,  18 ",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.unicodeFontName, QStringLiteral("DejaVu Serif"));
                      EXPECT_EQ(s.unicodeFontSize, QStringLiteral("18"));
                  }},
         LineCase{"ViewWithoutCommaIsEmptyAndWindowOne", u"visualizzazione = 2",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.viewMode, QString());
                      EXPECT_EQ(s.activeWindow, 1);
                  }},
         LineCase{"ActiveWindowZeroBecomesOne", u"visualizzazione = 2,0",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.viewMode, QStringLiteral("2"));
                      EXPECT_EQ(s.activeWindow, 1);
                  }},
         LineCase{"ActiveWindowOtherThanTwoIsOne", u"visualizzazione = 1, 2345",
-                 [](const TSettings &s) { EXPECT_EQ(s.activeWindow, 1); }},
+                 [](const Settings &s) { EXPECT_EQ(s.activeWindow, 1); }},
         LineCase{"ActiveWindowTwo", u"visualizzazione = 1, 2 ",
-                 [](const TSettings &s) { EXPECT_EQ(s.activeWindow, 2); }},
+                 [](const Settings &s) { EXPECT_EQ(s.activeWindow, 2); }},
         LineCase{"PlaceAtTopEdgeIgnored", u"dimensioni schermo = 0 , 10 , 800 , 600",
-                 [](const TSettings &s) { EXPECT_FALSE(s.placeRead); }},
+                 [](const Settings &s) { EXPECT_FALSE(s.placeRead); }},
         LineCase{"NegativeTopIgnored", u"dimensioni schermo = -8 , -8 , 1296 , 1010",
-                 [](const TSettings &s) { EXPECT_FALSE(s.placeRead); }},
+                 [](const Settings &s) { EXPECT_FALSE(s.placeRead); }},
         LineCase{"PlaceRead", u"dimensioni schermo = 20 , 10 , 800 , 600",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_TRUE(s.placeRead);
                      EXPECT_EQ(s.top, 20);
                      EXPECT_EQ(s.left, 10);
@@ -150,12 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.height, 600);
                  }},
         LineCase{"FontNameWithACommaSplitAtTheLast", u"braille6p font = Braille, Italia ,14",
-                 [](const TSettings &s) {
+                 [](const Settings &s) {
                      EXPECT_EQ(s.sixDotFontName, QStringLiteral("Braille, Italia"));
                      EXPECT_EQ(s.sixDotFontSize, QStringLiteral("14"));
                  }},
         LineCase{"LinesPerPageAsTyped", u"n.righe per pagina = 2x",
-                 [](const TSettings &s) { EXPECT_EQ(s.linesPerPage, QStringLiteral("2x")); }}),
+                 [](const Settings &s) { EXPECT_EQ(s.linesPerPage, QStringLiteral("2x")); }}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
 // Whatever the program writes comes back unchanged: no value is cut, a value
@@ -166,48 +166,48 @@ TEST(SettingsFile, EveryWrittenValueReadsBackUnchanged)
     const QString longFolder = QStringLiteral("/home/studente/") + QString(300, u'c');
     struct Case {
         const char *name;
-        std::function<void(TSettings &)> change;
+        std::function<void(Settings &)> change;
     } const cases[] = {
-        {"folder of 300 characters", [&](TSettings &s) { s.dataDirectory = longFolder; }},
+        {"folder of 300 characters", [&](Settings &s) { s.dataDirectory = longFolder; }},
         {"folder holding every key text",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.dataDirectory = QStringLiteral("/timer/sintesi/schermo/lingua/visualizza, caratteri per riga = 3");
          }},
-        {"folder with Greek letters", [](TSettings &s) { s.dataDirectory = QStringLiteral("/home/Ἰλιάς/μῆνιν"); }},
+        {"folder with Greek letters", [](Settings &s) { s.dataDirectory = QStringLiteral("/home/Ἰλιάς/μῆνιν"); }},
         {"timer and rate at the low ends",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.timerInterval = TimerIntervalRange.low;
              s.speechRate = SpeechRateRange.low;
          }},
         {"timer and rate at the high ends",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.timerInterval = TimerIntervalRange.high;
              s.speechRate = SpeechRateRange.high;
          }},
-        {"a typed timer below the arrows", [](TSettings &s) { s.timerInterval = 50; }},
+        {"a typed timer below the arrows", [](Settings &s) { s.timerInterval = 50; }},
         {"print values at the high ends",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.charsPerLine = QStringLiteral("250");
              s.linesPerPage = QStringLiteral("200");
          }},
         {"print values at the low ends",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.charsPerLine = QStringLiteral("10");
              s.linesPerPage = QStringLiteral("0");
          }},
         {"print values empty",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.charsPerLine.clear();
              s.linesPerPage.clear();
          }},
-        {"print value typed with letters", [](TSettings &s) { s.linesPerPage = QStringLiteral("venti"); }},
+        {"print value typed with letters", [](Settings &s) { s.linesPerPage = QStringLiteral("venti"); }},
         {"font names with commas and equals",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.unicodeFontName = QStringLiteral("Greek, Old=Style");
              s.sixDotFontName = QStringLiteral("A,B,C");
          }},
         {"window far off and large",
-         [](TSettings &s) {
+         [](Settings &s) {
              s.top = 2000000000;
              s.left = -2000000000;
              s.width = 12345678;
@@ -215,9 +215,9 @@ TEST(SettingsFile, EveryWrittenValueReadsBackUnchanged)
          }},
     };
     for (const Case &c : cases) {
-        TSettings written = sample();
+        Settings written = sample();
         c.change(written);
-        TSettings read;
+        Settings read;
         read.unicodeFontSize = QStringLiteral("9");  // values the reader must replace
         read.sixDotFontSize = QStringLiteral("9");
         ReadSettingsText(SettingsFileBytes(written), read);
@@ -241,7 +241,7 @@ TEST(SettingsFile, EveryWrittenValueReadsBackUnchanged)
 
 TEST(SettingsFile, WindowsCodePageUnlessATextNeedsMore)
 {
-    TSettings s = sample();
+    Settings s = sample();
     s.dataDirectory = QStringLiteral("/home/caffè");
     EXPECT_TRUE(SettingsFileBytes(s).startsWith("data directory = /home/caff\xe8\r\n"));
     s.dataDirectory = QStringLiteral("/home/Ἰλιάς");
@@ -284,7 +284,7 @@ TEST(SettingsFile, NumbersOutsideTheirRange)
         {"braille8p font = Serif,500", 150, 50, "", "", "500"},
     };
     for (const RangeCase &c : cases) {
-        TSettings s;
+        Settings s;
         s.unicodeFontSize = QStringLiteral("12");
         ReadSettingsText(QByteArray(c.line), s);
         EXPECT_EQ(s.timerInterval, c.timer) << c.line;
@@ -297,7 +297,7 @@ TEST(SettingsFile, NumbersOutsideTheirRange)
 
 TEST(SettingsFile, LinesEndedByLfAloneAndBlankLines)
 {
-    TSettings s;
+    Settings s;
     ReadSettingsText("timer interval = 111\n\nvelocit\xe0 sintesi vocale = 44", s);
     EXPECT_EQ(s.timerInterval, 111);
     EXPECT_EQ(s.speechRate, 44);
@@ -305,7 +305,7 @@ TEST(SettingsFile, LinesEndedByLfAloneAndBlankLines)
 
 TEST(SettingsFile, MissingKeysKeepWhatTheCallerSet)
 {
-    TSettings s;
+    Settings s;
     s.dataDirectory = QStringLiteral("/programma/");
     ReadSettingsText("timer interval = 111\r\n", s);
     EXPECT_EQ(s.dataDirectory, QStringLiteral("/programma/"));

@@ -56,29 +56,29 @@ QByteArray Utf16Le(const QString &text)
     return out;
 }
 
-QString Caption(TAppFixture &app, const QString &name, const QString &dash)
+QString Caption(AppFixture &app, const QString &name, const QString &dash)
 {
     return name + dash + app.state().versionTitle;
 }
 
 // Sends a menu shortcut to the pane that has the keyboard focus.
-void Shortcut(TAppFixture &app, Qt::Key key, Qt::KeyboardModifiers mods)
+void Shortcut(AppFixture &app, Qt::Key key, Qt::KeyboardModifiers mods)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &app.form();
     QTest::keyClick(target, key, mods);
 }
 
 // Ctrl+T and Ctrl+R: the find or replace dialog that the shortcut shows.
-TFindDialog *OpenFind(TAppFixture &app)
+FindDialog *OpenFind(AppFixture &app)
 {
     Shortcut(app, Qt::Key_T, Qt::ControlModifier);
-    return app.form().findChild<TFindDialog *>(QStringLiteral("FindDialog1"));
+    return app.form().findChild<FindDialog *>(QStringLiteral("findDialog"));
 }
 
-TReplaceDialog *OpenReplace(TAppFixture &app)
+ReplaceDialog *OpenReplace(AppFixture &app)
 {
     Shortcut(app, Qt::Key_R, Qt::ControlModifier);
-    return app.form().findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    return app.form().findChild<ReplaceDialog *>(QStringLiteral("replaceDialog"));
 }
 
 // Types a text into a field key by key, Greek letters included.
@@ -126,7 +126,7 @@ WordBox FirstWord(const QString &pdf)
 }
 
 // Prints to a PDF file when the print dialog is shown.
-void PrintTo(TAppFixture &app, const QString &pdf, int *shown = nullptr)
+void PrintTo(AppFixture &app, const QString &pdf, int *shown = nullptr)
 {
     app.dialogs.onPrint = [pdf, shown](QPrinter &printer) {
         if (shown)
@@ -189,14 +189,14 @@ private slots:
 
 void DocumentCommandsTest::saveAsWritesTheUnicodeDocumentByteForByte()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("alfa.8xt"));
-    app.form().RichEdit1->setPlainText(QStringLiteral("αβ\nγ"));
+    app.form().unicodePane->setPlainText(QStringLiteral("αβ\nγ"));
     app.dialogs.saveNames = {path};
 
-    app.form().Salvacolnome1->click();
+    app.form().saveAsAction->click();
 
     QCOMPARE(ReadAll(path), Hex("FF FE B1 03 B2 03 0D 00 0A 00 B3 03"));
     QCOMPARE(app.dialogs.saveFilters, QStringList{QStringLiteral("Files di testo (*.txt,*.8xt)  (*.txt *.8xt)")});
@@ -204,11 +204,11 @@ void DocumentCommandsTest::saveAsWritesTheUnicodeDocumentByteForByte()
     QCOMPARE(app.state().documentPath, path);
     QCOMPARE(app.state().documentName, QStringLiteral("alfa.8xt"));
     QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("alfa.8xt"), QStringLiteral(" - ")));
-    QVERIFY(!app.form().RichEdit1->document()->isModified());
+    QVERIFY(!app.form().unicodePane->document()->isModified());
     QVERIFY(app.dialogs.questions.isEmpty());
 
     // A later Save writes to the same file without asking; the caption stays.
-    app.form().RichEdit1->setPlainText(QStringLiteral("δ\n"));
+    app.form().unicodePane->setPlainText(QStringLiteral("δ\n"));
     Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
     QCOMPARE(ReadAll(path), Hex("FF FE B4 03 0D 00 0A 00"));
     QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("alfa.8xt"), QStringLiteral(" - ")));
@@ -217,31 +217,31 @@ void DocumentCommandsTest::saveAsWritesTheUnicodeDocumentByteForByte()
 
 void DocumentCommandsTest::saveAsWritesTheSixDotPaneRowByRow()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    app.form().TestoBraille6punti1Click();
+    app.form().activateSixDotPane();
     // One paragraph long enough to wrap in the pane, then a short one.
     QString paragraph;
     for (int i = 0; i < 40; ++i)
         paragraph += QStringLiteral("a/eide ");
     paragraph += QStringLiteral("qea/");
-    app.form().RichEdit2->setPlainText(paragraph + QStringLiteral("\n$m^=nin"));
+    app.form().sixDotPane->setPlainText(paragraph + QStringLiteral("\n$m^=nin"));
     QApplication::processEvents();
-    const QStringList rows = app.form().sixDotRows();
+    const QStringList rows = app.form().alignment().sixDotRows();
     QVERIFY2(rows.size() >= 3, "the paragraph wraps");
     QCOMPARE(rows.join(QString()), paragraph + QStringLiteral("$m^=nin"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("canto.6xt"));
     app.dialogs.saveNames = {path};
-    app.form().Salvacolnome1->click();
+    app.form().saveAsAction->click();
 
     QByteArray expected;
     for (const QString &r : rows)
         expected += r.toLatin1() + "\r\n";
     QCOMPARE(ReadAll(path), expected);
     QCOMPARE(app.dialogs.saveFilters, QStringList{QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)")});
-    QVERIFY(!app.form().RichEdit2->document()->isModified());
+    QVERIFY(!app.form().sixDotPane->document()->isModified());
     QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("canto.6xt"), QStringLiteral(" - ")));
 }
 
@@ -251,11 +251,11 @@ void DocumentCommandsTest::saveAsksAboutAnotherExtension_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("asked");     // empty: no question
     QTest::addColumn<bool>("written");
-    QTest::newRow(".8xt: no question") << "a.8xt" << int(TDialogs::Yes) << "" << true;
-    QTest::newRow(".txt, Yes") << "a.txt" << int(TDialogs::Yes) << ".txt" << true;
-    QTest::newRow(".txt, No") << "a.txt" << int(TDialogs::No) << ".txt" << false;
-    QTest::newRow("capitals count as different") << "a.8XT" << int(TDialogs::No) << ".8XT" << false;
-    QTest::newRow("no extension") << "lezione" << int(TDialogs::Yes) << "ione" << true;
+    QTest::newRow(".8xt: no question") << "a.8xt" << int(DialogService::Yes) << "" << true;
+    QTest::newRow(".txt, Yes") << "a.txt" << int(DialogService::Yes) << ".txt" << true;
+    QTest::newRow(".txt, No") << "a.txt" << int(DialogService::No) << ".txt" << false;
+    QTest::newRow("capitals count as different") << "a.8XT" << int(DialogService::No) << ".8XT" << false;
+    QTest::newRow("no extension") << "lezione" << int(DialogService::Yes) << "ione" << true;
 }
 
 void DocumentCommandsTest::saveAsksAboutAnotherExtension()
@@ -264,17 +264,17 @@ void DocumentCommandsTest::saveAsksAboutAnotherExtension()
     QFETCH(int, answer);
     QFETCH(QString, asked);
     QFETCH(bool, written);
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     WriteAll(path, "old");
-    app.form().RichEdit1->setPlainText(QStringLiteral("α"));
-    app.form().RichEdit1->document()->setModified(true);
+    app.form().unicodePane->setPlainText(QStringLiteral("α"));
+    app.form().unicodePane->document()->setModified(true);
     app.state().documentPath = path;
     app.state().documentName = name;
     const QString caption = app.form().windowTitle();
-    app.dialogs.answers = {TDialogs::Answer(answer)};
+    app.dialogs.answers = {DialogService::Answer(answer)};
 
     Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
 
@@ -286,14 +286,14 @@ void DocumentCommandsTest::saveAsksAboutAnotherExtension()
                              QStringLiteral(" non corrisponde al tipo di file da salvare") + CR +
                              QStringLiteral("Continuo ?")});
     QCOMPARE(ReadAll(path), written ? Hex("FF FE B1 03") : QByteArray("old"));
-    QCOMPARE(app.form().RichEdit1->document()->isModified(), !written);
+    QCOMPARE(app.form().unicodePane->document()->isModified(), !written);
     QCOMPARE(app.form().windowTitle(), caption);
     QVERIFY(app.dialogs.saveFilters.isEmpty());
 }
 
 void DocumentCommandsTest::onePathServesBothWindows()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("uno.8xt"));
@@ -302,9 +302,9 @@ void DocumentCommandsTest::onePathServesBothWindows()
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("α"));
 
-    app.form().TestoBraille6punti1Click();
-    app.form().RichEdit2->setPlainText(QStringLiteral("abc"));
-    app.dialogs.answers = {TDialogs::Yes};
+    app.form().activateSixDotPane();
+    app.form().sixDotPane->setPlainText(QStringLiteral("abc"));
+    app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
 
     QCOMPARE(app.dialogs.questions.size(), 1);
@@ -315,13 +315,13 @@ void DocumentCommandsTest::onePathServesBothWindows()
 
 void DocumentCommandsTest::emptyUnicodePaneWritesNothing()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vuoto.8xt"));
     WriteAll(path, "old");
     app.dialogs.saveNames = {path};
-    app.form().Salvacolnome1->click();
+    app.form().saveAsAction->click();
     app.state().documentPath = path;
     Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
     QVERIFY(app.dialogs.saveFilters.isEmpty());
@@ -331,38 +331,38 @@ void DocumentCommandsTest::emptyUnicodePaneWritesNothing()
 
     // The 6-dot window has no such test: an empty pane with a file gives an
     // empty file.
-    app.form().TestoBraille6punti1Click();
+    app.form().activateSixDotPane();
     app.state().documentPath = dir.filePath(QStringLiteral("vuoto.6xt"));
     WriteAll(app.state().documentPath, "old");
     Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
     QCOMPARE(ReadAll(app.state().documentPath), QByteArray());
     // Save As, though, asks for no file while the 6-dot pane is empty.
-    app.form().Salvacolnome1->click();
+    app.form().saveAsAction->click();
     QVERIFY(app.dialogs.saveFilters.isEmpty());
 }
 
 void DocumentCommandsTest::saveAsOverwriteQuestion()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("esiste.8xt"));
     WriteAll(path, "old");
-    app.form().RichEdit1->setPlainText(QStringLiteral("β"));
+    app.form().unicodePane->setPlainText(QStringLiteral("β"));
     const QString caption = app.form().windowTitle();
     const QString question = path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? ");
 
-    for (TDialogs::Answer refuse : {TDialogs::No, TDialogs::Cancel}) {
+    for (DialogService::Answer refuse : {DialogService::No, DialogService::Cancel}) {
         app.dialogs.saveNames = {path};
         app.dialogs.answers = {refuse};
-        app.form().Salvacolnome1->click();
+        app.form().saveAsAction->click();
         QCOMPARE(ReadAll(path), QByteArray("old"));
         QCOMPARE(app.form().windowTitle(), caption);
         QVERIFY(app.state().documentPath.isEmpty());
     }
     app.dialogs.saveNames = {path};
-    app.dialogs.answers = {TDialogs::Yes};
-    app.form().Salvacolnome1->click();
+    app.dialogs.answers = {DialogService::Yes};
+    app.form().saveAsAction->click();
     QCOMPARE(app.dialogs.questions, QStringList({question, question, question}));
     QCOMPARE(ReadAll(path), Hex("FF FE B2 03"));
     QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("esiste.8xt"), QStringLiteral(" - ")));
@@ -371,22 +371,22 @@ void DocumentCommandsTest::saveAsOverwriteQuestion()
 
 void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     WriteAll(dir.filePath(QStringLiteral("file")), "x");
-    app.form().RichEdit1->setPlainText(QStringLiteral("μῆνιν ἄειδε θεὰ"));
-    app.form().RichEdit1->document()->setModified(true);
+    app.form().unicodePane->setPlainText(QStringLiteral("μῆνιν ἄειδε θεὰ"));
+    app.form().unicodePane->document()->setModified(true);
     const QString caption = app.form().windowTitle();
 
     // A file that cannot be created: the system's reason, nothing changes.
     app.dialogs.saveNames = {dir.filePath(QStringLiteral("file/sub.8xt"))};
-    app.form().Salvacolnome1->click();
+    app.form().saveAsAction->click();
     QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("una parte del percorso non è una cartella")});
     QVERIFY(app.state().documentPath.isEmpty());
     QVERIFY(app.state().documentName.isEmpty());
     QCOMPARE(app.form().windowTitle(), caption);
-    QVERIFY(app.form().RichEdit1->document()->isModified());
+    QVERIFY(app.form().unicodePane->document()->isModified());
 
     // A write that fails half-way over an existing document: the old file is
     // still there, whole.
@@ -404,7 +404,7 @@ void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
     QCOMPARE(app.dialogs.messages.size(), 2);
     QCOMPARE(app.dialogs.messages[1], QStringLiteral("file troppo grande"));
     QCOMPARE(ReadAll(path), old);
-    QVERIFY(app.form().RichEdit1->document()->isModified());
+    QVERIFY(app.form().unicodePane->document()->isModified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("file"), QStringLiteral("iliade.8xt")}));
 }
@@ -421,17 +421,17 @@ void DocumentCommandsTest::newCommand_data()
     QTest::addColumn<bool>("saveDialog");
     const QString one = QStringLiteral("Il testo senza nome è cambiato.\r Salvare ? ");
     const QString two = QStringLiteral("Il testo  senza nome è cambiato.\r Salvare ? ");
-    QTest::newRow("8-dot, unchanged") << 1 << false << int(TDialogs::Cancel) << "" << true << false;
-    QTest::newRow("8-dot, changed, No") << 1 << true << int(TDialogs::No) << one << true << false;
-    QTest::newRow("8-dot, changed, Cancel") << 1 << true << int(TDialogs::Cancel) << one << false << false;
+    QTest::newRow("8-dot, unchanged") << 1 << false << int(DialogService::Cancel) << "" << true << false;
+    QTest::newRow("8-dot, changed, No") << 1 << true << int(DialogService::No) << one << true << false;
+    QTest::newRow("8-dot, changed, Cancel") << 1 << true << int(DialogService::Cancel) << one << false << false;
     // Yes leads to Save As (no file yet); its dialog cancelled, nothing was
     // saved, so the text stays.
-    QTest::newRow("8-dot, changed, Yes: save as cancelled, text kept") << 1 << true << int(TDialogs::Yes) << one
+    QTest::newRow("8-dot, changed, Yes: save as cancelled, text kept") << 1 << true << int(DialogService::Yes) << one
                                                                         << false << true;
-    QTest::newRow("6-dot, changed, Yes: save as cancelled, text kept") << 2 << true << int(TDialogs::Yes) << two
+    QTest::newRow("6-dot, changed, Yes: save as cancelled, text kept") << 2 << true << int(DialogService::Yes) << two
                                                                         << false << true;
-    QTest::newRow("6-dot, changed, No: two blanks") << 2 << true << int(TDialogs::No) << two << true << false;
-    QTest::newRow("6-dot, changed, Cancel") << 2 << true << int(TDialogs::Cancel) << two << false << false;
+    QTest::newRow("6-dot, changed, No: two blanks") << 2 << true << int(DialogService::No) << two << true << false;
+    QTest::newRow("6-dot, changed, Cancel") << 2 << true << int(DialogService::Cancel) << two << false << false;
 }
 
 void DocumentCommandsTest::newCommand()
@@ -442,18 +442,18 @@ void DocumentCommandsTest::newCommand()
     QFETCH(QString, question);
     QFETCH(bool, emptied);
     QFETCH(bool, saveDialog);
-    TAppFixture app;
+    AppFixture app;
     app.show();
     if (window == 2)
-        app.form().TestoBraille6punti1Click();
+        app.form().activateSixDotPane();
     if (window == 1)
-        app.form().RichEdit1->setPlainText(QStringLiteral("λόγος"));
+        app.form().unicodePane->setPlainText(QStringLiteral("λόγος"));
     else
-        app.form().RichEdit2->setPlainText(QStringLiteral("lo/gos"));
-    QTextDocument *doc = window == 1 ? app.form().RichEdit1->document() : app.form().RichEdit2->document();
+        app.form().sixDotPane->setPlainText(QStringLiteral("lo/gos"));
+    QTextDocument *doc = window == 1 ? app.form().unicodePane->document() : app.form().sixDotPane->document();
     doc->setModified(changed);
     app.form().setWindowTitle(QStringLiteral("prima"));
-    app.dialogs.answers = {TDialogs::Answer(answer)};
+    app.dialogs.answers = {DialogService::Answer(answer)};
 
     Shortcut(app, Qt::Key_N, Qt::ControlModifier);
 
@@ -464,8 +464,8 @@ void DocumentCommandsTest::newCommand()
         QVERIFY(!doc->isModified());
         QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("senza nome"), QStringLiteral("  -  ")));
         // The other pane follows through the alignment.
-        QVERIFY(app.form().RichEdit1->document()->isEmpty());
-        QVERIFY(app.form().RichEdit2->document()->isEmpty());
+        QVERIFY(app.form().unicodePane->document()->isEmpty());
+        QVERIFY(app.form().sixDotPane->document()->isEmpty());
     } else {
         QCOMPARE(app.form().windowTitle(), QStringLiteral("prima"));
         QVERIFY(doc->isModified());
@@ -488,31 +488,31 @@ void DocumentCommandsTest::openMatrix_data()
 
     const QByteArray uni = Utf16Le(QStringLiteral("αβ\r\nγ"));
     const QByteArray ansi = "a/eide\r\nqea/";
-    QTest::newRow("Unicode file, 8-dot") << uni << 1 << 1 << int(TDialogs::Cancel) << "" << 1 << "αβ\nγ" << 1 << 1;
-    QTest::newRow("other file, 6-dot") << ansi << 2 << 1 << int(TDialogs::Cancel) << "" << 2 << "a/eide\nqea/" << 2
+    QTest::newRow("Unicode file, 8-dot") << uni << 1 << 1 << int(DialogService::Cancel) << "" << 1 << "αβ\nγ" << 1 << 1;
+    QTest::newRow("other file, 6-dot") << ansi << 2 << 1 << int(DialogService::Cancel) << "" << 2 << "a/eide\nqea/" << 2
                                        << 1;
-    QTest::newRow("Unicode file, 6-dot, Yes") << uni << 2 << 1 << int(TDialogs::Yes) << "A" << 1 << "αβ\nγ" << 1
+    QTest::newRow("Unicode file, 6-dot, Yes") << uni << 2 << 1 << int(DialogService::Yes) << "A" << 1 << "αβ\nγ" << 1
                                               << 1;
-    QTest::newRow("Unicode file, 6-dot, Yes, Italian") << uni << 2 << 0 << int(TDialogs::Yes) << "A" << 1
+    QTest::newRow("Unicode file, 6-dot, Yes, Italian") << uni << 2 << 0 << int(DialogService::Yes) << "A" << 1
                                                        << "αβ\nγ" << 1 << 1;
-    QTest::newRow("Unicode file, 6-dot, No") << uni << 2 << 1 << int(TDialogs::No) << "A" << 0 << "" << 2 << 1;
-    QTest::newRow("Unicode file, 6-dot, Cancel") << uni << 2 << 1 << int(TDialogs::Cancel) << "A" << 0 << "" << 2
+    QTest::newRow("Unicode file, 6-dot, No") << uni << 2 << 1 << int(DialogService::No) << "A" << 0 << "" << 2 << 1;
+    QTest::newRow("Unicode file, 6-dot, Cancel") << uni << 2 << 1 << int(DialogService::Cancel) << "A" << 0 << "" << 2
                                                  << 1;
-    QTest::newRow("other file, 8-dot, Yes") << ansi << 1 << 1 << int(TDialogs::Yes) << "B" << 2 << "a/eide\nqea/"
+    QTest::newRow("other file, 8-dot, Yes") << ansi << 1 << 1 << int(DialogService::Yes) << "B" << 2 << "a/eide\nqea/"
                                             << 2 << 1;
-    QTest::newRow("other file, 8-dot, No") << ansi << 1 << 1 << int(TDialogs::No) << "B" << 1 << "a/eide\nqea/"
+    QTest::newRow("other file, 8-dot, No") << ansi << 1 << 1 << int(DialogService::No) << "B" << 1 << "a/eide\nqea/"
                                            << 1 << 0;
-    QTest::newRow("other file, 8-dot, Cancel") << ansi << 1 << 1 << int(TDialogs::Cancel) << "B" << 0 << "" << 1
+    QTest::newRow("other file, 8-dot, Cancel") << ansi << 1 << 1 << int(DialogService::Cancel) << "B" << 0 << "" << 1
                                                << 1;
-    QTest::newRow("empty file, 6-dot") << QByteArray() << 2 << 1 << int(TDialogs::Cancel) << "" << 2 << "" << 2 << 1;
-    QTest::newRow("one byte, 6-dot") << QByteArray("x") << 2 << 1 << int(TDialogs::Cancel) << "" << 2 << "x" << 2
+    QTest::newRow("empty file, 6-dot") << QByteArray() << 2 << 1 << int(DialogService::Cancel) << "" << 2 << "" << 2 << 1;
+    QTest::newRow("one byte, 6-dot") << QByteArray("x") << 2 << 1 << int(DialogService::Cancel) << "" << 2 << "x" << 2
                                      << 1;
-    QTest::newRow("empty file, 8-dot") << QByteArray() << 1 << 1 << int(TDialogs::Cancel) << "B" << 0 << "" << 1
+    QTest::newRow("empty file, 8-dot") << QByteArray() << 1 << 1 << int(DialogService::Cancel) << "B" << 0 << "" << 1
                                        << 1;
     QTest::newRow("UTF-8 with mark, 8-dot, No") << Hex("EF BB BF CE BC E1 BF 86 CE BD") << 1 << 1
-                                                << int(TDialogs::No) << "B" << 1 << "μῆν" << 1 << 0;
+                                                << int(DialogService::No) << "B" << 1 << "μῆν" << 1 << 0;
     QTest::newRow("decomposed Unicode file is composed")
-        << Utf16Le(QStringLiteral("α\u0313\u0301")) << 1 << 1 << int(TDialogs::Cancel) << "" << 1 << "ἄ" << 1 << 1;
+        << Utf16Le(QStringLiteral("α\u0313\u0301")) << 1 << 1 << int(DialogService::Cancel) << "" << 1 << "ἄ" << 1 << 1;
 }
 
 void DocumentCommandsTest::openMatrix()
@@ -527,26 +527,26 @@ void DocumentCommandsTest::openMatrix()
     QFETCH(int, windowAfter);
     QFETCH(int, languageAfter);
 
-    TAppFixture app;
+    AppFixture app;
     app.show();
     if (window == 2)
-        app.form().TestoBraille6punti1Click();
+        app.form().activateSixDotPane();
     if (language == 0)
-        app.form().Italiano1Click();
+        app.form().useItalian();
     QCOMPARE(app.state().language, language);
     // What the panes held before. The active pane is unchanged, so that
     // nothing is asked first; the other one is changed.
     if (window == 1)
-        app.form().RichEdit1->setPlainText(QStringLiteral("prima"));
+        app.form().unicodePane->setPlainText(QStringLiteral("prima"));
     else
-        app.form().RichEdit2->setPlainText(QStringLiteral("prima"));
+        app.form().sixDotPane->setPlainText(QStringLiteral("prima"));
     const QString unicodeBefore = app.unicodeText();
     const QString sixDotBefore = app.sixDotText();
-    app.form().RichEdit1->document()->setModified(window != 1);
-    app.form().RichEdit2->document()->setModified(window != 2);
+    app.form().unicodePane->document()->setModified(window != 1);
+    app.form().sixDotPane->document()->setModified(window != 2);
     app.state().documentPath = QStringLiteral("/prima/documento.8xt");
     const QString captionBefore = app.form().windowTitle();
-    app.dialogs.answers = {TDialogs::Answer(answer)};
+    app.dialogs.answers = {DialogService::Answer(answer)};
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letto.txt"));
@@ -581,16 +581,16 @@ void DocumentCommandsTest::openMatrix()
         QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("letto.txt"), QStringLiteral("  -  ")));
     }
     // Once a file was chosen both panes count as unchanged.
-    QVERIFY(!app.form().RichEdit1->document()->isModified());
-    QVERIFY(!app.form().RichEdit2->document()->isModified());
+    QVERIFY(!app.form().unicodePane->document()->isModified());
+    QVERIFY(!app.form().sixDotPane->document()->isModified());
 }
 
 void DocumentCommandsTest::openErrorLeavesEverything()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    app.form().RichEdit1->setPlainText(QStringLiteral("λόγος"));
-    app.form().RichEdit1->document()->setModified(false);
+    app.form().unicodePane->setPlainText(QStringLiteral("λόγος"));
+    app.form().unicodePane->document()->setModified(false);
     const QString caption = app.form().windowTitle();
     QTemporaryDir dir;
     app.dialogs.openNames = {dir.filePath(QStringLiteral("manca.8xt"))};
@@ -613,15 +613,15 @@ void DocumentCommandsTest::openErrorLeavesEverything()
 
 void DocumentCommandsTest::openAnsweredYesToTheSaveQuestionSavesFirst()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("nuovo.8xt"));
     const QString other = dir.filePath(QStringLiteral("altro.8xt"));
     WriteAll(other, Utf16Le(QStringLiteral("γ")));
-    app.form().RichEdit1->setPlainText(QStringLiteral("α"));
-    app.form().RichEdit1->document()->setModified(true);  // changed, no file yet
-    app.dialogs.answers = {TDialogs::Yes};
+    app.form().unicodePane->setPlainText(QStringLiteral("α"));
+    app.form().unicodePane->document()->setModified(true);  // changed, no file yet
+    app.dialogs.answers = {DialogService::Yes};
     app.dialogs.saveNames = {saved};
     app.dialogs.openNames = {other};
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
@@ -638,11 +638,11 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen_data()
     QTest::addColumn<QList<int>>("answers");    // to the save question, then to Save's own questions
     QTest::addColumn<QString>("saveName");      // the save dialog's answer ("" = cancelled)
     QTest::addColumn<QString>("message");       // the reason shown, if any
-    QTest::newRow("save dialog cancelled") << "" << QList<int>{TDialogs::Yes} << "" << "";
-    QTest::newRow("overwrite refused") << "" << QList<int>{TDialogs::Yes, TDialogs::No} << "altro.8xt" << "";
-    QTest::newRow("other extension refused") << "doc.txt" << QList<int>{TDialogs::Yes, TDialogs::No} << ""
+    QTest::newRow("save dialog cancelled") << "" << QList<int>{DialogService::Yes} << "" << "";
+    QTest::newRow("overwrite refused") << "" << QList<int>{DialogService::Yes, DialogService::No} << "altro.8xt" << "";
+    QTest::newRow("other extension refused") << "doc.txt" << QList<int>{DialogService::Yes, DialogService::No} << ""
                                              << "";
-    QTest::newRow("write failed") << "altro.8xt/x.8xt" << QList<int>{TDialogs::Yes} << "" << "una parte del percorso non è una cartella";
+    QTest::newRow("write failed") << "altro.8xt/x.8xt" << QList<int>{DialogService::Yes} << "" << "una parte del percorso non è una cartella";
 }
 
 void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
@@ -651,13 +651,13 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
     QFETCH(QList<int>, answers);
     QFETCH(QString, saveName);
     QFETCH(QString, message);
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString other = dir.filePath(QStringLiteral("altro.8xt"));
     WriteAll(other, Utf16Le(QStringLiteral("γ")));
-    app.form().RichEdit1->setPlainText(QStringLiteral("δ"));
-    app.form().RichEdit1->document()->setModified(true);
+    app.form().unicodePane->setPlainText(QStringLiteral("δ"));
+    app.form().unicodePane->document()->setModified(true);
     if (!documentFile.isEmpty()) {
         app.state().documentPath = dir.filePath(documentFile);
         app.state().documentName = QFileInfo(documentFile).fileName();
@@ -665,7 +665,7 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
     const QString pathBefore = app.state().documentPath;
     app.form().setWindowTitle(QStringLiteral("prima"));
     for (int a : answers)
-        app.dialogs.answers.push_back(TDialogs::Answer(a));
+        app.dialogs.answers.push_back(DialogService::Answer(a));
     app.dialogs.saveNames = {saveName.isEmpty() ? QString() : dir.filePath(saveName)};
     app.dialogs.openNames = {other};
 
@@ -681,7 +681,7 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
     QCOMPARE(app.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QVERIFY(app.dialogs.openFilters.isEmpty());
     QCOMPARE(app.unicodeText(), QStringLiteral("δ"));
-    QVERIFY(app.form().RichEdit1->document()->isModified());
+    QVERIFY(app.form().unicodePane->document()->isModified());
     QCOMPARE(app.state().documentPath, pathBefore);
     QCOMPARE(app.form().windowTitle(), QStringLiteral("prima"));
     QCOMPARE(ReadAll(other), Utf16Le(QStringLiteral("γ")));
@@ -691,14 +691,14 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
 
 void DocumentCommandsTest::htmlPage()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    app.form().RichEdit1->setPlainText(QStringLiteral("α β<\nγ&"));
+    app.form().unicodePane->setPlainText(QStringLiteral("α β<\nγ&"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.html"));
     app.dialogs.saveNames = {path};
 
-    app.form().SavainformatoBraille6p1->click();
+    app.form().saveAsHtmlAction->click();
 
     const QString open = QStringLiteral("<LEFT><FONT SIZE=1 STYLE=\"font-size: 16pt\">");
     const QString close = QStringLiteral("</FONT></CENTER><BR>\r\n");
@@ -718,22 +718,22 @@ void DocumentCommandsTest::htmlPage()
 
 void DocumentCommandsTest::htmlPageNotInTheSixDotWindowNorOverAnUnwantedFile()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.html"));
     WriteAll(path, "old");
-    app.form().RichEdit1->setPlainText(QStringLiteral("α"));
+    app.form().unicodePane->setPlainText(QStringLiteral("α"));
     app.dialogs.saveNames = {path};
-    app.dialogs.answers = {TDialogs::No};
-    app.form().SavainformatoBraille6p1->click();
+    app.dialogs.answers = {DialogService::No};
+    app.form().saveAsHtmlAction->click();
     QCOMPARE(app.dialogs.questions, QStringList{path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? ")});
     QCOMPARE(ReadAll(path), QByteArray("old"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
-    app.form().TestoBraille6punti1Click();
+    app.form().activateSixDotPane();
     app.dialogs.saveNames = {path};
-    app.form().SavainformatoBraille6p1->click();
+    app.form().saveAsHtmlAction->click();
     QCOMPARE(app.dialogs.saveFilters.size(), 1);
     QCOMPARE(ReadAll(path), QByteArray("old"));
 }
@@ -764,17 +764,17 @@ void DocumentCommandsTest::braillePrintFile()
     QFETCH(QString, lines);
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    app.form().TestoBraille6punti1Click();
-    app.form().RichEdit2->setPlainText(QStringLiteral("abc defgh ijkl\n\nx"));
+    app.form().activateSixDotPane();
+    app.form().sixDotPane->setPlainText(QStringLiteral("abc defgh ijkl\n\nx"));
     app.state().charsPerLine = chars;
     app.state().linesPerPage = lines;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stampa.prt"));
     WriteAll(path, "old");
     app.dialogs.saveNames = {path};
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
 
     Shortcut(app, Qt::Key_F, Qt::ControlModifier);
 
@@ -786,7 +786,7 @@ void DocumentCommandsTest::braillePrintFile()
 
 void DocumentCommandsTest::braillePrintFileOnlyFromTheSixDotWindow()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     app.state().charsPerLine = QStringLiteral("100");
     app.state().linesPerPage = QStringLiteral("25");
@@ -796,10 +796,10 @@ void DocumentCommandsTest::braillePrintFileOnlyFromTheSixDotWindow()
     QVERIFY(app.dialogs.saveFilters.isEmpty());
 
     // The existing file is kept when the overwrite question is refused.
-    app.form().TestoBraille6punti1Click();
-    app.form().RichEdit2->setPlainText(QStringLiteral("abc"));
+    app.form().activateSixDotPane();
+    app.form().sixDotPane->setPlainText(QStringLiteral("abc"));
     WriteAll(dir.filePath(QStringLiteral("a.prt")), "old");
-    app.dialogs.answers = {TDialogs::Cancel};
+    app.dialogs.answers = {DialogService::Cancel};
     Shortcut(app, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(ReadAll(dir.filePath(QStringLiteral("a.prt"))), QByteArray("old"));
     // A new file is written without a question.
@@ -821,22 +821,22 @@ void DocumentCommandsTest::pageAndPrintFileFailures_data()
 void DocumentCommandsTest::pageAndPrintFileFailures()
 {
     QFETCH(bool, html);
-    TAppFixture app;
+    AppFixture app;
     app.show();
     app.state().charsPerLine = QStringLiteral("100");
     app.state().linesPerPage = QStringLiteral("25");
     if (!html)
-        app.form().TestoBraille6punti1Click();
+        app.form().activateSixDotPane();
     QString text;
     for (int i = 0; i < 20; ++i)
         text += html ? QStringLiteral("μῆνιν ἄειδε θεὰ\n") : QStringLiteral("$m^=nin a/eide qea/\n");
     if (html)
-        app.form().RichEdit1->setPlainText(text);
+        app.form().unicodePane->setPlainText(text);
     else
-        app.form().RichEdit2->setPlainText(text);
+        app.form().sixDotPane->setPlainText(text);
     auto run = [&] {
         if (html)
-            app.form().SavainformatoBraille6p1->click();
+            app.form().saveAsHtmlAction->click();
         else
             Shortcut(app, Qt::Key_F, Qt::ControlModifier);
     };
@@ -851,7 +851,7 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
     const QString path = dir.filePath(name);
     WriteAll(path, "old");
     app.dialogs.saveNames = {path};
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
     {
         FileSizeLimit limit(64);
         QVERIFY(limit.ok());
@@ -868,23 +868,23 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
 
 void DocumentCommandsTest::printUnicodePaneToPdf()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QTemporaryDir dir;
-    app.form().RichEdit1->setPlainText(QStringLiteral("μῆνιν ἄειδε θεὰ\nΠηληϊάδεω Ἀχιλῆος"));
+    app.form().unicodePane->setPlainText(QStringLiteral("μῆνιν ἄειδε θεὰ\nΠηληϊάδεω Ἀχιλῆος"));
     app.dialogs.saveNames = {dir.filePath(QStringLiteral("iliade.8xt"))};
-    app.form().Salvacolnome1->click();
+    app.form().saveAsAction->click();
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     int shown = 0;
     PrintTo(app, pdf, &shown);
 
     // No: nothing printed.
-    app.dialogs.answers = {TDialogs::No};
+    app.dialogs.answers = {DialogService::No};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(shown, 0);
     QVERIFY(!QFile::exists(pdf));
 
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
     const QString q = QStringLiteral("Confermi stampa iliade.8xt\r da finestra Braille 8 punti?");
     QCOMPARE(app.dialogs.questions, QStringList({q, q}));
@@ -899,24 +899,24 @@ void DocumentCommandsTest::printUnicodePaneToPdf()
     QProcess fonts;
     fonts.start(QStringLiteral("pdffonts"), {pdf});
     fonts.waitForFinished();
-    QVERIFY(QString::fromUtf8(fonts.readAllStandardOutput()).contains(app.form().RichEdit1->font().family().remove(' ')));
+    QVERIFY(QString::fromUtf8(fonts.readAllStandardOutput()).contains(app.form().unicodePane->font().family().remove(' ')));
 
     // A print file that cannot be created: the system's reason for it.
     PrintTo(app, dir.filePath(QStringLiteral("manca/out.pdf")));
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("No such file or directory")});
 }
 
 void DocumentCommandsTest::printSixDotPaneWhenTheUnicodePaneIsEmpty()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    app.form().RichEdit2->setPlainText(QStringLiteral("$m^=nin"));
+    app.form().sixDotPane->setPlainText(QStringLiteral("$m^=nin"));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sei.pdf"));
     PrintTo(app, pdf);
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(app.dialogs.questions, QStringList{QStringLiteral("Confermi stampa \r da finestra Braille 6 punti?")});
     // An empty heading line, an empty line, then the text: the first word
@@ -928,20 +928,20 @@ void DocumentCommandsTest::printSixDotPaneWhenTheUnicodePaneIsEmpty()
     QVERIFY2(first.yMin > 1.5 * line && first.yMin < 2.5 * line, qPrintable(QString::number(first.yMin)));
 
     // Both panes empty: nothing at all.
-    app.form().RichEdit2->clear();
-    app.form().RichEdit1->clear();
+    app.form().sixDotPane->clear();
+    app.form().unicodePane->clear();
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(app.dialogs.questions.size(), 1);
 }
 
 void DocumentCommandsTest::printUsesThePageSetUpPaperAndTheWholePage()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
     QString longText;
     for (int i = 0; i < 400; ++i)
         longText += QStringLiteral("ἄνδρα μοι ἔννεπε Μοῦσα πολύτροπον ");
-    app.form().RichEdit1->setPlainText(longText);
+    app.form().unicodePane->setPlainText(longText);
 
     QPageLayout firstLayout;
     app.dialogs.onPageSetup = [&firstLayout](QPrinter &printer) {
@@ -952,7 +952,7 @@ void DocumentCommandsTest::printUsesThePageSetUpPaperAndTheWholePage()
         printer.setPageLayout(a5);
         return true;
     };
-    app.form().Impostapagina1->click();
+    app.form().pageSetupAction->click();
     const QSizeF paper = firstLayout.fullRect(QPageLayout::Millimeter).size();
     QCOMPARE(qRound(paper.width() * 10), 2971);
     QCOMPARE(qRound(paper.height() * 10), 2100);
@@ -961,7 +961,7 @@ void DocumentCommandsTest::printUsesThePageSetUpPaperAndTheWholePage()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("lungo.pdf"));
     PrintTo(app, pdf);
-    app.dialogs.answers = {TDialogs::Yes};
+    app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
     const QString info = PdfInfo(pdf);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+(419\\.5|420)[.0-9]* x 595"))),
@@ -984,7 +984,7 @@ void DocumentCommandsTest::printUsesThePageSetUpPaperAndTheWholePage()
         second = printer.pageLayout();
         return false;
     };
-    app.form().Impostapagina1->click();
+    app.form().pageSetupAction->click();
     QCOMPARE(second.margins(QPageLayout::Millimeter), QMarginsF(25, 25, 25, 25));
     QCOMPARE(second.pageSize().id(), QPageSize::A5);
 }
@@ -993,13 +993,13 @@ void DocumentCommandsTest::printUsesThePageSetUpPaperAndTheWholePage()
 
 void DocumentCommandsTest::findNextWalksForwardAndNeverWraps()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.RichEdit1->setPlainText(QStringLiteral("λόγος καὶ λόγος"));
-    QTextCursor c = f.RichEdit1->textCursor();
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(QStringLiteral("λόγος καὶ λόγος"));
+    QTextCursor c = f.unicodePane->textCursor();
     c.setPosition(8);
-    f.RichEdit1->setTextCursor(c);
+    f.unicodePane->setTextCursor(c);
 
     auto *d = OpenFind(app);
     QVERIFY(d);
@@ -1011,16 +1011,16 @@ void DocumentCommandsTest::findNextWalksForwardAndNeverWraps()
     d->UpButton->setChecked(true);  // offered but not used
 
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
-    QCOMPARE(Selected(f.RichEdit1), QStringLiteral("λόγος"));
-    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 0);
+    QCOMPARE(Selected(f.unicodePane), QStringLiteral("λόγος"));
+    QTRY_VERIFY(f.unicodePane->hasFocus());
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 10);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 10);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
     QCOMPARE(app.dialogs.messages, QStringList(2, QStringLiteral("Testo non trovato \"λόγος")));
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 10);
-    QCOMPARE(f.RichEdit1->textCursor().selectionEnd(), 15);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 10);
+    QCOMPARE(f.unicodePane->textCursor().selectionEnd(), 15);
     // The pane's text is untouched by searching.
     QCOMPARE(app.unicodeText(), QStringLiteral("λόγος καὶ λόγος"));
 
@@ -1028,22 +1028,22 @@ void DocumentCommandsTest::findNextWalksForwardAndNeverWraps()
     d->hide();
     QCOMPARE(OpenFind(app), d);
     QVERIFY(d->isVisible());
-    QCOMPARE(f.findChildren<TFindDialog *>().size(), 1);
+    QCOMPARE(f.findChildren<FindDialog *>().size(), 1);
     QCOMPARE(d->FindEdit->text(), QStringLiteral("λόγος"));
 }
 
 void DocumentCommandsTest::enterInTheSearchFieldIsOneFindNext()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.RichEdit1->setPlainText(QStringLiteral("α β α β α"));
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(QStringLiteral("α β α β α"));
     auto *find = OpenFind(app);
     TypeInto(find->FindEdit, QStringLiteral("α"));
     QTest::keyClick(find->FindEdit, Qt::Key_Return);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 0);
     QTest::keyClick(find->FindEdit, Qt::Key_Enter);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 4);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 4);
 
     // In the replace dialog Enter in either field is find next, once; it
     // never replaces.
@@ -1051,15 +1051,15 @@ void DocumentCommandsTest::enterInTheSearchFieldIsOneFindNext()
     TypeInto(replace->FindEdit, QStringLiteral("β"));
     TypeInto(replace->ReplaceEdit, QStringLiteral("γ"));
     QTest::keyClick(replace->FindEdit, Qt::Key_Return);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 6);
-    f.RichEdit1->moveCursor(QTextCursor::Start);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 6);
+    f.unicodePane->moveCursor(QTextCursor::Start);
     QTest::keyClick(replace->ReplaceEdit, Qt::Key_Return);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 2);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 2);
     QCOMPARE(app.unicodeText(), QStringLiteral("α β α β α"));
     QVERIFY(app.dialogs.messages.isEmpty());
 
     // On a button Enter presses that button: replace all from the keyboard.
-    f.RichEdit1->moveCursor(QTextCursor::Start);
+    f.unicodePane->moveCursor(QTextCursor::Start);
     replace->activateWindow();
     replace->ReplaceAllButton->setFocus();
     QTest::keyClick(replace->ReplaceAllButton, Qt::Key_Return);
@@ -1096,9 +1096,9 @@ QStringList TabWalk(QDialog *dialog, QWidget *first)
 
 void DocumentCommandsTest::searchDialogsTabOrder()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TFindDialog *find = OpenFind(app);
+    FindDialog *find = OpenFind(app);
     QTRY_VERIFY(find->isActiveWindow());
     TypeInto(find->FindEdit, QStringLiteral("α"));
     // The direction group is one stop.
@@ -1106,7 +1106,7 @@ void DocumentCommandsTest::searchDialogsTabOrder()
              QStringList({"FindEdit", "WholeWordBox", "MatchCaseBox", "UpButton", "FindNextButton",
                           "CancelButton"}));
     find->hide();
-    TReplaceDialog *replace = OpenReplace(app);
+    ReplaceDialog *replace = OpenReplace(app);
     QTRY_VERIFY(replace->isActiveWindow());
     TypeInto(replace->FindEdit, QStringLiteral("α"));
     QCOMPARE(TabWalk(replace, replace->FindEdit),
@@ -1116,49 +1116,49 @@ void DocumentCommandsTest::searchDialogsTabOrder()
 
 void DocumentCommandsTest::findWholeWordAndCaseOnGreek()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.TestoBraille6punti1Click();
-    f.RichEdit2->setPlainText(QStringLiteral("Logos logosde logos"));
+    MainWindow &f = app.form();
+    f.activateSixDotPane();
+    f.sixDotPane->setPlainText(QStringLiteral("Logos logosde logos"));
     auto *d = OpenFind(app);
     TypeInto(d->FindEdit, QStringLiteral("logos"));
     d->WholeWordBox->setChecked(true);
     d->MatchCaseBox->setChecked(true);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(f.RichEdit2->textCursor().selectionStart(), 14);
-    QTRY_VERIFY(f.RichEdit2->hasFocus());
+    QCOMPARE(f.sixDotPane->textCursor().selectionStart(), 14);
+    QTRY_VERIFY(f.sixDotPane->hasFocus());
 
-    f.Unicode1Click();
-    f.RichEdit1->setPlainText(QStringLiteral("Λόγος λόγοισι λόγος"));
+    f.activateUnicodePane();
+    f.unicodePane->setPlainText(QStringLiteral("Λόγος λόγοισι λόγος"));
     d->FindEdit->setText(QStringLiteral("λόγος"));
     d->MatchCaseBox->setChecked(false);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 0);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 14);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 14);
 }
 
 void DocumentCommandsTest::findDecomposedSearchText()
 {
     // Greek pasted into the field with combining accents finds the pane's
     // composed letters, and what it selects is the whole word.
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.RichEdit1->setPlainText(QStringLiteral("ἄνδρα μοι ἔννεπε"));
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(QStringLiteral("ἄνδρα μοι ἔννεπε"));
     auto *d = OpenFind(app);
     d->FindEdit->setText(QStringLiteral("ε\u0313\u0301ννεπε"));
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(Selected(f.RichEdit1), QStringLiteral("ἔννεπε"));
+    QCOMPARE(Selected(f.unicodePane), QStringLiteral("ἔννεπε"));
 }
 
 void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.RichEdit1->setPlainText(QStringLiteral("aaa"));
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(QStringLiteral("aaa"));
     auto *d = OpenReplace(app);
     QVERIFY(d && d->isVisible());
     QCOMPARE(d->frameGeometry().topLeft(), f.frameGeometry().topLeft() + QPoint(50, 50));
@@ -1170,26 +1170,26 @@ void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
     QTest::mouseClick(d->ReplaceButton, Qt::LeftButton);
     QCOMPARE(app.unicodeText(), QStringLiteral("aaaaaa"));
     QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Sostituite n.3 ricorrenze")});
-    QCOMPARE(f.RichEdit1->textCursor().position(), 6);
-    QVERIFY(!f.RichEdit1->textCursor().hasSelection());
+    QCOMPARE(f.unicodePane->textCursor().position(), 6);
+    QVERIFY(!f.unicodePane->textCursor().hasSelection());
 
     // The replace-all button with a selection replaces only the selection,
     // whatever it holds, and says nothing.
-    f.RichEdit1->setPlainText(QStringLiteral("λόγος καὶ λόγος"));
-    QTextCursor c = f.RichEdit1->textCursor();
+    f.unicodePane->setPlainText(QStringLiteral("λόγος καὶ λόγος"));
+    QTextCursor c = f.unicodePane->textCursor();
     c.setPosition(6);
     c.setPosition(9, QTextCursor::KeepAnchor);
-    f.RichEdit1->setTextCursor(c);
+    f.unicodePane->setTextCursor(c);
     d->FindEdit->setText(QStringLiteral("λόγος"));
     d->ReplaceEdit->setText(QStringLiteral("μῦθος"));
     QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
     QCOMPARE(app.unicodeText(), QStringLiteral("λόγος μῦθος λόγος"));
-    QCOMPARE(f.RichEdit1->textCursor().position(), 11);
+    QCOMPARE(f.unicodePane->textCursor().position(), 11);
     QCOMPARE(app.dialogs.messages.size(), 1);
 
     // Whole words only, and the count of none.
     c.clearSelection();
-    f.RichEdit1->setTextCursor(c);
+    f.unicodePane->setTextCursor(c);
     d->FindEdit->setText(QStringLiteral("λόγο"));
     d->WholeWordBox->setChecked(true);
     QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
@@ -1203,8 +1203,8 @@ void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
     QVERIFY(!app.sixDotText().isEmpty());
 
     // The rest of the text keeps its formatting.
-    f.RichEdit1->setPlainText(QStringLiteral("α β α"));
-    QTextCursor bold(f.RichEdit1->document());
+    f.unicodePane->setPlainText(QStringLiteral("α β α"));
+    QTextCursor bold(f.unicodePane->document());
     bold.setPosition(2);
     bold.setPosition(3, QTextCursor::KeepAnchor);
     QTextCharFormat heavy;
@@ -1215,7 +1215,7 @@ void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
     d->WholeWordBox->setChecked(false);
     QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
     QCOMPARE(app.unicodeText(), QStringLiteral("γδ β γδ"));
-    QTextCursor probe(f.RichEdit1->document());
+    QTextCursor probe(f.unicodePane->document());
     probe.setPosition(4);  // after the β
     QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
     probe.setPosition(2);  // after the first replacement
@@ -1224,21 +1224,21 @@ void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
 
 void DocumentCommandsTest::replaceDialogNotFoundMessages()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.RichEdit1->setPlainText(QStringLiteral("α β α"));
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(QStringLiteral("α β α"));
     auto *d = OpenReplace(app);
     TypeInto(d->FindEdit, QStringLiteral("α"));
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 0);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 0);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
-    QCOMPARE(f.RichEdit1->textCursor().selectionStart(), 4);
+    QCOMPARE(f.unicodePane->textCursor().selectionStart(), 4);
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
     QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Testo non trovato \"α")});
 
-    f.TestoBraille6punti1Click();
-    f.RichEdit2->setPlainText(QStringLiteral("abc"));
+    f.activateSixDotPane();
+    f.sixDotPane->setPlainText(QStringLiteral("abc"));
     d->FindEdit->setText(QStringLiteral("x"));
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
     QCOMPARE(app.dialogs.messages.last(), QStringLiteral("Testo non trovato \"x\""));

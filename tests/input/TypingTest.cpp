@@ -125,12 +125,12 @@ void TypingTest::greekKeysBecomeGreekLetters()
     QFETCH(QString, keys);
     QFETCH(QString, text);
     QFETCH(QStringList, spoken);
-    TAppFixture app;
+    AppFixture app;
     app.show();
     app.clearSpoken();
-    type(app.form().RichEdit1, keys);
+    type(app.form().unicodePane, keys);
     QCOMPARE(app.unicodeText(), text);
-    QCOMPARE(caretOf(app.form().RichEdit1), text.size());
+    QCOMPARE(caretOf(app.form().unicodePane), text.size());
     QCOMPARE(app.spoken(), spoken);
     // The 6-dot pane follows.
     QVERIFY(!app.sixDotText().trimmed().isEmpty());
@@ -158,23 +158,23 @@ void TypingTest::finalSigma()
     QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(QString, lastSpoken);
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, kLambda + kOmicron + kSigma, 3);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, kLambda + kOmicron + kSigma, 3);
     if (chord) {
-        QTest::keyClick(f.RichEdit1, Qt::Key_D, Qt::ControlModifier);
-        QVERIFY(app.state().keyboardMode == 1);
+        QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(app.typing().keyboardMode == 1);
     }
     // Onto the σ and back: its echo leaves its name behind, which the
     // replacement must not speak.
-    QTest::keyClick(f.RichEdit1, Qt::Key_Left);
-    QTest::keyClick(f.RichEdit1, Qt::Key_Right);
-    QCOMPARE(app.state().currentCharName, QStringLiteral("sigma"));
+    QTest::keyClick(f.unicodePane, Qt::Key_Left);
+    QTest::keyClick(f.unicodePane, Qt::Key_Right);
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("sigma"));
     app.clearSpoken();
-    type(f.RichEdit1, key);
+    type(f.unicodePane, key);
     QCOMPARE(app.unicodeText(), text);
-    QCOMPARE(caretOf(f.RichEdit1), 4);
+    QCOMPARE(caretOf(f.unicodePane), 4);
     QCOMPARE(app.spoken(), lastSpoken.isEmpty() ? QStringList{} : QStringList{lastSpoken});
     // In chord mode comma and full stop are no chord keys: they beep, and
     // still go into the pane.
@@ -183,24 +183,24 @@ void TypingTest::finalSigma()
 
 void TypingTest::italianTypingSpeaksCharacters()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_I, Qt::ControlModifier);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_I, Qt::ControlModifier);
     app.clearSpoken();
-    type(f.RichEdit1, "ab, c\n");
+    type(f.unicodePane, "ab, c\n");
     QCOMPARE(app.unicodeText(), QStringLiteral("ab, c\n"));
     QCOMPARE(app.spoken(), (QStringList{"a", "b", "virgola", "spazio", "c", "a capo"}));
     // The mark keys put their signs into the pane.
     app.clearSpoken();
-    type(f.RichEdit1, "(/");
+    type(f.unicodePane, "(/");
     QCOMPARE(app.unicodeText(), QStringLiteral("ab, c\n(/"));
     QCOMPARE(app.spoken(), (QStringList{"parentesi tonda aperta", "barra"}));
     // "^" is an ordinary character in Italian.
-    type(f.RichEdit1, "^");
+    type(f.unicodePane, "^");
     QCOMPARE(app.unicodeText(), QStringLiteral("ab, c\n(/^"));
-    QVERIFY(!app.state().insertCharMode);
-    QCOMPARE(f.Accentiediacritici1->text(), QStringLiteral("Accenti e diacritici"));
+    QVERIFY(!app.typing().insertCharMode);
+    QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
 }
 
 void TypingTest::deletionEcho_data()
@@ -235,14 +235,14 @@ void TypingTest::deletionEcho()
     QFETCH(int, key);
     QFETCH(QString, spoken);
     QFETCH(QString, after);
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     if (language == 0)
-        QTest::keyClick(f.RichEdit1, Qt::Key_I, Qt::ControlModifier);
-    setText(f.RichEdit1, text, caret);
+        QTest::keyClick(f.unicodePane, Qt::Key_I, Qt::ControlModifier);
+    setText(f.unicodePane, text, caret);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit1, Qt::Key(key));
+    QTest::keyClick(f.unicodePane, Qt::Key(key));
     QCOMPARE(app.unicodeText(), after);
     // The echo of a Greek letter spoken as itself does not survive the
     // engine's 8-bit text: count the calls instead of comparing.
@@ -256,19 +256,19 @@ void TypingTest::deletionEcho()
 
 void TypingTest::arrowEchoInUnicodePane()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, kAlpha + "." + "\n" + kBeta, 0);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, kAlpha + "." + "\n" + kBeta, 0);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Right);  // onto the full stop
-    QTest::keyClick(f.RichEdit1, Qt::Key_Right);  // onto the end of the line: nothing
-    QTest::keyClick(f.RichEdit1, Qt::Key_Right);  // onto β
-    QTest::keyClick(f.RichEdit1, Qt::Key_Right);  // end of the text: nothing
-    QTest::keyClick(f.RichEdit1, Qt::Key_Up);     // onto the line above
-    QTest::keyClick(f.RichEdit1, Qt::Key_Home);   // not an arrow: nothing
+    QTest::keyClick(f.unicodePane, Qt::Key_Right);  // onto the full stop
+    QTest::keyClick(f.unicodePane, Qt::Key_Right);  // onto the end of the line: nothing
+    QTest::keyClick(f.unicodePane, Qt::Key_Right);  // onto β
+    QTest::keyClick(f.unicodePane, Qt::Key_Right);  // end of the text: nothing
+    QTest::keyClick(f.unicodePane, Qt::Key_Up);     // onto the line above
+    QTest::keyClick(f.unicodePane, Qt::Key_Home);   // not an arrow: nothing
     QCOMPARE(app.spoken(), (QStringList{"punto", "beta", "punto"}));
-    QCOMPARE(app.state().lastChar, QStringLiteral("."));
+    QCOMPARE(app.typing().lastChar, QStringLiteral("."));
 }
 
 // ------------------------------------------------------------------ diacritic commands
@@ -305,14 +305,14 @@ void TypingTest::markKeysCompose()
     QFETCH(QString, keys);
     QFETCH(QString, result);
     QFETCH(QString, lastSpoken);
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, start, start.size());
+    MainWindow &f = app.form();
+    setText(f.unicodePane, start, start.size());
     app.clearSpoken();
-    type(f.RichEdit1, keys);
+    type(f.unicodePane, keys);
     QCOMPARE(app.unicodeText(), result);
-    QCOMPARE(caretOf(f.RichEdit1), result.size());
+    QCOMPARE(caretOf(f.unicodePane), result.size());
     QCOMPARE(app.spoken().value(app.spoken().size() - 1), lastSpoken);
     // The 6-dot pane follows the replaced letter.
     QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
@@ -323,14 +323,14 @@ void TypingTest::markKeysCompose()
 
 void TypingTest::refreshOffersOnlyWhatTheTableHas()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     auto enabled = [&f] {
         QString s;
-        for (TMenuItem *i : {f.spiritoaspro1, f.conspiritodolce1, f.conaccentoacuto1, f.conaccentocirconflesso1,
-                             f.conaccentograve1, f.coniotasottoscritto1, f.iotasottoscritto1, f.condieresi1,
-                             f.vocalelunga1, f.vocalebreve1, f.eliminaacc1})
+        for (MenuCommand *i : {f.roughBreathingAction, f.smoothBreathingAction, f.acuteAction, f.circumflexAction,
+                             f.graveAction, f.iotaSubscriptAction, f.iotaSubscriptStarAction, f.diaeresisAction,
+                             f.longVowelAction, f.shortVowelAction, f.removeMarksAction})
             s += i->isEnabled() ? '1' : '0';
         return s;
     };
@@ -344,43 +344,43 @@ void TypingTest::refreshOffersOnlyWhatTheTableHas()
         {kBeta, "00000000000"},             // β takes no marks
     };
     for (const Case &c : cases) {
-        setText(f.RichEdit1, c.text, c.text.size());
-        f.Accentiediacritici1Click();
+        setText(f.unicodePane, c.text, c.text.size());
+        f.typist().updateMarksMenu();
         QCOMPARE(enabled(), QString(c.menu));
     }
     // With ε before the caret, "=" does nothing and is consumed.
-    setText(f.RichEdit1, QStringLiteral("\u03b5"), 1);
+    setText(f.unicodePane, QStringLiteral("\u03b5"), 1);
     app.clearSpoken();
-    type(f.RichEdit1, "=");
+    type(f.unicodePane, "=");
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b5"));
     QVERIFY(app.spoken().isEmpty());
     QCOMPARE(app.dialogs.beeps, 0);
     // An empty focused pane changes nothing; the "^" mode enables the ten.
-    f.RichEdit1->clear();
-    f.Accentiediacritici1Click();
+    f.unicodePane->clear();
+    f.typist().updateMarksMenu();
     QCOMPARE(enabled(), QString("11101000000"));
-    setText(f.RichEdit1, kBeta, 1);
-    type(f.RichEdit1, "^");
-    QCOMPARE(f.Accentiediacritici1->text(), QStringLiteral("Inserisci caratteri"));
-    f.Accentiediacritici1Click();
+    setText(f.unicodePane, kBeta, 1);
+    type(f.unicodePane, "^");
+    QCOMPARE(f.marksMenu->text(), QStringLiteral("Inserisci caratteri"));
+    f.typist().updateMarksMenu();
     QCOMPARE(enabled(), QString("11111111110"));
 }
 
 void TypingTest::diaeresisOnWordInitialLetter()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     // Through the key the refresh does not offer it: consumed, nothing happens.
-    setText(f.RichEdit1, QStringLiteral("\u03b9"), 1);
-    type(f.RichEdit1, "+");
+    setText(f.unicodePane, QStringLiteral("\u03b9"), 1);
+    type(f.unicodePane, "+");
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b9"));
     QVERIFY(app.dialogs.messages.isEmpty());
     // The command itself refuses with the message, after a space too.
     for (const QString &text : {QStringLiteral("\u03b9"), kAlpha + " \u03b9"}) {
-        setText(f.RichEdit1, text, text.size());
+        setText(f.unicodePane, text, text.size());
         app.dialogs.messages.clear();
-        f.condieresi1Click();
+        f.typist().applyDiaeresis();
         QCOMPARE(app.dialogs.messages, QStringList{"Dieresi non ammessa\nsulla lettera iniziale della parola"});
         QCOMPARE(app.unicodeText(), text);
     }
@@ -388,18 +388,18 @@ void TypingTest::diaeresisOnWordInitialLetter()
 
 void TypingTest::missingKeyBeeps()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     // A long α (key a%26) with a breathing: the key a(%26 has no row.
-    setText(f.RichEdit1, QStringLiteral("\u1fb1"), 1);
-    type(f.RichEdit1, "(");
+    setText(f.unicodePane, QStringLiteral("\u1fb1"), 1);
+    type(f.unicodePane, "(");
     QCOMPARE(app.dialogs.beeps, 1);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1fb1"));
     // e= when the refresh is bypassed.
-    setText(f.RichEdit1, QStringLiteral("\u03b5"), 1);
+    setText(f.unicodePane, QStringLiteral("\u03b5"), 1);
     app.clearSpoken();
-    f.conaccentocirconflesso1Click();
+    f.typist().applyCircumflex();
     QCOMPARE(app.dialogs.beeps, 2);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03b5"));
     QVERIFY(app.spoken().isEmpty());
@@ -407,97 +407,97 @@ void TypingTest::missingKeyBeeps()
 
 void TypingTest::vowelLengthThroughTheMenu()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, QStringLiteral("\u1f04"), 1);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, QStringLiteral("\u1f04"), 1);
     // Ctrl+L reaches "controlla", never "vocale lunga".
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit1, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
     QCOMPARE(app.spoken(), QStringList{"la lingua attiva \u00e8 il greco"});
     // Through the menu: refresh, then the item.
-    f.Accentiediacritici1Click();
-    QVERIFY(f.vocalelunga1->isEnabled() && f.vocalebreve1->isEnabled());
-    f.vocalelunga1->trigger();
+    f.typist().updateMarksMenu();
+    QVERIFY(f.longVowelAction->isEnabled() && f.shortVowelAction->isEnabled());
+    f.longVowelAction->trigger();
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1fb1"));  // breathing and accent dropped
     QCOMPARE(app.spoken().last(), QStringLiteral("alfa lunga"));
-    f.vocalebreve1->trigger();
+    f.shortVowelAction->trigger();
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1fb0"));
-    f.vocalebreve1->trigger();                                  // same length again: removed
+    f.shortVowelAction->trigger();                                  // same length again: removed
     QCOMPARE(app.unicodeText(), kAlpha);
     // "vocale breve" on a character that takes no marks does nothing; "vocale
     // lunga" looks for the row whose key is the length code alone.
-    setText(f.RichEdit1, kBeta, 1);
-    f.vocalebreve1->trigger();
+    setText(f.unicodePane, kBeta, 1);
+    f.shortVowelAction->trigger();
     QCOMPARE(app.unicodeText(), kBeta);
-    f.vocalelunga1->trigger();
+    f.longVowelAction->trigger();
     QCOMPARE(app.unicodeText(), QStringLiteral("\u00af"));
     QCOMPARE(app.spoken().last(), QStringLiteral("segno di lunga"));
 }
 
 void TypingTest::eliminaRemovesAllMarks()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, kBeta + "\u1f84", 2);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, kBeta + "\u1f84", 2);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), kBeta + kAlpha);
     QCOMPARE(app.spoken(), QStringList{"alfa"});
     // Disabled for a bare letter: the key does nothing.
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), kBeta + kAlpha);
-    QVERIFY(!f.eliminaacc1->isEnabled());
+    QVERIFY(!f.removeMarksAction->isEnabled());
     QVERIFY(app.spoken().isEmpty());
 }
 
 void TypingTest::markKeysInsertSignsElsewhere()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     // "^" in Greek: the next mark key inserts its sign; the mode ends.
-    setText(f.RichEdit1, kAlpha, 1);
+    setText(f.unicodePane, kAlpha, 1);
     app.clearSpoken();
-    type(f.RichEdit1, "^");
-    QVERIFY(app.state().insertCharMode);
-    QCOMPARE(f.Accentiediacritici1->text(), QStringLiteral("Inserisci caratteri"));
+    type(f.unicodePane, "^");
+    QVERIFY(app.typing().insertCharMode);
+    QCOMPARE(f.marksMenu->text(), QStringLiteral("Inserisci caratteri"));
     QCOMPARE(app.unicodeText(), kAlpha);  // "^" itself is consumed
-    type(f.RichEdit1, "(");
+    type(f.unicodePane, "(");
     QCOMPARE(app.unicodeText(), kAlpha + "(");
     QCOMPARE(app.spoken(), QStringList{"parentesi tonda aperta"});
-    QVERIFY(!app.state().insertCharMode);
-    QCOMPARE(f.Accentiediacritici1->text(), QStringLiteral("Accenti e diacritici"));
+    QVERIFY(!app.typing().insertCharMode);
+    QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
     // "^" twice: off again.
-    type(f.RichEdit1, "^^");
-    QVERIFY(!app.state().insertCharMode);
-    QCOMPARE(f.Accentiediacritici1->text(), QStringLiteral("Accenti e diacritici"));
+    type(f.unicodePane, "^^");
+    QVERIFY(!app.typing().insertCharMode);
+    QCOMPARE(f.marksMenu->text(), QStringLiteral("Accenti e diacritici"));
 
     // In the 6-dot pane the signs are inserted there.
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QVERIFY(f.RichEdit2->hasFocus());
-    f.RichEdit2->clear();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QVERIFY(f.sixDotPane->hasFocus());
+    f.sixDotPane->clear();
     app.clearSpoken();
-    type(f.RichEdit2, "(*");
+    type(f.sixDotPane, "(*");
     QCOMPARE(app.sixDotText(), QStringLiteral("(*"));
     QCOMPARE(app.spoken(), (QStringList{"parentesi tonda aperta", "asterisco"}));
-    QCOMPARE(app.state().currentCharName, QStringLiteral("asterisco"));
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("asterisco"));
 }
 
 void TypingTest::caretAtLineStartDoesNothing()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, kAlpha + "\n" + kBeta, 2);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, kAlpha + "\n" + kBeta, 2);
     app.clearSpoken();
-    type(f.RichEdit1, "(/");
-    f.condieresi1Click();
-    f.eliminaacc1Click();
-    f.vocalebreve1Click();
+    type(f.unicodePane, "(/");
+    f.typist().applyDiaeresis();
+    f.typist().removeMarks();
+    f.typist().markShortVowel();
     QCOMPARE(app.unicodeText(), kAlpha + "\n" + kBeta);
     QVERIFY(app.spoken().isEmpty());
     QCOMPARE(app.dialogs.beeps, 0);
@@ -506,43 +506,43 @@ void TypingTest::caretAtLineStartDoesNothing()
 
 void TypingTest::selectionIsAbandonedNotDeleted()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     // α selected from 1 to 3 (β γ): the letter before the selection is composed.
-    setText(f.RichEdit1, kAlpha + kBeta + QStringLiteral("\u03b3"), 3);
-    QTextCursor c = f.RichEdit1->textCursor();
+    setText(f.unicodePane, kAlpha + kBeta + QStringLiteral("\u03b3"), 3);
+    QTextCursor c = f.unicodePane->textCursor();
     c.setPosition(1, QTextCursor::KeepAnchor);
-    f.RichEdit1->setTextCursor(c);
-    type(f.RichEdit1, "(");
+    f.unicodePane->setTextCursor(c);
+    type(f.unicodePane, "(");
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f01") + kBeta + QStringLiteral("\u03b3"));
-    QCOMPARE(caretOf(f.RichEdit1), 1);
-    QVERIFY(!f.RichEdit1->textCursor().hasSelection());
+    QCOMPARE(caretOf(f.unicodePane), 1);
+    QVERIFY(!f.unicodePane->textCursor().hasSelection());
 }
 
 void TypingTest::compositionLeavesAReadOnlyPaneAlone()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     // ἄ typed and composed in the Unicode pane: "elimina" is offered.
-    type(f.RichEdit1, "a)/");
+    type(f.unicodePane, "a)/");
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
-    QVERIFY(f.eliminaacc1->isEnabled());
+    QVERIFY(f.removeMarksAction->isEnabled());
     // With the 6-dot pane active the Unicode pane is read-only. Ctrl+Del in
     // the 6-dot pane still reaches "elimina", which works on the Unicode
     // pane: the new letter cannot go in there, so the old one must stay.
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QVERIFY(f.RichEdit2->hasFocus());
-    QVERIFY(f.RichEdit1->isReadOnly());
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QVERIFY(f.sixDotPane->hasFocus());
+    QVERIFY(f.unicodePane->isReadOnly());
     const QString sixDot = app.sixDotText();
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
-    QCOMPARE(caretOf(f.RichEdit1), 1);
+    QCOMPARE(caretOf(f.unicodePane), 1);
     QCOMPARE(app.sixDotText(), sixDot);
     // Back in the Unicode pane the letter is still there to work on.
-    QTest::keyClick(f.RichEdit2, Qt::Key_8, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f04"));
 }
 
@@ -550,72 +550,72 @@ void TypingTest::compositionLeavesAReadOnlyPaneAlone()
 
 void TypingTest::characterListOpenInsertClose()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     const GreekCharTable &table = app.program->tables.greek;
     int expected = 0;
     for (int r = 0; r <= table.lastGreekRow; ++r)
         expected += table.rows[r].betaCode.size() >= 2;
 
-    QTest::keyClick(f.RichEdit1, Qt::Key_F9);
-    QVERIFY(!f.ListBox1->isHidden());
-    QVERIFY(f.ListBox1->hasFocus());
-    QCOMPARE(f.ListBox1->count(), expected);
-    QCOMPARE(f.ListBox2->count(), expected);
-    QCOMPARE(f.ListBox1->currentRow(), 0);
-    QCOMPARE(f.Mostra1->text(), QStringLiteral("Chiudi"));
+    QTest::keyClick(f.unicodePane, Qt::Key_F9);
+    QVERIFY(!f.characterList->isHidden());
+    QVERIFY(f.characterList->hasFocus());
+    QCOMPARE(f.characterList->count(), expected);
+    QCOMPARE(f.characterDetails->count(), expected);
+    QCOMPARE(f.characterList->currentRow(), 0);
+    QCOMPARE(f.showAllCharactersAction->text(), QStringLiteral("Chiudi"));
     // Entry 0 is the first row whose key has two characters; its detail line.
     int first = 0;
     while (table.rows[first].betaCode.size() < 2)
         ++first;
     const GreekCharRow &row = table.rows[first];
-    QCOMPARE(f.ListBox1->item(0)->text(), QString::fromStdU16String(row.name));
-    QCOMPARE(f.ListBox2->item(0)->text(),
+    QCOMPARE(f.characterList->item(0)->text(), QString::fromStdU16String(row.name));
+    QCOMPARE(f.characterDetails->item(0)->text(),
              QString::fromStdU16String(row.betaCode + u"#" + row.extra1 + u"#" + row.extra2 + u"#" + row.extra3
                                        + u"#" + row.chordCodeText));
 
     // Move to ἀ, speak it with V, insert it three times with Enter.
-    const QList<QListWidgetItem *> found = f.ListBox1->findItems("alfa con spirito dolce", Qt::MatchExactly);
+    const QList<QListWidgetItem *> found = f.characterList->findItems("alfa con spirito dolce", Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    f.ListBox1->setCurrentItem(found.first());
-    const int row0 = f.ListBox1->currentRow();
+    f.characterList->setCurrentItem(found.first());
+    const int row0 = f.characterList->currentRow();
     app.clearSpoken();
-    QTest::keyClick(f.ListBox1, Qt::Key_V);
+    QTest::keyClick(f.characterList, Qt::Key_V);
     QCOMPARE(app.spoken(), QStringList{"alfa con spirito dolce"});
     QCOMPARE(app.unicodeText(), QString());
-    QCOMPARE(f.ListBox1->currentRow(), row0);
+    QCOMPARE(f.characterList->currentRow(), row0);
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(f.ListBox1, Qt::Key_Return);
+        QTest::keyClick(f.characterList, Qt::Key_Return);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f00\u1f00\u1f00"));
     QCOMPARE(app.spoken().mid(1), QStringList(3, QStringLiteral("alfa con spirito dolce")));
-    QVERIFY(!f.ListBox1->isHidden());
-    QVERIFY(f.ListBox1->hasFocus());
-    QCOMPARE(f.ListBox1->currentRow(), row0);
-    QCOMPARE(app.state().lastInsertKey, QStringLiteral(" "));
+    QVERIFY(!f.characterList->isHidden());
+    QVERIFY(f.characterList->hasFocus());
+    QCOMPARE(f.characterList->currentRow(), row0);
+    QCOMPARE(app.typing().lastInsertKey, QStringLiteral(" "));
 
     // In the double view the alignment after each insertion does not take
     // the focus from the list either.
-    f.testodoppio1Click();
-    f.ListBox1->setFocus();
-    QTest::keyClick(f.ListBox1, Qt::Key_Return);
+    f.showDoubleView();
+    f.characterList->setFocus();
+    QTest::keyClick(f.characterList, Qt::Key_Return);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u1f00\u1f00\u1f00\u1f00"));
-    QVERIFY(f.ListBox1->hasFocus());
-    QCOMPARE(f.ListBox1->currentRow(), row0);
+    QVERIFY(f.characterList->hasFocus());
+    QCOMPARE(f.characterList->currentRow(), row0);
 
     // Esc closes and gives the focus back to the Unicode pane.
-    QTest::keyClick(f.ListBox1, Qt::Key_Escape);
-    QVERIFY(f.ListBox1->isHidden());
-    QVERIFY(f.RichEdit1->hasFocus());
-    QCOMPARE(f.Mostra1->text(), QStringLiteral("Mostra"));
-    QCOMPARE(f.Soloaccentiediacritici1->text(), QStringLiteral("Solo accenti e diacritici"));
+    QTest::keyClick(f.characterList, Qt::Key_Escape);
+    QVERIFY(f.characterList->isHidden());
+    QVERIFY(f.unicodePane->hasFocus());
+    QCOMPARE(f.showAllCharactersAction->text(), QStringLiteral("Mostra"));
+    QCOMPARE(f.showMarksOnlyAction->text(), QStringLiteral("Solo accenti e diacritici"));
 }
 
 void TypingTest::characterListAccentsOnlyAndCaptions()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
+    MainWindow &f = app.form();
     const GreekCharTable &table = app.program->tables.greek;
     QStringList expected;
     for (int r = 0; r <= table.lastGreekRow; ++r) {
@@ -625,56 +625,56 @@ void TypingTest::characterListAccentsOnlyAndCaptions()
             expected << QString::fromStdU16String(table.rows[r].name);
     }
     QVERIFY(expected.contains("spirito aspro"));
-    QTest::keyClick(f.RichEdit1, Qt::Key_F10);
+    QTest::keyClick(f.unicodePane, Qt::Key_F10);
     QStringList listed;
-    for (int i = 0; i < f.ListBox1->count(); ++i)
-        listed << f.ListBox1->item(i)->text();
+    for (int i = 0; i < f.characterList->count(); ++i)
+        listed << f.characterList->item(i)->text();
     QCOMPARE(listed, expected);
-    QCOMPARE(f.Mostra1->text(), QStringLiteral("Chiudi"));
-    QCOMPARE(f.Soloaccentiediacritici1->text(), QString());
+    QCOMPARE(f.showAllCharactersAction->text(), QStringLiteral("Chiudi"));
+    QCOMPARE(f.showMarksOnlyAction->text(), QString());
     // F9 closes the list opened by F10; the F10 caption stays empty.
-    QTest::keyClick(f.ListBox1, Qt::Key_F9);
-    QVERIFY(f.ListBox1->isHidden());
-    QCOMPARE(f.Mostra1->text(), QStringLiteral("Mostra"));
-    QCOMPARE(f.Soloaccentiediacritici1->text(), QString());
+    QTest::keyClick(f.characterList, Qt::Key_F9);
+    QVERIFY(f.characterList->isHidden());
+    QCOMPARE(f.showAllCharactersAction->text(), QStringLiteral("Mostra"));
+    QCOMPARE(f.showMarksOnlyAction->text(), QString());
     // F9 opens the whole list again; Esc restores both captions.
-    f.RichEdit1->setFocus();
-    QTest::keyClick(f.RichEdit1, Qt::Key_F9);
-    QVERIFY(!f.ListBox1->isHidden());
-    QTest::keyClick(f.ListBox1, Qt::Key_Escape);
-    QCOMPARE(f.Soloaccentiediacritici1->text(), QStringLiteral("Solo accenti e diacritici"));
+    f.unicodePane->setFocus();
+    QTest::keyClick(f.unicodePane, Qt::Key_F9);
+    QVERIFY(!f.characterList->isHidden());
+    QTest::keyClick(f.characterList, Qt::Key_Escape);
+    QCOMPARE(f.showMarksOnlyAction->text(), QStringLiteral("Solo accenti e diacritici"));
 }
 
 void TypingTest::characterListDoubleClickAndContextMenu()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    setText(f.RichEdit1, kAlpha + kBeta, 1);
-    QTest::keyClick(f.RichEdit1, Qt::Key_F9);
-    const QList<QListWidgetItem *> found = f.ListBox1->findItems("alfa con spirito aspro", Qt::MatchExactly);
+    MainWindow &f = app.form();
+    setText(f.unicodePane, kAlpha + kBeta, 1);
+    QTest::keyClick(f.unicodePane, Qt::Key_F9);
+    const QList<QListWidgetItem *> found = f.characterList->findItems("alfa con spirito aspro", Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    f.ListBox1->setCurrentItem(found.first());
+    f.characterList->setCurrentItem(found.first());
     app.clearSpoken();
     // Context menu: speaks the name.
-    const QRect r = f.ListBox1->visualItemRect(found.first());
+    const QRect r = f.characterList->visualItemRect(found.first());
     QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, r.center());
-    QApplication::sendEvent(f.ListBox1, &menuEvent);
+    QApplication::sendEvent(f.characterList, &menuEvent);
     QCOMPARE(app.spoken(), QStringList{"alfa con spirito aspro"});
     QCOMPARE(app.unicodeText(), kAlpha + kBeta);
     // Double click: inserts at the caret, closes, caret after the new character.
-    QTest::mouseClick(f.ListBox1->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseClick(f.characterList->viewport(), Qt::LeftButton, {}, r.center());
     const QPointF at = r.center();
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, f.ListBox1->viewport()->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, f.characterList->viewport()->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.ListBox1->viewport(), &dbl);
-    QVERIFY(f.ListBox1->isHidden());
+    QApplication::sendEvent(f.characterList->viewport(), &dbl);
+    QVERIFY(f.characterList->isHidden());
     QCOMPARE(app.unicodeText(), kAlpha + "\u1f01" + kBeta);
-    QCOMPARE(caretOf(f.RichEdit1), 2);
-    QVERIFY(f.RichEdit1->hasFocus());
-    QCOMPARE(f.Mostra1->text(), QStringLiteral("Mostra"));
-    QCOMPARE(f.Soloaccentiediacritici1->text(), QStringLiteral("Solo accenti e diacritici"));
-    QCOMPARE(app.state().lastInsertKey, QStringLiteral(" "));
+    QCOMPARE(caretOf(f.unicodePane), 2);
+    QVERIFY(f.unicodePane->hasFocus());
+    QCOMPARE(f.showAllCharactersAction->text(), QStringLiteral("Mostra"));
+    QCOMPARE(f.showMarksOnlyAction->text(), QStringLiteral("Solo accenti e diacritici"));
+    QCOMPARE(app.typing().lastInsertKey, QStringLiteral(" "));
     QCOMPARE(app.spoken().last(), QStringLiteral("alfa con spirito aspro"));
 }
 
@@ -682,25 +682,25 @@ void TypingTest::characterListDoubleClickAndContextMenu()
 
 void TypingTest::keyboardCommands()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QCOMPARE(f.Tastiera1->text(), QStringLiteral("Tastiera"));
-    QVERIFY(!f.Qwerty1->isEnabled() && f.Dattilobraille1->isEnabled() && f.Dattilobraille2->isEnabled());
+    MainWindow &f = app.form();
+    QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Tastiera"));
+    QVERIFY(!f.qwertyAction->isEnabled() && f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit1, Qt::Key_Q, Qt::ControlModifier);  // disabled: nothing
-    QTest::keyClick(f.RichEdit1, Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(app.state().keyboardMode, 1);
-    QCOMPARE(f.Tastiera1->text(), QStringLiteral("Dattilobraille 6 p."));
-    QVERIFY(f.Qwerty1->isEnabled() && !f.Dattilobraille1->isEnabled() && f.Dattilobraille2->isEnabled());
-    f.Dattilobraille1Click();  // already in chord mode: nothing
-    QTest::keyClick(f.RichEdit1, Qt::Key_W, Qt::ControlModifier);
-    QCOMPARE(app.state().keyboardMode, 1);
-    QTest::keyClick(f.RichEdit1, Qt::Key_Q, Qt::ControlModifier);
-    QCOMPARE(app.state().keyboardMode, 0);
-    QCOMPARE(f.Tastiera1->text(), QStringLiteral("Tastiera"));
-    QVERIFY(!f.Qwerty1->isEnabled() && f.Dattilobraille1->isEnabled() && f.Dattilobraille2->isEnabled());
-    f.Qwerty1Click();  // already ordinary: nothing
+    QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);  // disabled: nothing
+    QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(app.typing().keyboardMode, 1);
+    QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Dattilobraille 6 p."));
+    QVERIFY(f.qwertyAction->isEnabled() && !f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
+    f.typist().useSixDotChords();  // already in chord mode: nothing
+    QTest::keyClick(f.unicodePane, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(app.typing().keyboardMode, 1);
+    QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(app.typing().keyboardMode, 0);
+    QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Tastiera"));
+    QVERIFY(!f.qwertyAction->isEnabled() && f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
+    f.typist().useQwerty();  // already ordinary: nothing
     // The speech window keeps 30 characters of an announcement.
     QCOMPARE(app.spoken(), (QStringList{"Attivata dattilobraille 6 punt", "funzione non ancora attivata",
                                         "Attivata tastiera"}));
@@ -710,45 +710,45 @@ void TypingTest::keyboardCommands()
 
 void TypingTest::chordsInGreekUnicodePane()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.Timer1->setInterval(40);
-    QTest::keyClick(f.RichEdit1, Qt::Key_D, Qt::ControlModifier);
+    MainWindow &f = app.form();
+    f.typist().chordTimer->setInterval(40);
+    QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
     app.clearSpoken();
     // Dot 1 (F) is a: α. Dots 1-2-3 (F D S) are l: λ.
-    type(f.RichEdit1, "f");
-    QVERIFY(f.Timer1->isActive());
+    type(f.unicodePane, "f");
+    QVERIFY(f.typist().chordTimer->isActive());
     QCOMPARE(app.unicodeText(), QString());  // the key itself is swallowed
     QTRY_COMPARE(app.unicodeText(), kAlpha);
-    type(f.RichEdit1, "FdS");
+    type(f.unicodePane, "FdS");
     QTRY_COMPARE(app.unicodeText(), kAlpha + kLambda);
     QCOMPARE(app.spoken(), (QStringList{"alfa", "lambda"}));
-    QCOMPARE(app.state().chordKeys, QString());
-    QVERIFY(!f.Timer1->isActive());
+    QCOMPARE(app.typing().chordKeys, QString());
+    QVERIFY(!f.typist().chordTimer->isActive());
     // A non-chord key beeps and inserts nothing; space does not beep and is
     // inserted without being spoken.
     app.clearSpoken();
-    type(f.RichEdit1, "a");
+    type(f.unicodePane, "a");
     QCOMPARE(app.dialogs.beeps, 1);
-    type(f.RichEdit1, " ");
+    type(f.unicodePane, " ");
     QCOMPARE(app.dialogs.beeps, 1);
     QTest::qWait(100);
     QCOMPARE(app.unicodeText(), kAlpha + kLambda + " ");
     QVERIFY(app.spoken().isEmpty());
     // A pattern without row (dots 1 and 6: F L) inserts and says nothing.
-    type(f.RichEdit1, "fl");
+    type(f.unicodePane, "fl");
     QTest::qWait(100);
     QCOMPARE(app.unicodeText(), kAlpha + kLambda + " ");
     QVERIFY(app.spoken().isEmpty());
     QCOMPARE(app.dialogs.beeps, 1);
     // Leaving chord mode while a chord is collected: the timer still fires,
     // the ordinary keyboard's handler gets no typed character and does nothing.
-    f.Timer1->setInterval(300);
-    type(f.RichEdit1, "f");
-    QTest::keyClick(f.RichEdit1, Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(f.Timer1->isActive());
-    QTRY_VERIFY(!f.Timer1->isActive());
+    f.typist().chordTimer->setInterval(300);
+    type(f.unicodePane, "f");
+    QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(f.typist().chordTimer->isActive());
+    QTRY_VERIFY(!f.typist().chordTimer->isActive());
     QTest::qWait(50);
     QCOMPARE(app.unicodeText(), kAlpha + kLambda + " ");
     QCOMPARE(app.spoken(), QStringList{"Attivata tastiera"});
@@ -756,71 +756,71 @@ void TypingTest::chordsInGreekUnicodePane()
 
 void TypingTest::chordTimingAndCapitals()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.Timer1->setInterval(60);
-    QTest::keyClick(f.RichEdit1, Qt::Key_D, Qt::ControlModifier);
+    MainWindow &f = app.form();
+    f.typist().chordTimer->setInterval(60);
+    QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
     // F and J within the interval: one chord, dots 1 and 4 (c: ξ).
-    type(f.RichEdit1, "fj");
+    type(f.unicodePane, "fj");
     QTRY_COMPARE(app.unicodeText(), QStringLiteral("\u03be"));
     // Capital sign (dots 4 and 6: J L): nothing audible, then the next letter
     // is a capital.
     app.clearSpoken();
-    type(f.RichEdit1, "jl");
-    QTRY_VERIFY(app.state().capitalNext);
+    type(f.unicodePane, "jl");
+    QTRY_VERIFY(app.typing().capitalNext);
     QTest::qWait(100);
     QCOMPARE(app.unicodeText(), QStringLiteral("\u03be"));
     QVERIFY(app.spoken().isEmpty());
-    type(f.RichEdit1, "f");
+    type(f.unicodePane, "f");
     QTRY_COMPARE(app.unicodeText(), QStringLiteral("\u03be\u0391"));
-    QVERIFY(!app.state().capitalNext);
+    QVERIFY(!app.typing().capitalNext);
     QCOMPARE(app.spoken(), QStringList{"alfa maiuscola"});
 
     // In the 6-dot pane, where the chord's character goes in as it is:
     // F and J typed further apart than the interval make two chords.
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    f.RichEdit2->clear();
-    type(f.RichEdit2, "f");
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    f.sixDotPane->clear();
+    type(f.sixDotPane, "f");
     QTest::qWait(150);
-    type(f.RichEdit2, "j");
+    type(f.sixDotPane, "j");
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a\u00b4"));
     // Capital sign, then a cell that is no letter a to z: the capital
     // waits for the next letter.
-    type(f.RichEdit2, "jl");
-    QTRY_VERIFY(app.state().capitalNext);
+    type(f.sixDotPane, "jl");
+    QTRY_VERIFY(app.typing().capitalNext);
     QTest::qWait(100);
-    type(f.RichEdit2, "j");   // dot 4: not a letter, capital still pending
+    type(f.sixDotPane, "j");   // dot 4: not a letter, capital still pending
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a\u00b4\u00b4"));
-    QVERIFY(app.state().capitalNext);
+    QVERIFY(app.typing().capitalNext);
     QTest::qWait(100);
-    type(f.RichEdit2, "fd");
+    type(f.sixDotPane, "fd");
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a\u00b4\u00b4B"));
-    QVERIFY(!app.state().capitalNext);
+    QVERIFY(!app.typing().capitalNext);
 }
 
 void TypingTest::chordsInItalianAndSixDotPane()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    f.Timer1->setInterval(40);
-    QTest::keyClick(f.RichEdit1, Qt::Key_I, Qt::ControlModifier);
-    QTest::keyClick(f.RichEdit1, Qt::Key_D, Qt::ControlModifier);
+    MainWindow &f = app.form();
+    f.typist().chordTimer->setInterval(40);
+    QTest::keyClick(f.unicodePane, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
     app.clearSpoken();
     // Italian: the chord's character itself, spoken as itself.
-    type(f.RichEdit1, "f");
+    type(f.unicodePane, "f");
     QTRY_COMPARE(app.unicodeText(), QStringLiteral("a"));
-    type(f.RichEdit1, "jl");  // capital sign
+    type(f.unicodePane, "jl");  // capital sign
     QTest::qWait(100);
-    type(f.RichEdit1, "fd");
+    type(f.unicodePane, "fd");
     QTRY_COMPARE(app.unicodeText(), QStringLiteral("aB"));
     QCOMPARE(app.spoken(), (QStringList{"a", "B"}));
     // A sign put in by a mark key leaves a space as the last chord
     // character; the chord keys typed next bring back nothing of it.
-    type(f.RichEdit1, "(");
+    type(f.unicodePane, "(");
     QCOMPARE(app.unicodeText(), QStringLiteral("aB("));
-    type(f.RichEdit1, "f");
+    type(f.unicodePane, "f");
     QCOMPARE(app.unicodeText(), QStringLiteral("aB("));
     QTRY_COMPARE(app.unicodeText(), QStringLiteral("aB(a"));
     QTest::qWait(100);
@@ -828,17 +828,17 @@ void TypingTest::chordsInItalianAndSixDotPane()
     QCOMPARE(app.spoken().mid(2), (QStringList{"parentesi tonda aperta", "a"}));
 
     // The 6-dot pane: the chord's character goes in as it is.
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    QVERIFY(f.RichEdit2->hasFocus());
-    f.RichEdit2->clear();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QVERIFY(f.sixDotPane->hasFocus());
+    f.sixDotPane->clear();
     app.clearSpoken();
-    type(f.RichEdit2, "f");
+    type(f.sixDotPane, "f");
     QTRY_COMPARE(app.sixDotText(), QStringLiteral("a"));
     QCOMPARE(app.spoken(), QStringList{"a"});
-    QCOMPARE(app.state().keyTrace, QString());
+    QCOMPARE(app.typing().keyTrace, QString());
     // Typed characters, Enter included, are swallowed; Backspace still deletes.
-    type(f.RichEdit2, " .\n");
-    QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+    type(f.sixDotPane, " .\n");
+    QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
     QTest::qWait(100);
     QCOMPARE(app.sixDotText(), QString());
 }
@@ -865,30 +865,30 @@ void TypingTest::sixDotTypingEcho()
     QFETCH(int, language);
     QFETCH(QString, keys);
     QFETCH(QStringList, spoken);
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     if (language == 0) {
         // Italian puts an opening passage mark into the 6-dot pane; without
         // it the caret is outside any Latin passage.
-        QTest::keyClick(f.RichEdit2, Qt::Key_I, Qt::ControlModifier);
-        setText(f.RichEdit2, QString(), 0);
+        QTest::keyClick(f.sixDotPane, Qt::Key_I, Qt::ControlModifier);
+        setText(f.sixDotPane, QString(), 0);
     }
     QCOMPARE(app.state().language, language);
     QCOMPARE(app.sixDotText(), QString());
     app.clearSpoken();
-    type(f.RichEdit2, keys);
+    type(f.sixDotPane, keys);
     QCOMPARE(app.sixDotText(), keys);
     QCOMPARE(app.spoken(), spoken);
 }
 
 void TypingTest::sixDotDeletionEcho()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     struct Case { QString text; int caret; Qt::Key key; QString spoken; };
     const Case cases[] = {
         {"ha", 1, Qt::Key_Backspace, "cancellato spirito aspro"},
@@ -905,111 +905,111 @@ void TypingTest::sixDotDeletionEcho()
         {"ab", 2, Qt::Key_Delete, ""},
     };
     for (const Case &c : cases) {
-        setText(f.RichEdit2, c.text, c.caret);
+        setText(f.sixDotPane, c.text, c.caret);
         app.clearSpoken();
-        QTest::keyClick(f.RichEdit2, c.key);
+        QTest::keyClick(f.sixDotPane, c.key);
         QCOMPARE(app.spoken(), c.spoken.isEmpty() ? QStringList{} : QStringList{c.spoken});
     }
     // Italian: the punctuation name once; letters, h included, as themselves.
-    QTest::keyClick(f.RichEdit2, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(f.sixDotPane, Qt::Key_I, Qt::ControlModifier);
     const Case italian[] = {
         {"a,", 2, Qt::Key_Backspace, "cancellato virgola"},
         {"ah", 2, Qt::Key_Backspace, "cancellato h"},
         {"ab", 0, Qt::Key_Delete, "cancellato a"},
     };
     for (const Case &c : italian) {
-        setText(f.RichEdit2, c.text, c.caret);
+        setText(f.sixDotPane, c.text, c.caret);
         app.clearSpoken();
-        QTest::keyClick(f.RichEdit2, c.key);
+        QTest::keyClick(f.sixDotPane, c.key);
         QCOMPARE(app.spoken(), QStringList{c.spoken});
     }
-    setText(f.RichEdit2, "a,", 2);
-    QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
-    QCOMPARE(app.state().currentCharName, QStringLiteral("virgola"));
+    setText(f.sixDotPane, "a,", 2);
+    QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
+    QCOMPARE(app.typing().currentCharName, QStringLiteral("virgola"));
 }
 
 void TypingTest::sixDotArrowsWalkWholeCodes()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     // b, then ἅ written as three characters, then b; a second line.
     const QString text = QStringLiteral("bh\u00b4ab\nha");
-    setText(f.RichEdit2, text, 0);
+    setText(f.sixDotPane, text, 0);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_Right);  // onto h´a: the whole letter
+    QTest::keyClick(f.sixDotPane, Qt::Key_Right);  // onto h´a: the whole letter
     QCOMPARE(app.spoken().last(), QStringLiteral("alfa con spirito aspro e accento acuto"));
-    QCOMPARE(caretOf(f.RichEdit2), 3);            // on the code's last character
-    QTest::keyClick(f.RichEdit2, Qt::Key_Right);  // next letter
+    QCOMPARE(caretOf(f.sixDotPane), 3);            // on the code's last character
+    QTest::keyClick(f.sixDotPane, Qt::Key_Right);  // next letter
     QCOMPARE(app.spoken().last(), QStringLiteral("beta"));
-    QCOMPARE(caretOf(f.RichEdit2), 4);
+    QCOMPARE(caretOf(f.sixDotPane), 4);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_Right);  // end of the line: nothing
+    QTest::keyClick(f.sixDotPane, Qt::Key_Right);  // end of the line: nothing
     QVERIFY(app.spoken().isEmpty());
-    QTest::keyClick(f.RichEdit2, Qt::Key_Right);  // start of the next line: ἁ
+    QTest::keyClick(f.sixDotPane, Qt::Key_Right);  // start of the next line: ἁ
     QCOMPARE(app.spoken(), QStringList{"alfa con spirito aspro"});
-    QCOMPARE(caretOf(f.RichEdit2), 7);
+    QCOMPARE(caretOf(f.sixDotPane), 7);
     // Left into the middle of a code: the longest code from there.
-    QTextCursor c = f.RichEdit2->textCursor();
+    QTextCursor c = f.sixDotPane->textCursor();
     c.setPosition(4);
-    f.RichEdit2->setTextCursor(c);
+    f.sixDotPane->setTextCursor(c);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_Left);   // onto a (the letter alone)
-    QTest::keyClick(f.RichEdit2, Qt::Key_Left);   // onto ´a
+    QTest::keyClick(f.sixDotPane, Qt::Key_Left);   // onto a (the letter alone)
+    QTest::keyClick(f.sixDotPane, Qt::Key_Left);   // onto ´a
     QCOMPARE(app.spoken(), (QStringList{"alfa", "alfa con accento acuto"}));
-    QCOMPARE(caretOf(f.RichEdit2), 2);
+    QCOMPARE(caretOf(f.sixDotPane), 2);
 }
 
 void TypingTest::sixDotLatinPassage()
 {
-    TAppFixture app;
+    AppFixture app;
     app.show();
-    TForm1 &f = app.form();
-    QTest::keyClick(f.RichEdit1, Qt::Key_6, Qt::ControlModifier);
-    setText(f.RichEdit2, QStringLiteral("a \\\\ "), 5);
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    setText(f.sixDotPane, QStringLiteral("a \\\\ "), 5);
     app.clearSpoken();
-    type(f.RichEdit2, ",a");
+    type(f.sixDotPane, ",a");
     QCOMPARE(app.spoken(), (QStringList{"virgola", "a"}));
     // Arrows inside the passage name characters, not codes.
-    QTextCursor c = f.RichEdit2->textCursor();
+    QTextCursor c = f.sixDotPane->textCursor();
     c.setPosition(5);
-    f.RichEdit2->setTextCursor(c);
+    f.sixDotPane->setTextCursor(c);
     app.clearSpoken();
-    QTest::keyClick(f.RichEdit2, Qt::Key_Right);
+    QTest::keyClick(f.sixDotPane, Qt::Key_Right);
     QCOMPARE(app.spoken(), QStringList{"a"});
     // After the closing marker the codes count again.
     c.movePosition(QTextCursor::End);
-    f.RichEdit2->setTextCursor(c);
-    type(f.RichEdit2, QStringLiteral(" \\\\ "));
+    f.sixDotPane->setTextCursor(c);
+    type(f.sixDotPane, QStringLiteral(" \\\\ "));
     app.clearSpoken();
-    type(f.RichEdit2, "a");
+    type(f.sixDotPane, "a");
     QCOMPARE(app.spoken().last(), QStringLiteral("alfa"));
 
     // A passage opened on one line goes on over the next ones; closing it on
     // the first line ends it on the lines below at once.
-    setText(f.RichEdit2, QStringLiteral("a \\\\ x\nbb\nb"), 0);
+    setText(f.sixDotPane, QStringLiteral("a \\\\ x\nbb\nb"), 0);
     auto arrowOnto = [&](int pos) {
-        QTextCursor cur = f.RichEdit2->textCursor();
+        QTextCursor cur = f.sixDotPane->textCursor();
         cur.setPosition(pos - 1);
-        f.RichEdit2->setTextCursor(cur);
+        f.sixDotPane->setTextCursor(cur);
         app.clearSpoken();
-        QTest::keyClick(f.RichEdit2, Qt::Key_Right);
+        QTest::keyClick(f.sixDotPane, Qt::Key_Right);
         return app.spoken().value(0);
     };
     QCOMPARE(arrowOnto(8), QStringLiteral("b"));
     QCOMPARE(arrowOnto(10), QStringLiteral("b"));
-    QTextCursor cur = f.RichEdit2->textCursor();
+    QTextCursor cur = f.sixDotPane->textCursor();
     cur.setPosition(6);
-    f.RichEdit2->setTextCursor(cur);
-    type(f.RichEdit2, QStringLiteral(" \\\\"));
+    f.sixDotPane->setTextCursor(cur);
+    type(f.sixDotPane, QStringLiteral(" \\\\"));
     QCOMPARE(app.sixDotText(), QStringLiteral("a \\\\ x \\\\\nbb\nb"));
     QCOMPARE(arrowOnto(11), QStringLiteral("beta"));
     QCOMPARE(arrowOnto(13), QStringLiteral("beta"));
     // Opening it again at the start of the second line.
     cur.setPosition(10);
-    f.RichEdit2->setTextCursor(cur);
-    type(f.RichEdit2, QStringLiteral("\\\\"));
+    f.sixDotPane->setTextCursor(cur);
+    type(f.sixDotPane, QStringLiteral("\\\\"));
     QCOMPARE(arrowOnto(15), QStringLiteral("b"));
 }
 

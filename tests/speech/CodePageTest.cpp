@@ -1,5 +1,5 @@
 // What the speech layers do with the program's Windows-1252 codec: the text
-// handed to the engine (SpeakText), the engine's way back to UTF-8 for the
+// handed to the engine (speak), the engine's way back to UTF-8 for the
 // synthesizer (eciSynthesize), and the Greek voice's words.
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "GreekVoice.h"
+#include "GreekReader.h"
 #include "PrivatePulseServer.h"
 #include "SoundNotifier.h"
 
@@ -68,7 +68,7 @@ private slots:
         MonitorListener listener(server.address());
         QVERIFY(listener.ok());
         QWidget mainWindow;
-        TForm8 w(buildDir, nullptr, nullptr, collect);
+        GreekReader w(buildDir, nullptr, nullptr, collect);
         QVERIFY(w.isReady());
         auto pane = selectedPane(longPassage());
 
@@ -95,12 +95,12 @@ private slots:
             // event loop, and the loop ends when the last window closes.
             mainWindow.show();
             QTimer::singleShot(0, this, [&] {
-                w.TSpeach1Click(pane.get());
+                w.readGreek(pane.get());
                 returned = Clock::now();
             });
             QCoreApplication::exec();
         } else {
-            w.TSpeach1Click(pane.get());
+            w.readGreek(pane.get());
             returned = Clock::now();
         }
         poll.stop();
@@ -119,7 +119,7 @@ private slots:
         // The next reading is whole again.
         const auto again = Clock::now();
         auto word = selectedPane(QString::fromUtf8("λόγος"));
-        w.TSpeach1Click(word.get());
+        w.readGreek(word.get());
         QVERIFY(listener.waitForSound(again, 2s));
     }
 
@@ -127,11 +127,11 @@ private slots:
         SoundNotifier notifier;
         QSignalSpy lost(&notifier, &SoundNotifier::soundLost);
         QSignalSpy back(&notifier, &SoundNotifier::soundBack);
-        TForm8 w(buildDir, nullptr, nullptr, collect);
+        GreekReader w(buildDir, nullptr, nullptr, collect);
         QVERIFY(w.isReady());
         auto read = [&] {
             auto pane = selectedPane(QString::fromUtf8("λόγος ἔργον"));
-            w.TSpeach1Click(pane.get());
+            w.readGreek(pane.get());
         };
         // No server yet: the reading ends at once, and the loss is told once.
         read();

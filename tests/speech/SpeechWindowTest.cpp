@@ -1,4 +1,4 @@
-// The speech window (SpeakText, "Sincronizza voce") with a recording engine
+// The speech window (speak, "Sincronizza voce") with a recording engine
 // and with the real engine into a capturing output; the Greek voice window
 // with a fake library that records its calls and with the real library.
 
@@ -15,9 +15,8 @@
 #include <cmath>
 #include <functional>
 
-#include "../../src/app/AppState.h"
-#include "GreekVoice.h"
-#include "Speech.h"
+#include "GreekReader.h"
+#include "SpeechWindow.h"
 
 namespace {
 
@@ -72,15 +71,19 @@ void selectRange(QTextEdit& pane, int from, int to) {
 class SpeechWindowTest : public QObject {
     Q_OBJECT
 
-    TAppState state;
+    // The settings the speech windows are given.
+    struct SpeechSettings {
+        QString programFolder;
+        int speechRate = 50;
+    } state;
     RecordingEciEngine engine;
     QStringList messages;
     MessageFunction collect = [this](const QString& m) { messages << m; };
     FakeLibrary fake{fakeFolder + QLatin1String(ttsLatGreFileName)};
     const QString paneFont = QStringLiteral("DejaVu Sans");
 
-    std::unique_ptr<TForm3> speechWindow(std::function<QString()> rateText = {}) {
-        auto w = std::make_unique<TForm3>(state, engine, nullptr, collect, std::move(rateText));
+    std::unique_ptr<SpeechWindow> speechWindow(std::function<QString()> rateText = {}) {
+        auto w = std::make_unique<SpeechWindow>(state.speechRate, engine, nullptr, collect, std::move(rateText));
         engine.clear();
         messages.clear();
         return w;
@@ -95,7 +98,7 @@ class SpeechWindowTest : public QObject {
 
 private slots:
     void init() {
-        state = TAppState{};
+        state = SpeechSettings{};
         state.programFolder = buildDir;
         engine = RecordingEciEngine{};
         messages.clear();
@@ -107,7 +110,7 @@ private slots:
         });
     }
 
-    // SpeakText
+    // speak
 
     void speakTextSendsThePreparedText_data() {
         QTest::addColumn<QString>("text");
@@ -133,7 +136,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, calls);
         auto w = speechWindow();
-        w->SpeakText(text);
+        w->speak(text);
         QCOMPARE(engine.trace(), calls);
         QVERIFY(messages.isEmpty());
         for (const auto& c : engine.calls()) QCOMPARE(c.handle, w->eciHandle());
@@ -142,7 +145,7 @@ private slots:
     void newTextStopsTheSpeechInProgress() {
         auto w = speechWindow();
         engine.speakingReply = true;
-        w->SpeakText("beta");
+        w->speak("beta");
         QCOMPARE(engine.trace(), QStringList{"eciSpeaking"} + QStringList{"eciStop"} +
                                      expectedSpeech("beta").mid(1));
     }
@@ -150,15 +153,15 @@ private slots:
     void rateTextIsParsedAtEveryCall() {
         QString rateText = "50";
         auto w = speechWindow([&] { return rateText; });
-        w->SpeakText("a");
+        w->speak("a");
         rateText = "73";
-        w->SpeakText("b");
+        w->speak("b");
         QCOMPARE(engine.trace(), expectedSpeech("a", 50) + expectedSpeech("b", 73));
-        // Without a field of its own, the window speaks at the state's rate.
+        // Without a field of its own, the window speaks at the setting's rate.
         engine.clear();
         auto plain = speechWindow();
         state.speechRate = 64;
-        plain->SpeakText("c");
+        plain->speak("c");
         QCOMPARE(engine.trace(), expectedSpeech("c", 64));
     }
 
@@ -176,31 +179,31 @@ private slots:
         QFETCH(bool, speaking);
         auto w = speechWindow([&] { return rateText; });
         engine.speakingReply = speaking;
-        w->SpeakText("ciao");
+        w->speak("ciao");
         // The previous speech is already stopped; nothing new is said.
         const QStringList before = speaking ? QStringList{"eciSpeaking", "eciStop"} : QStringList{"eciSpeaking"};
         QCOMPARE(engine.trace(), before);
         QCOMPARE(messages, QStringList{QString::fromUtf8("Errato parametro velocità  sintesi vocale")});
-        w->SpeakText("");
+        w->speak("");
         QCOMPARE(messages.size(), 1);
     }
 
     void synchronousModeWaitsForEveryText() {
-        QAction sincronizza1(QStringLiteral("Sincronizza voce"));
+        QAction synchronizeAction(QStringLiteral("Sincronizza voce"));
         auto w = speechWindow();
-        QSignalSpy changed(w.get(), &TForm3::synchronousChanged);
-        w->setSincronizzaAction(&sincronizza1);
+        QSignalSpy changed(w.get(), &SpeechWindow::synchronousChanged);
+        w->setSynchronizeAction(&synchronizeAction);
         QVERIFY(!w->speechSynchronous());
-        w->Sincronizza1Click();
+        w->synchronizeSpeech();
         QVERIFY(w->speechSynchronous());
-        QCOMPARE(sincronizza1.text(), QStringLiteral("Togli sincronizzazione"));
+        QCOMPARE(synchronizeAction.text(), QStringLiteral("Togli sincronizzazione"));
         QVERIFY(engine.calls().empty());  // the command itself says nothing
-        w->SpeakText("uno");
+        w->speak("uno");
         QCOMPARE(engine.trace(), expectedSpeech("uno") + QStringList{"eciSynchronize"});
         engine.clear();
-        w->Sincronizza1Click();
-        QCOMPARE(sincronizza1.text(), QStringLiteral("Sincronizza voce"));
-        w->SpeakText("due");
+        w->synchronizeSpeech();
+        QCOMPARE(synchronizeAction.text(), QStringLiteral("Sincronizza voce"));
+        w->speak("due");
         QCOMPARE(engine.trace(), expectedSpeech("due"));
         QCOMPARE(changed.size(), 2);
         QCOMPARE(changed.at(0).at(0).toBool(), true);
@@ -209,12 +212,12 @@ private slots:
 
     void engineThatCannotBeCreated() {
         engine.failNew = true;
-        TForm3 w(state, engine, nullptr, collect);
+        SpeechWindow w(state.speechRate, engine, nullptr, collect);
         QCOMPARE(messages, QStringList{"Errore nel caricamento sintesi vocale"});
         QCOMPARE(w.eciHandle(), nullptr);
         engine.clear();
         // Never a call with the null handle, and no further messages.
-        for (const char* text : {"m", "&Attivata tastiera", "ciao"}) w.SpeakText(text);
+        for (const char* text : {"m", "&Attivata tastiera", "ciao"}) w.speak(text);
         QVERIFY(engine.calls().empty());
         QCOMPARE(messages.size(), 1);
     }
@@ -224,24 +227,24 @@ private slots:
         QString huge;
         huge.reserve(4'000'000);
         while (huge.size() < 4'000'000) huge += QString::fromUtf8("μῆνιν ἄειδε θεὰ, perché ") + QChar(0xDC00) + QChar(0);
-        w->SpeakText(huge);
+        w->speak(huge);
         QCOMPARE(engine.spokenTexts().size(), 1);
         // The text reaches the engine up to its first NUL, all in the code page.
         QCOMPARE(engine.spokenTexts().at(0), QString::fromUtf8("????? ????? ???, perché ?"));
         engine.clear();
         QString controls;
         for (ushort c = 1; c < 32; ++c) controls += QChar(c);
-        w->SpeakText("&" + controls);
+        w->speak("&" + controls);
         QCOMPARE(engine.spokenTexts(), QStringList{controls.left(30)});
     }
 
     void realEngineAnnouncementIsWaitedFor() {
         auto out = std::make_shared<CaptureAudioOutput>();
         EciEngine real({EciRoute::Direct, out});
-        TForm3 w(state, real, nullptr, collect);
+        SpeechWindow w(state.speechRate, real, nullptr, collect);
         QVERIFY(w.eciHandle());
-        w.SpeakText("&Attivata tastiera");
-        // Back from SpeakText only once the announcement was spoken.
+        w.speak("&Attivata tastiera");
+        // Back from speak only once the announcement was spoken.
         QVERIFY(!real.eciSpeaking(w.eciHandle()));
         QVERIFY(out->samples().size() > 22050 / 2);
         QVERIFY(out->drainCount() >= 1);
@@ -251,12 +254,12 @@ private slots:
     // The Greek voice window
 
     void libraryLoadedFromTheProgramFolder() {
-        QAction tspeach1(QStringLiteral("TTSpeach"));
-        TForm8 w(fakeFolder, &tspeach1, nullptr, collect);
-        QCOMPARE(w.Label1->text(), QStringLiteral("ok"));
+        QAction readAction(QStringLiteral("TTSpeach"));
+        GreekReader w(fakeFolder, &readAction, nullptr, collect);
+        QCOMPARE(w.libraryStatus->text(), QStringLiteral("ok"));
         QVERIFY(w.isReady());
-        QVERIFY(tspeach1.isEnabled());
-        QVERIFY(w.RichEdit1->document()->isEmpty());
+        QVERIFY(readAction.isEnabled());
+        QVERIFY(w.readingQueue->document()->isEmpty());
         QCOMPARE(fake.lines(), QStringList{"GetVer"});
     }
 
@@ -284,16 +287,16 @@ private slots:
         // Stand where the fake library is: it must not be picked up from here.
         const QString previous = QDir::currentPath();
         QDir::setCurrent(fakeFolder);
-        QAction tspeach1(QStringLiteral("TTSpeach"));
-        TForm8 w(folder, &tspeach1, nullptr, collect);
+        QAction readAction(QStringLiteral("TTSpeach"));
+        GreekReader w(folder, &readAction, nullptr, collect);
         QDir::setCurrent(previous);
-        QCOMPARE(w.Label1->text(), QStringLiteral("no ok"));
+        QCOMPARE(w.libraryStatus->text(), QStringLiteral("no ok"));
         QVERIFY(!w.isReady());
-        QVERIFY(!tspeach1.isEnabled());
+        QVERIFY(!readAction.isEnabled());
         // The command then does nothing at all.
         auto p = pane(QStringLiteral("abc"));
         selectRange(*p, 0, 2);
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QVERIFY(messages.isEmpty());
         QVERIFY(p->textCursor().hasSelection());
         QVERIFY(!fake.lines().contains(QStringLiteral("VoxConfig"), Qt::CaseSensitive));
@@ -301,38 +304,38 @@ private slots:
     }
 
     void oneCharacterGivesTwoCalls() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         auto out = std::make_shared<CaptureAudioOutput>();
         w.setAudioOutput(out);
         auto p = pane(QString::fromUtf8("ἄλφα"));
         QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
         selectRange(*p, 0, 1);
         fake.reset();
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QCOMPARE(fake.lines(), (QStringList{QStringLiteral("VoxConfig(0,0,%1sound/,1023)").arg(fakeFolder),
                                             u2v(0x1F04, paneFont), u2v(32, paneFont)}));
         QVERIFY(!p->textCursor().hasSelection());
         QCOMPARE(p->toPlainText(), QString::fromUtf8("ἄλφα"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
-        QVERIFY(w.RichEdit1->document()->isEmpty());
+        QVERIFY(w.readingQueue->document()->isEmpty());
         QVERIFY(messages.isEmpty());
         QCOMPARE(out->writeCount(), 0);  // the fake library made no sound
     }
 
     void lineBreakIsPassedAs13() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         w.setAudioOutput(std::make_shared<SilentAudioOutput>());
         auto p = pane(QStringLiteral("xab\ncdy"));
         selectRange(*p, 1, 6);
         fake.reset();
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QStringList expected{QStringLiteral("VoxConfig(0,0,%1sound/,1023)").arg(fakeFolder)};
         for (int code : {int('a'), int('b'), 13, int('c'), int('d'), 32}) expected << u2v(code, paneFont);
         QCOMPARE(fake.lines(), expected);
     }
 
     void everyUtf16UnitIsPassedAsItIs() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         w.setAudioOutput(std::make_shared<SilentAudioOutput>());
         QString text = QStringLiteral("a");
         text += QChar(0xD83D);
@@ -345,21 +348,21 @@ private slots:
         auto p = pane(text);
         selectRange(*p, 0, text.size());
         fake.reset();
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QStringList expected{QStringLiteral("VoxConfig(0,0,%1sound/,1023)").arg(fakeFolder)};
         for (int code : {0x61, 0xD83D, 0xDE00, 0xDC00, 9, 1, 0x1FF7, 0x62, 32}) expected << u2v(code, paneFont);
         QCOMPARE(fake.lines(), expected);
     }
 
     void longSelectionIsReadToItsEnd() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         w.setAudioOutput(std::make_shared<SilentAudioOutput>());
         QString text;
         for (int i = 0; i < 3000; ++i) text += QString::fromUtf8(i % 50 == 49 ? "\n" : "ἄ");
         auto p = pane(text);
         selectRange(*p, 0, text.size());
         fake.reset();
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         const QStringList lines = fake.lines();
         QCOMPARE(lines.size(), 1 + 3000 + 1);
         QCOMPARE(lines.count(u2v(13, paneFont)), 60);
@@ -368,7 +371,7 @@ private slots:
     }
 
     void colourStyleAndFontPerCharacter() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         w.setAudioOutput(std::make_shared<SilentAudioOutput>());
         auto p = pane(QString());
         QTextCursor c(p->document());
@@ -385,7 +388,7 @@ private slots:
         c.insertText("z", QTextCharFormat());
         selectRange(*p, 0, 3);
         fake.reset();
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QCOMPARE(fake.lines(),
                  (QStringList{QStringLiteral("VoxConfig(0,0,%1sound/,1023)").arg(fakeFolder),
                               u2v('x', "DejaVu Serif", "000120FF", 1), u2v('y', paneFont, "FF000008", 14),
@@ -393,74 +396,74 @@ private slots:
     }
 
     void noSelectionSaysSo() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         auto p = pane(QStringLiteral("abc"));
         fake.reset();
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QCOMPARE(messages, QStringList{"Nessun testo selezionato"});
         QVERIFY(fake.lines().isEmpty());
     }
 
     void voxConfigFalseSkipsTheReading() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         auto p = pane(QStringLiteral("abc"));
         selectRange(*p, 0, 3);
         fake.reset();
         fake.setVoxConfigReply(0x100);  // false: only the lowest byte counts
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QCOMPARE(fake.lines(), QStringList{QStringLiteral("VoxConfig(0,0,%1sound/,1023)").arg(fakeFolder)});
-        QVERIFY(w.RichEdit1->document()->isEmpty());
+        QVERIFY(w.readingQueue->document()->isEmpty());
         QVERIFY(!p->textCursor().hasSelection());
     }
 
     void readySoundsArePlayed() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         auto out = std::make_shared<CaptureAudioOutput>();
         w.setAudioOutput(out);
         auto p = pane(QStringLiteral("ab"));
         selectRange(*p, 0, 2);
         fake.reset();
         fake.setSoundSamples(100);
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         QCOMPARE(out->samples().size(), size_t(300));  // a, b and the closing space
         QCOMPARE(out->format(), (AudioFormat{8000, 1}));
         QCOMPARE(out->drainCount(), 3);  // each sound played to its end
     }
 
     void secondCommandStopsTheReading() {
-        TForm8 w(fakeFolder, nullptr, nullptr, collect);
+        GreekReader w(fakeFolder, nullptr, nullptr, collect);
         w.setAudioOutput(std::make_shared<SilentAudioOutput>());
         auto p = pane(QStringLiteral("abcd"));
         selectRange(*p, 0, 4);
         // While the second character is handled, the user gives the command again.
         onFakeCall = [&](int n) {
-            if (n == 2) QTimer::singleShot(0, &w, [&] { w.TSpeach1Click(p.get()); });
+            if (n == 2) QTimer::singleShot(0, &w, [&] { w.readGreek(p.get()); });
         };
         fake.reset();
         fake.setHook([](int n) {
             if (onFakeCall) onFakeCall(n);
         });
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         const QString vox = QStringLiteral("VoxConfig(0,0,%1sound/,1023)").arg(fakeFolder);
         QCOMPARE(fake.lines(), (QStringList{vox, u2v('a', paneFont), u2v('b', paneFont),
                                             // the single space read inside the running reading
                                             vox, u2v(32, paneFont), u2v(32, paneFont),
                                             // the running reading finds nothing left
                                             u2v(32, paneFont)}));
-        QVERIFY(w.RichEdit1->document()->isEmpty());
+        QVERIFY(w.readingQueue->document()->isEmpty());
         QVERIFY(!p->textCursor().hasSelection());
         QVERIFY(messages.isEmpty());
     }
 
     void realLibraryReadsGreek() {
-        QAction tspeach1(QStringLiteral("TTSpeach"));
-        TForm8 w(buildDir, &tspeach1, nullptr, collect);
+        QAction readAction(QStringLiteral("TTSpeach"));
+        GreekReader w(buildDir, &readAction, nullptr, collect);
         QVERIFY(w.isReady());
         auto out = std::make_shared<CaptureAudioOutput>();
         w.setAudioOutput(out);
         auto p = pane(QString::fromUtf8("μῆνιν ἄειδε θεά"));
         selectRange(*p, 0, p->document()->characterCount() - 1);
-        w.TSpeach1Click(p.get());
+        w.readGreek(p.get());
         const auto samples = out->samples();
         const double seconds = double(samples.size()) / out->format().sampleRate;
         QVERIFY2(seconds > 1.0, qPrintable(QString::number(seconds)));

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "app/TextPatch.h"
+#include "editor/TextPatch.h"
 #include "convert/Convert.h"
 #include "tables/CodePage.h"
 
@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-TDialogs::Answer TScriptedDialogs::question(QWidget *, const QString &text, bool withCancel)
+DialogService::Answer ScriptedDialogs::question(QWidget *, const QString &text, bool withCancel)
 {
     questions << text;
     Answer a = defaultAnswer;
@@ -24,7 +24,7 @@ TDialogs::Answer TScriptedDialogs::question(QWidget *, const QString &text, bool
     return a;
 }
 
-QString TScriptedDialogs::openFileName(QWidget *, const QString &folder, const QString &filter)
+QString ScriptedDialogs::openFileName(QWidget *, const QString &folder, const QString &filter)
 {
     openFilters << filter;
     openFolders << folder;
@@ -35,7 +35,7 @@ QString TScriptedDialogs::openFileName(QWidget *, const QString &folder, const Q
     return n;
 }
 
-QString TScriptedDialogs::saveFileName(QWidget *, const QString &folder, const QString &filter, const QString &)
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &folder, const QString &filter, const QString &)
 {
     saveFilters << filter;
     saveFolders << folder;
@@ -46,7 +46,7 @@ QString TScriptedDialogs::saveFileName(QWidget *, const QString &folder, const Q
     return n;
 }
 
-int TScriptedDialogs::exec(QDialog *dialog)
+int ScriptedDialogs::exec(QDialog *dialog)
 {
     ++execs;
     dialog->show();
@@ -57,9 +57,9 @@ int TScriptedDialogs::exec(QDialog *dialog)
     return result;
 }
 
-QString TAppFixture::dataFolder() { return QStringLiteral(PUNCTILLA_SOURCE_DIR "/data/"); }
+QString AppFixture::dataFolder() { return QStringLiteral(PUNCTILLA_SOURCE_DIR "/data/"); }
 
-TAppFixture::TAppFixture(TAppFixtureOptions options)
+AppFixture::AppFixture(AppFixtureOptions options)
 {
     places.programFolder = programDir.path() + u'/';
     places.userConfigFolder = configDir.path() + QStringLiteral("/punctilla/");
@@ -77,15 +77,15 @@ TAppFixture::TAppFixture(TAppFixtureOptions options)
     if (options.prepare)
         options.prepare(places.programFolder);
     places.programFolderWritable = options.programFolderWritable;
-    program = std::make_unique<TProgram>(dialogs, engine, places);
+    program = std::make_unique<Program>(dialogs, engine, places);
 }
 
-TAppFixture::~TAppFixture()
+AppFixture::~AppFixture()
 {
     program.reset();
 }
 
-void TAppFixture::show()
+void AppFixture::show()
 {
     form().show();
     form().activateWindow();
@@ -98,8 +98,8 @@ void TAppFixture::show()
     }
 }
 
-QString TAppFixture::unicodeText() { return DocumentText(form().RichEdit1->document()); }
-QString TAppFixture::sixDotText() { return DocumentText(form().RichEdit2->document()); }
+QString AppFixture::unicodeText() { return DocumentText(form().unicodePane->document()); }
+QString AppFixture::sixDotText() { return DocumentText(form().sixDotPane->document()); }
 
 QByteArray SettingsBytes(const QStringList &lines)
 {
@@ -111,10 +111,10 @@ QByteArray SettingsBytes(const QStringList &lines)
     return out;
 }
 
-QString TAppFixture::fullSixDotConversion()
+QString AppFixture::fullSixDotConversion()
 {
     Rows rows;
-    for (const QString &r : form().unicodeRows())
+    for (const QString &r : form().alignment().unicodeRows())
         rows.push_back(r.toStdU16String());
     const auto out = SixDotByUnicode(program->tables.greek, rows);
     QString text;

@@ -3,17 +3,19 @@
 // (all five windows, real table files) in a temporary program folder, with
 // scripted dialogs, a recording speech engine and a temporary settings place.
 //
-//   TAppFixture app;                         // start-up without settings file
-//   TAppFixture app({.settings = bytes});    // with a settings file
+//   AppFixture app;                         // start-up without settings file
+//   AppFixture app({.settings = bytes});    // with a settings file
 //   app.show();                              // shown, painted, active
-//   QTest::keyClicks(app.form().RichEdit1, "lo");
+//   QTest::keyClicks(app.form().unicodePane, "lo");
 //   QCOMPARE(app.spoken(), QStringList{...});
 
-#include "app/Dialogs.h"
-#include "app/MainForm.h"
+#include "editor/DialogService.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
+#include "editor/PaneAlignment.h"
+#include "input/Typist.h"
 
-#include "Speech.h"
+#include "SpeechWindow.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -28,7 +30,7 @@
 #include <optional>
 
 // Dialogs that answer from a script and remember what they were asked.
-class TScriptedDialogs : public TDialogs {
+class ScriptedDialogs : public DialogService {
 public:
     QStringList messages;                 // every message box text, in order
     QStringList questions;                // every question text, in order
@@ -58,7 +60,7 @@ public:
     void beep() override { ++beeps; }
 };
 
-struct TAppFixtureOptions {
+struct AppFixtureOptions {
     std::optional<QByteArray> settings;  // content of punctilla.ini; none = no file
     bool tables = true;                  // copy the table files of data/
     bool informationFile = true;         // copy ifv.ver
@@ -67,19 +69,20 @@ struct TAppFixtureOptions {
     std::function<void(const QString &programFolder)> prepare;
 };
 
-class TAppFixture {
+class AppFixture {
 public:
-    explicit TAppFixture(TAppFixtureOptions options = {});
-    ~TAppFixture();
+    explicit AppFixture(AppFixtureOptions options = {});
+    ~AppFixture();
 
     QTemporaryDir programDir, configDir, workDir;
-    TProgramPlaces places;
-    TScriptedDialogs dialogs;
+    ProgramPlaces places;
+    ScriptedDialogs dialogs;
     RecordingEciEngine engine;
-    std::unique_ptr<TProgram> program;
+    std::unique_ptr<Program> program;
 
-    TForm1 &form() { return *program->mainWindow; }
-    TAppState &state() { return program->state; }
+    MainWindow &form() { return *program->mainWindow; }
+    AppState &state() { return program->state; }
+    TypingState &typing() { return form().typist().typingState; }
 
     // Shows the main window and waits until it is painted and active.
     void show();

@@ -6,7 +6,10 @@
 // move texts between the panes and those operations, and keep the document
 // state (documentPath, documentName, caption, changed flags).
 
-#include "app/MainForm.h"
+#include "docs/gui/DocumentCommands.h"
+
+#include "editor/AppState.h"
+#include "editor/Panes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -48,54 +51,54 @@ std::vector<std::u16string> ToRows(const QStringList &rows)
 // is one position (U+2029), nothing else is changed.
 QString RawText(QTextDocument *doc) { return doc->toRawText(); }
 
-QTextDocument *PaneDocument(TForm1 &f, int window)
+QTextDocument *PaneDocument(DocumentCommands &f, int window)
 {
-    return window == 1 ? f.RichEdit1->document() : f.RichEdit2->document();
+    return window == 1 ? f.unicodePane->document() : f.sixDotPane->document();
 }
 
-QWidget *PaneWidget(TForm1 &f, int window)
+QWidget *PaneWidget(DocumentCommands &f, int window)
 {
-    return window == 1 ? static_cast<QWidget *>(f.RichEdit1) : static_cast<QWidget *>(f.RichEdit2);
+    return window == 1 ? static_cast<QWidget *>(f.unicodePane) : static_cast<QWidget *>(f.sixDotPane);
 }
 
-QString PaneText(TForm1 &f, int window)
+QString PaneText(DocumentCommands &f, int window)
 {
-    return window == 1 ? f.RichEdit1->toPlainText() : f.RichEdit2->toPlainText();
+    return window == 1 ? f.unicodePane->toPlainText() : f.sixDotPane->toPlainText();
 }
 
-QTextCursor PaneCursor(TForm1 &f, int window)
+QTextCursor PaneCursor(DocumentCommands &f, int window)
 {
-    return window == 1 ? f.RichEdit1->textCursor() : f.RichEdit2->textCursor();
+    return window == 1 ? f.unicodePane->textCursor() : f.sixDotPane->textCursor();
 }
 
-void SetPaneCursor(TForm1 &f, int window, const QTextCursor &c)
+void SetPaneCursor(DocumentCommands &f, int window, const QTextCursor &c)
 {
     if (window == 1)
-        f.RichEdit1->setTextCursor(c);
+        f.unicodePane->setTextCursor(c);
     else
-        f.RichEdit2->setTextCursor(c);
+        f.sixDotPane->setTextCursor(c);
 }
 
-void EmptyPane(TForm1 &f, int window)
+void EmptyPane(DocumentCommands &f, int window)
 {
     if (window == 1)
-        f.RichEdit1->clear();
+        f.unicodePane->clear();
     else
-        f.RichEdit2->clear();
+        f.sixDotPane->clear();
 }
 
 // Puts a text read from a file (CR LF line breaks) into a pane.
-void PutText(TForm1 &f, int window, const std::u16string &text)
+void PutText(DocumentCommands &f, int window, const std::u16string &text)
 {
     QString t = QString::fromStdU16String(text);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (window == 1)
-        f.RichEdit1->setPlainText(t);
+        f.unicodePane->setPlainText(t);
     else
-        f.RichEdit2->setPlainText(t);
+        f.sixDotPane->setPlainText(t);
 }
 
-void SetUnchanged(TForm1 &f, int window) { PaneDocument(f, window)->setModified(false); }
+void SetUnchanged(DocumentCommands &f, int window) { PaneDocument(f, window)->setModified(false); }
 
 QString DocumentFilter(int window)
 {
@@ -104,24 +107,24 @@ QString DocumentFilter(int window)
 }
 
 // Shows the system's message for a failed file operation.
-void ReportFileError(TForm1 &f, const docs::FileResult &r)
+void ReportFileError(DocumentCommands &f, const docs::FileResult &r)
 {
-    f.dialogs().message(&f, QString::fromLocal8Bit(r.error.c_str()));
+    f.dialogs().message(f.window, QString::fromLocal8Bit(r.error.c_str()));
 }
 
-bool AskOverwrite(TForm1 &f, const QString &path)
+bool AskOverwrite(DocumentCommands &f, const QString &path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return f.dialogs().question(&f, path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? "), true) ==
-           TDialogs::Yes;
+    return f.dialogs().question(f.window, path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? "), true) ==
+           DialogService::Yes;
 }
 
 // The wait cursor for the rest of a command, the previous one put back
 // however the command ends.
 class WaitCursor {
 public:
-    explicit WaitCursor(TAppState &st)
+    explicit WaitCursor(AppState &st)
     {
         st.savedCursor = QApplication::overrideCursor() ? *QApplication::overrideCursor() : QCursor();
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -133,13 +136,13 @@ public:
 
 // Writes the active pane to `path`; false (the reason shown) when it could
 // not be written.
-bool WriteActivePane(TForm1 &f, const QString &path)
+bool WriteActivePane(DocumentCommands &f, const QString &path)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     docs::FileResult r =
         st.activeWindow == 1
-            ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.RichEdit1->document()).toStdU16String())
-            : docs::WriteSixDotDocument(LocalPath(path), ToRows(f.sixDotRows()));
+            ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.unicodePane->document()).toStdU16String())
+            : docs::WriteSixDotDocument(LocalPath(path), ToRows(PaneRows(f.sixDotPane)));
     if (!r.ok) {
         ReportFileError(f, r);
         return false;
@@ -149,13 +152,13 @@ bool WriteActivePane(TForm1 &f, const QString &path)
 }
 
 // Save As and Save: true when the pane was written.
-bool SaveAs(TForm1 &f)
+bool SaveAs(DocumentCommands &f)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     const int w = st.activeWindow;
     if (PaneText(f, w).isEmpty())
         return false;
-    const QString path = f.dialogs().saveFileName(&f, st.dataDirectory, DocumentFilter(w),
+    const QString path = f.dialogs().saveFileName(f.window, st.dataDirectory, DocumentFilter(w),
                                                   w == 1 ? QStringLiteral("8xt") : QStringLiteral("6xt"));
     if (path.isEmpty() || !AskOverwrite(f, path))
         return false;
@@ -164,13 +167,13 @@ bool SaveAs(TForm1 &f)
         return false;
     st.documentPath = path;
     st.documentName = QFileInfo(path).fileName();
-    f.setWindowTitle(st.documentName + QStringLiteral(" - ") + st.versionTitle);
+    f.window->setWindowTitle(st.documentName + QStringLiteral(" - ") + st.versionTitle);
     return true;
 }
 
-bool Save(TForm1 &f)
+bool Save(DocumentCommands &f)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     const int w = st.activeWindow;
     if (w == 1 && PaneText(f, 1).isEmpty())
         return false;
@@ -179,11 +182,11 @@ bool Save(TForm1 &f)
     const QString expected = w == 1 ? QStringLiteral(".8xt") : QStringLiteral(".6xt");
     const QString extension = st.documentPath.right(4);
     if (extension != expected &&
-        f.dialogs().question(&f,
+        f.dialogs().question(f.window,
                              QStringLiteral("L'estensione ") + extension +
                                  QStringLiteral(" non corrisponde al tipo di file da salvare") + kCR +
                                  QStringLiteral("Continuo ?"),
-                             false) != TDialogs::Yes)
+                             false) != DialogService::Yes)
         return false;
     return WriteActivePane(f, st.documentPath);
 }
@@ -192,39 +195,39 @@ bool Save(TForm1 &f)
 // the form New uses in the 6-dot window. A Yes whose save did not happen (the
 // save dialog or a question refused, the write failed) ends the command like
 // Cancel: the text the user asked to keep is not thrown away.
-TDialogs::Answer AskChangedText(TForm1 &f, bool twoBlanks)
+DialogService::Answer AskChangedText(DocumentCommands &f, bool twoBlanks)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     const int w = st.activeWindow;
     if (!PaneDocument(f, w)->isModified() || PaneText(f, w).isEmpty())
-        return TDialogs::No;
+        return DialogService::No;
     const QString name = st.documentPath.isEmpty() ? QStringLiteral("senza nome") : st.documentPath;
     const QString text = (twoBlanks ? QStringLiteral("Il testo  ") : QStringLiteral("Il testo ")) + name +
                          QStringLiteral(" è cambiato.") + kCR + QStringLiteral(" Salvare ? ");
-    TDialogs::Answer a = f.dialogs().question(&f, text, true);
-    if (a == TDialogs::Yes && !Save(f))
-        return TDialogs::Cancel;
+    DialogService::Answer a = f.dialogs().question(f.window, text, true);
+    if (a == DialogService::Yes && !Save(f))
+        return DialogService::Cancel;
     return a;
 }
 
 // Load into a pane: empty it, take the file as the document, put the text.
-void LoadInto(TForm1 &f, int window, const QString &path, const std::u16string &text)
+void LoadInto(DocumentCommands &f, int window, const QString &path, const std::u16string &text)
 {
-    TAppState &st = f.state();
+    AppState &st = f.state();
     EmptyPane(f, window);
     st.documentPath = path;
     st.documentName = QFileInfo(path).fileName();
     PutText(f, window, text);
-    f.setWindowTitle(st.documentName + QStringLiteral("  -  ") + st.versionTitle);
+    f.window->setWindowTitle(st.documentName + QStringLiteral("  -  ") + st.versionTitle);
 }
 
 // ------------------------------------------------------------------ printing
 
-// The printer settings of the window: what the page set-up and the print
+// The printer settings of the document commands: what the page set-up and the print
 // dialog chose, kept for the next use.
-class TPrinterSettings : public QObject {
+class PrinterSettings : public QObject {
 public:
-    explicit TPrinterSettings(QObject *parent) : QObject(parent), printer(QPrinter::HighResolution)
+    explicit PrinterSettings(QObject *parent) : QObject(parent), printer(QPrinter::HighResolution)
     {
         setObjectName(QStringLiteral("PrinterSettings"));
         // Paper 297.1 x 210 mm, 25 mm margins, as the page set-up first shows.
@@ -237,11 +240,11 @@ public:
     QPrinter printer;
 };
 
-TPrinterSettings &PrinterSettings(TForm1 &f)
+PrinterSettings &PrinterSettingsOf(DocumentCommands &f)
 {
-    auto *s = f.findChild<TPrinterSettings *>(QStringLiteral("PrinterSettings"), Qt::FindDirectChildrenOnly);
+    auto *s = f.findChild<PrinterSettings *>(QStringLiteral("PrinterSettings"), Qt::FindDirectChildrenOnly);
     if (!s)
-        s = new TPrinterSettings(&f);
+        s = new PrinterSettings(&f);
     return *s;
 }
 
@@ -319,23 +322,23 @@ QString PrintFailure(QPrinter &printer)
 
 // ------------------------------------------------------------------ find and replace
 
-TFindDialog *FindDialog1(TForm1 &f) { return f.findChild<TFindDialog *>(QStringLiteral("FindDialog1")); }
-TReplaceDialog *ReplaceDialog1(TForm1 &f)
+FindDialog *findDialog(DocumentCommands &f) { return f.window->findChild<FindDialog *>(QStringLiteral("findDialog")); }
+ReplaceDialog *replaceDialog(DocumentCommands &f)
 {
-    return f.findChild<TReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
+    return f.window->findChild<ReplaceDialog *>(QStringLiteral("replaceDialog"));
 }
 
 // The pane takes the keyboard focus: its window comes forward, the dialog
 // stays open beside it.
-void FocusPane(TForm1 &f, int window)
+void FocusPane(DocumentCommands &f, int window)
 {
-    f.activateWindow();
+    f.window->activateWindow();
     PaneWidget(f, window)->setFocus();
 }
 
-void ShowBeside(TForm1 &f, QDialog *dialog)
+void ShowBeside(DocumentCommands &f, QDialog *dialog)
 {
-    dialog->move(f.frameGeometry().topLeft() + QPoint(50, 50));
+    dialog->move(f.window->frameGeometry().topLeft() + QPoint(50, 50));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -344,7 +347,7 @@ void ShowBeside(TForm1 &f, QDialog *dialog)
 // Find next in the active pane: from the end of its selection, or from the
 // beginning when nothing is selected. `closingQuote` ends the not-found
 // message with a second quotation mark.
-void FindNext(TForm1 &f, const QString &search, const docs::SearchOptions &options, bool closingQuote)
+void FindNext(DocumentCommands &f, const QString &search, const docs::SearchOptions &options, bool closingQuote)
 {
     const int w = f.state().activeWindow;
     QTextCursor c = PaneCursor(f, w);
@@ -352,7 +355,7 @@ void FindNext(TForm1 &f, const QString &search, const docs::SearchOptions &optio
     auto p = docs::FindInPane(RawText(PaneDocument(f, w)).toStdU16String(), search.toStdU16String(),
                               std::size_t(start), options);
     if (!p) {
-        f.dialogs().message(&f, QStringLiteral("Testo non trovato \"") + search +
+        f.dialogs().message(f.window, QStringLiteral("Testo non trovato \"") + search +
                                     (closingQuote ? QStringLiteral("\"") : QString()));
         return;
     }
@@ -362,24 +365,24 @@ void FindNext(TForm1 &f, const QString &search, const docs::SearchOptions &optio
     SetPaneCursor(f, w, c);
 }
 
-void FindDialog1Find(TForm1 &f)
+void findFromFindDialog(DocumentCommands &f)
 {
-    TFindDialog *d = FindDialog1(f);
+    FindDialog *d = findDialog(f);
     // The direction the dialog offers is not used: every search runs forward.
     FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, false);
 }
 
-void ReplaceDialog1Find(TForm1 &f)
+void findFromReplaceDialog(DocumentCommands &f)
 {
-    TReplaceDialog *d = ReplaceDialog1(f);
+    ReplaceDialog *d = replaceDialog(f);
     FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, f.state().activeWindow == 2);
 }
 
 // Replace and replace all alike: a selection is replaced by the replace text;
 // without one every occurrence is, and the count is reported.
-void ReplaceDialog1Replace(TForm1 &f)
+void replaceFromDialog(DocumentCommands &f)
 {
-    TReplaceDialog *d = ReplaceDialog1(f);
+    ReplaceDialog *d = replaceDialog(f);
     const int w = f.state().activeWindow;
     const QString replacement = d->replaceText();
     QTextCursor c = PaneCursor(f, w);
@@ -410,7 +413,7 @@ void ReplaceDialog1Replace(TForm1 &f)
         SetPaneCursor(f, w, caret);
     }
     const int count = r.count;
-    f.dialogs().message(&f, QStringLiteral("Sostituite n.") + QString::number(count) +
+    f.dialogs().message(f.window, QStringLiteral("Sostituite n.") + QString::number(count) +
                                 QStringLiteral(" ricorrenze"));
 }
 
@@ -418,24 +421,31 @@ void ReplaceDialog1Replace(TForm1 &f)
 
 // ====================================================================== files
 
-TDialogs::Answer TForm1::ChangedTextPrompt() { return AskChangedText(*this, false); }
-
-void TForm1::Nuovo1Click()
+DocumentCommands::DocumentCommands(QWidget *window, UnicodePane *unicodePane, SixDotPane *sixDotPane,
+                                   AppState &state, DialogService &dialogs, DocumentHost &host, QObject *parent)
+    : QObject(parent), window(window), unicodePane(unicodePane), sixDotPane(sixDotPane), st(state),
+      dialogs_(dialogs), host_(host)
 {
-    if (AskChangedText(*this, st.activeWindow == 2) == TDialogs::Cancel)
+}
+
+DialogService::Answer DocumentCommands::askToSaveChanges() { return AskChangedText(*this, false); }
+
+void DocumentCommands::fileNew()
+{
+    if (AskChangedText(*this, st.activeWindow == 2) == DialogService::Cancel)
         return;
     EmptyPane(*this, st.activeWindow);
     SetUnchanged(*this, st.activeWindow);
     st.documentPath.clear();
     st.documentName.clear();
-    setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
+    window->setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
 }
 
-void TForm1::ApriUnicode1Click()
+void DocumentCommands::fileOpen()
 {
-    if (ChangedTextPrompt() == TDialogs::Cancel)
+    if (askToSaveChanges() == DialogService::Cancel)
         return;
-    const QString path = dialogs_.openFileName(this, st.dataDirectory, DocumentFilter(st.activeWindow));
+    const QString path = dialogs_.openFileName(window, st.dataDirectory, DocumentFilter(st.activeWindow));
     if (path.isEmpty())
         return;
     docs::DocumentContent doc;
@@ -453,28 +463,28 @@ void TForm1::ApriUnicode1Click()
         const QString a = QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti") + kCR +
                           QStringLiteral("mentre la finestra attiva è Braille 6 punti") + kCR +
                           QStringLiteral(" Attivo finestra Braille 8 punti ? ");
-        if (dialogs_.question(this, a, true) == TDialogs::Yes) {
-            Unicode1Click();
+        if (dialogs_.question(window, a, true) == DialogService::Yes) {
+            host_.activateUnicodePane();
             if (st.language == 0)
-                Greco1Click();
+                host_.useGreek();
             LoadInto(*this, 1, path, doc.text);
         }
     } else {
         const QString b = QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti") + kCR +
                           QStringLiteral("mentre la finestra attiva è Braille 8 punti") + kCR +
                           QStringLiteral(" Attivo finestra Braille 6 punti ? ");
-        switch (dialogs_.question(this, b, true)) {
-        case TDialogs::Yes:
-            TestoBraille6punti1Click();
+        switch (dialogs_.question(window, b, true)) {
+        case DialogService::Yes:
+            host_.activateSixDotPane();
             LoadInto(*this, 2, path, doc.text);
             break;
-        case TDialogs::No:
-            Italiano1Click();
+        case DialogService::No:
+            host_.useItalian();
             EmptyPane(*this, 1);
             EmptyPane(*this, 2);
             LoadInto(*this, 1, path, doc.text);
             break;
-        case TDialogs::Cancel:
+        case DialogService::Cancel:
             break;
         }
     }
@@ -482,17 +492,17 @@ void TForm1::ApriUnicode1Click()
     SetUnchanged(*this, 2);
 }
 
-bool TForm1::Salva1Click() { return Save(*this); }
+bool DocumentCommands::fileSave() { return Save(*this); }
 
-bool TForm1::Salvacolnome1Click() { return SaveAs(*this); }
+bool DocumentCommands::fileSaveAs() { return SaveAs(*this); }
 
 // ====================================================================== HTML page
 
-void TForm1::Salvacomehtml1click()
+void DocumentCommands::fileSaveAsHtml()
 {
     if (st.activeWindow == 2)
         return;
-    const QString path = dialogs_.saveFileName(this, st.dataDirectory,
+    const QString path = dialogs_.saveFileName(window, st.dataDirectory,
                                                QStringLiteral("Files html (*.htm) (*.html)"),
                                                QStringLiteral("html"));
     if (path.isEmpty())
@@ -501,7 +511,7 @@ void TForm1::Salvacomehtml1click()
     if (!AskOverwrite(*this, path))
         return;
     const std::u16string page =
-        docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(unicodeRows()));
+        docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(PaneRows(unicodePane)));
     docs::FileResult r = docs::WriteHtmlPage(LocalPath(path), page);
     if (!r.ok)
         ReportFileError(*this, r);
@@ -509,37 +519,37 @@ void TForm1::Salvacomehtml1click()
 
 // ====================================================================== printing
 
-void TForm1::Impostapagina1Click()
+void DocumentCommands::filePageSetup()
 {
-    dialogs_.pageSetupDialog(this, PrinterSettings(*this).printer);
+    dialogs_.pageSetupDialog(window, PrinterSettingsOf(*this).printer);
 }
 
-void TForm1::Stampa1Click()
+void DocumentCommands::filePrint()
 {
     int w = 0;
-    if (st.activeWindow == 1 && !RichEdit1->toPlainText().isEmpty())
+    if (st.activeWindow == 1 && !unicodePane->toPlainText().isEmpty())
         w = 1;
-    else if (!RichEdit2->toPlainText().isEmpty())
+    else if (!sixDotPane->toPlainText().isEmpty())
         w = 2;
     if (w == 0)
         return;
     const QString question = QStringLiteral("Confermi stampa ") + st.documentName + kCR +
                              (w == 1 ? QStringLiteral(" da finestra Braille 8 punti?")
                                      : QStringLiteral(" da finestra Braille 6 punti?"));
-    if (dialogs_.question(this, question, false) != TDialogs::Yes)
+    if (dialogs_.question(window, question, false) != DialogService::Yes)
         return;
-    QPrinter &printer = PrinterSettings(*this).printer;
-    if (!dialogs_.printDialog(this, printer))
+    QPrinter &printer = PrinterSettingsOf(*this).printer;
+    if (!dialogs_.printDialog(window, printer))
         return;
     QWidget *pane = PaneWidget(*this, w);
     const QString text = st.documentName + QStringLiteral("\n\n") + PaneText(*this, w);
     if (!PrintText(printer, st.documentName, text, PrintFont(pane), pane->palette().color(QPalette::Text)))
-        dialogs_.message(this, PrintFailure(printer));
+        dialogs_.message(window, PrintFailure(printer));
 }
 
-void TForm1::Stampasufile1Click()
+void DocumentCommands::filePrintBrailleFile()
 {
-    const QString path = dialogs_.saveFileName(this, st.dataDirectory,
+    const QString path = dialogs_.saveFileName(window, st.dataDirectory,
                                                QStringLiteral("Files stampa (*.prt)  (*.prt)"),
                                                QStringLiteral("prt"));
     if (path.isEmpty() || !AskOverwrite(*this, path))
@@ -548,39 +558,39 @@ void TForm1::Stampasufile1Click()
     // number, and nothing is written.
     const auto chars = docs::ParseWholeNumber(st.charsPerLine.toStdU16String());
     if (!chars || *chars < 1) {
-        dialogs_.message(this, QStringLiteral("N. caratteri per riga - valore non valido"));
+        dialogs_.message(window, QStringLiteral("N. caratteri per riga - valore non valido"));
         return;
     }
     const auto lines = docs::ParseWholeNumber(st.linesPerPage.toStdU16String());
     if (!lines) {
-        dialogs_.message(this, QStringLiteral("N. righe per pagina - valore non valido"));
+        dialogs_.message(window, QStringLiteral("N. righe per pagina - valore non valido"));
         return;
     }
     docs::FileResult r = docs::WriteBraillePrintFile(
-        LocalPath(path), docs::BuildBraillePrintLines(ToRows(sixDotRows()), *chars, *lines));
+        LocalPath(path), docs::BuildBraillePrintLines(ToRows(PaneRows(sixDotPane)), *chars, *lines));
     if (!r.ok)
         ReportFileError(*this, r);
 }
 
 // ====================================================================== find and replace
 
-void TForm1::trova1Click()
+void DocumentCommands::editFind()
 {
-    TFindDialog *d = FindDialog1(*this);
+    FindDialog *d = findDialog(*this);
     if (!d) {
-        d = new TFindDialog(this);
-        connect(d, &TFindDialog::findNext, this, [this] { FindDialog1Find(*this); });
+        d = new FindDialog(window);
+        connect(d, &FindDialog::findNext, this, [this] { findFromFindDialog(*this); });
     }
     ShowBeside(*this, d);
 }
 
-void TForm1::Sostituisci1Click()
+void DocumentCommands::editReplace()
 {
-    TReplaceDialog *d = ReplaceDialog1(*this);
+    ReplaceDialog *d = replaceDialog(*this);
     if (!d) {
-        d = new TReplaceDialog(this);
-        connect(d, &TReplaceDialog::findNext, this, [this] { ReplaceDialog1Find(*this); });
-        connect(d, &TReplaceDialog::replace, this, [this] { ReplaceDialog1Replace(*this); });
+        d = new ReplaceDialog(window);
+        connect(d, &ReplaceDialog::findNext, this, [this] { findFromReplaceDialog(*this); });
+        connect(d, &ReplaceDialog::replace, this, [this] { replaceFromDialog(*this); });
     }
     ShowBeside(*this, d);
 }

@@ -34,7 +34,7 @@ void TabOrder(std::initializer_list<QWidget *> widgets)
 
 // ------------------------------------------------------------------ both dialogs
 
-TSearchDialog::TSearchDialog(QWidget *parent, const QString &name, const QString &caption) : QDialog(parent)
+SearchDialog::SearchDialog(QWidget *parent, const QString &name, const QString &caption) : QDialog(parent)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -49,11 +49,11 @@ TSearchDialog::TSearchDialog(QWidget *parent, const QString &name, const QString
     FindNextButton->setDefault(true);
     CancelButton = addButton(QStringLiteral("Annulla"), QStringLiteral("CancelButton"));
 
-    connect(FindNextButton, &QPushButton::clicked, this, &TSearchDialog::findNext);
+    connect(FindNextButton, &QPushButton::clicked, this, &SearchDialog::findNext);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
-QPushButton *TSearchDialog::addButton(const QString &caption, const QString &name)
+QPushButton *SearchDialog::addButton(const QString &caption, const QString &name)
 {
     auto *b = new QPushButton(caption, this);
     b->setObjectName(name);
@@ -61,7 +61,7 @@ QPushButton *TSearchDialog::addButton(const QString &caption, const QString &nam
     return b;
 }
 
-void TSearchDialog::placeSearchField(QGridLayout *grid)
+void SearchDialog::placeSearchField(QGridLayout *grid)
 {
     auto *label = new QLabel(QStringLiteral("&Trova:"), this);
     label->setBuddy(FindEdit);
@@ -69,7 +69,7 @@ void TSearchDialog::placeSearchField(QGridLayout *grid)
     grid->addWidget(FindEdit, 0, 1);
 }
 
-void TSearchDialog::offerWhileSearchText(std::initializer_list<QPushButton *> buttons)
+void SearchDialog::offerWhileSearchText(std::initializer_list<QPushButton *> buttons)
 {
     const QList<QPushButton *> list(buttons);
     auto update = [this, list] {
@@ -81,14 +81,14 @@ void TSearchDialog::offerWhileSearchText(std::initializer_list<QPushButton *> bu
 }
 
 // Pasted Greek may come decomposed; the panes hold composed text.
-QString TSearchDialog::findText() const { return FindEdit->text().normalized(QString::NormalizationForm_C); }
-bool TSearchDialog::matchCase() const { return MatchCaseBox->isChecked(); }
-bool TSearchDialog::wholeWord() const { return WholeWordBox->isChecked(); }
+QString SearchDialog::findText() const { return FindEdit->text().normalized(QString::NormalizationForm_C); }
+bool SearchDialog::matchCase() const { return MatchCaseBox->isChecked(); }
+bool SearchDialog::wholeWord() const { return WholeWordBox->isChecked(); }
 
 // ------------------------------------------------------------------ find
 
-TFindDialog::TFindDialog(QWidget *parent)
-    : TSearchDialog(parent, QStringLiteral("FindDialog1"), QStringLiteral("Trova"))
+FindDialog::FindDialog(QWidget *parent)
+    : SearchDialog(parent, QStringLiteral("findDialog"), QStringLiteral("Trova"))
 {
     auto *direction = new QGroupBox(QStringLiteral("Direzione"), this);
     UpButton = new QRadioButton(QStringLiteral("&Su"), direction);
@@ -114,8 +114,8 @@ TFindDialog::TFindDialog(QWidget *parent)
 
 // ------------------------------------------------------------------ replace
 
-TReplaceDialog::TReplaceDialog(QWidget *parent)
-    : TSearchDialog(parent, QStringLiteral("ReplaceDialog1"), QStringLiteral("Sostituisci"))
+ReplaceDialog::ReplaceDialog(QWidget *parent)
+    : SearchDialog(parent, QStringLiteral("replaceDialog"), QStringLiteral("Sostituisci"))
 {
     ReplaceEdit = new QLineEdit(this);
     ReplaceEdit->setObjectName(QStringLiteral("ReplaceEdit"));
@@ -141,8 +141,8 @@ TReplaceDialog::TReplaceDialog(QWidget *parent)
     offerWhileSearchText({FindNextButton, ReplaceButton, ReplaceAllButton});
     TabOrder({FindEdit, ReplaceEdit, WholeWordBox, MatchCaseBox, FindNextButton, ReplaceButton,
               ReplaceAllButton, CancelButton});
-    connect(ReplaceButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
-    connect(ReplaceAllButton, &QPushButton::clicked, this, &TReplaceDialog::replace);
+    connect(ReplaceButton, &QPushButton::clicked, this, &ReplaceDialog::replace);
+    connect(ReplaceAllButton, &QPushButton::clicked, this, &ReplaceDialog::replace);
 }
 
-QString TReplaceDialog::replaceText() const { return ReplaceEdit->text().normalized(QString::NormalizationForm_C); }
+QString ReplaceDialog::replaceText() const { return ReplaceEdit->text().normalized(QString::NormalizationForm_C); }

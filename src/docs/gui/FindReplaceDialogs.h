@@ -1,5 +1,5 @@
 #pragma once
-// The find dialog FindDialog1 and the replace dialog ReplaceDialog1: windows
+// The find dialog findDialog and the replace dialog replaceDialog: windows
 // that stay open beside the main window; each press of one of their buttons
 // asks the main window for one search or replacement.
 
@@ -14,7 +14,7 @@ class QRadioButton;
 // What both dialogs have: the search field, the two options, find next and
 // cancel. The buttons that search are offered only while the field holds
 // text.
-class TSearchDialog : public QDialog {
+class SearchDialog : public QDialog {
     Q_OBJECT
 public:
     QString findText() const;
@@ -31,7 +31,7 @@ signals:
     void findNext();
 
 protected:
-    TSearchDialog(QWidget *parent, const QString &name, const QString &caption);
+    SearchDialog(QWidget *parent, const QString &name, const QString &caption);
     // A button of the dialog; Enter presses it while it has the focus.
     QPushButton *addButton(const QString &caption, const QString &name);
     // The search field with its label, on row 0 of `grid`.
@@ -40,19 +40,19 @@ protected:
     void offerWhileSearchText(std::initializer_list<QPushButton *> buttons);
 };
 
-class TFindDialog : public TSearchDialog {
+class FindDialog : public SearchDialog {
     Q_OBJECT
 public:
-    explicit TFindDialog(QWidget *parent);
+    explicit FindDialog(QWidget *parent);
 
     QRadioButton *UpButton;     // offered, but every search runs forward
     QRadioButton *DownButton;
 };
 
-class TReplaceDialog : public TSearchDialog {
+class ReplaceDialog : public SearchDialog {
     Q_OBJECT
 public:
-    explicit TReplaceDialog(QWidget *parent);
+    explicit ReplaceDialog(QWidget *parent);
 
     QString replaceText() const;
 

@@ -1,4 +1,4 @@
-#include "GreekVoice.h"
+#include "GreekReader.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,23 +54,23 @@ void fillFontBuffer(char16_t (&buffer)[fontBufferUnits], const QString& name) {
 
 }  // namespace
 
-TForm8::TForm8(const QString& programFolder, QAction* tspeach1, QWidget* parent, MessageFunction message,
+GreekReader::GreekReader(const QString& programFolder, QAction* readAction, QWidget* parent, MessageFunction message,
                const QString& libraryFileName)
     : QWidget(parent),
-      RichEdit1(new QTextEdit(this)),
-      Label1(new QLabel(this)),
+      readingQueue(new QTextEdit(this)),
+      libraryStatus(new QLabel(this)),
       programFolder_(programFolder),
       message_(message ? std::move(message) : defaultMessageFunction()) {
     setObjectName(QStringLiteral("greekVoiceWindow"));
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    Label1->setObjectName(QStringLiteral("Label1"));
+    readingQueue->setObjectName(QStringLiteral("readingQueue"));
+    libraryStatus->setObjectName(QStringLiteral("libraryStatus"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(RichEdit1);
-    layout->addWidget(Label1);
+    layout->addWidget(readingQueue);
+    layout->addWidget(libraryStatus);
     hide();
 
-    RichEdit1->clear();
-    Label1->setText(QStringLiteral("no ok"));
+    readingQueue->clear();
+    libraryStatus->setText(QStringLiteral("no ok"));
 
     // The library is looked for in the program's own folder only: loading
     // from the current folder would run whatever file stands there.
@@ -85,7 +85,7 @@ TForm8::TForm8(const QString& programFolder, QAction* tspeach1, QWidget* parent,
             Unicode2Vox = reinterpret_cast<Unicode2VoxFunc>(dlsym(library_, "Unicode2Vox"));
             if (GetVer && VoxConfig && Unicode2Vox) {
                 GetVer();
-                Label1->setText(QStringLiteral("ok"));
+                libraryStatus->setText(QStringLiteral("ok"));
             } else {
                 GetVer = nullptr;
                 VoxConfig = nullptr;
@@ -93,9 +93,9 @@ TForm8::TForm8(const QString& programFolder, QAction* tspeach1, QWidget* parent,
             }
         }
     }
-    if (!isReady() && tspeach1) tspeach1->setEnabled(false);
+    if (!isReady() && readAction) readAction->setEnabled(false);
 
-    connect(RichEdit1, &QTextEdit::textChanged, this, &TForm8::RichEdit1Change);
+    connect(readingQueue, &QTextEdit::textChanged, this, &GreekReader::readPassage);
     stopperId_ = SoundStop::add([this] { stopReading(); });
     // Closing the program's last window silences it, even mid-reading.
     connect(qGuiApp, &QGuiApplication::lastWindowClosed, this, [] { stopAllSound(); });
@@ -103,23 +103,23 @@ TForm8::TForm8(const QString& programFolder, QAction* tspeach1, QWidget* parent,
 
 // The library stays loaded until the program ends: sounds may still refer
 // to it and unloading buys nothing.
-TForm8::~TForm8() {
+GreekReader::~GreekReader() {
     SoundStop::remove(stopperId_);
     player_.reset();
     SoundStatus::forget(this);
 }
 
-void TForm8::stopReading() {
+void GreekReader::stopReading() {
     if (!isReading()) return;
     stopRequested_ = true;
     if (player_) player_->stop();
 }
 
-void TForm8::TSpeach1Click(QTextEdit* unicodePane) {
-    if (Label1->text().contains(QLatin1String("no"))) return;
-    if (!RichEdit1->document()->isEmpty()) {
+void GreekReader::readGreek(QTextEdit* unicodePane) {
+    if (libraryStatus->text().contains(QLatin1String("no"))) return;
+    if (!readingQueue->document()->isEmpty()) {
         if (player_) player_->stop();  // the sound playing now is cut at once
-        RichEdit1->setPlainText(QStringLiteral(" "));
+        readingQueue->setPlainText(QStringLiteral(" "));
         if (unicodePane) {
             QTextCursor c = unicodePane->textCursor();
             c.clearSelection();
@@ -136,8 +136,8 @@ void TForm8::TSpeach1Click(QTextEdit* unicodePane) {
     // through the clipboard); the one change starts the reading.
     const QTextDocumentFragment fragment = selection.selection();
     // Characters without a font of their own keep the pane's font.
-    RichEdit1->document()->setDefaultFont(unicodePane->document()->defaultFont());
-    QTextCursor target(RichEdit1->document());
+    readingQueue->document()->setDefaultFont(unicodePane->document()->defaultFont());
+    QTextCursor target(readingQueue->document());
     target.insertFragment(fragment);
     // Back from the reading (or from a stop given during it).
     QTextCursor c = unicodePane->textCursor();
@@ -145,11 +145,11 @@ void TForm8::TSpeach1Click(QTextEdit* unicodePane) {
     unicodePane->setTextCursor(c);
 }
 
-void TForm8::RichEdit1Change() {
-    QTextDocument* document = RichEdit1->document();
+void GreekReader::readPassage() {
+    QTextDocument* document = readingQueue->document();
     if (document->isEmpty()) return;
     if (!VoxConfig || !Unicode2Vox) {
-        RichEdit1->clear();
+        readingQueue->clear();
         return;
     }
     QCoreApplication::processEvents();
@@ -158,7 +158,7 @@ void TForm8::RichEdit1Change() {
     std::fill(soundBuffer_.begin(), soundBuffer_.end(), 0);
 
     // Length in 16-bit units with every line break counted as CR LF.
-    const QString plain = RichEdit1->toPlainText();
+    const QString plain = readingQueue->toPlainText();
     const int n = static_cast<int>(plain.size() + plain.count(QLatin1Char('\n')));
 
     const std::string folder =
@@ -174,7 +174,7 @@ void TForm8::RichEdit1Change() {
 
     if (isTrue(VoxConfig(0, 0, path, pathBufferSize - 1))) {
         for (int i = 0; i < n; ++i) {
-            document = RichEdit1->document();
+            document = readingQueue->document();
             QTextCursor c(document);
             const int end = document->characterCount() - 1;  // past the last character
             if (i >= end) continue;
@@ -200,13 +200,13 @@ void TForm8::RichEdit1Change() {
                                soundBuffer_.data(), soundBufferUnits - 1)))
             playSoundBuffer();
     }
-    RichEdit1->clear();
+    readingQueue->clear();
     stopRequested_ = false;
 }
 
 // The sound plays on the player's thread; keys and commands are handled
 // meanwhile, and one that stops the reading cuts the sound at once.
-void TForm8::playSoundBuffer() {
+void GreekReader::playSoundBuffer() {
     if (!output_) output_ = makeSystemAudioOutput("Punctilla voce greca");
     if (!player_) {
         player_ = std::make_unique<SoundPlayer>(output_);

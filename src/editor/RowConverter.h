@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class TRowConverter {
+class RowConverter {
 public:
     enum class Kind { ToSixDot, ToUnicode, ItalianCopy };
 
@@ -21,22 +21,22 @@ public:
     void forget() { valid_ = false; }
 
 private:
-    struct TCarry {
+    struct Carry {
         SixDotState sixDot;
         UnicodeState unicode;
-        bool operator==(const TCarry &o) const
+        bool operator==(const Carry &o) const
         {
             return sixDot.inLatinPassage == o.sixDot.inLatinPassage
                    && unicode.inLatinPassage == o.unicode.inLatinPassage && unicode.previous == o.unicode.previous;
         }
     };
-    QString convertRow(const CharacterTables &tables, Kind kind, const QStringList &rows, int j, TCarry &carry);
+    QString convertRow(const CharacterTables &tables, Kind kind, const QStringList &rows, int j, Carry &carry);
 
     bool valid_ = false;
     Kind kind_ = Kind::ToSixDot;
     const CharacterTables *tables_ = nullptr;
     QStringList in_;                 // rows last converted
     QStringList out_;                // their results
-    std::vector<TCarry> before_;     // state carried into each row
-    TCarry end_;                     // state after the last row
+    std::vector<Carry> before_;     // state carried into each row
+    Carry end_;                     // state after the last row
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The two text panes of the main window. RichEdit1 (the Unicode pane) keeps
-// character formatting; RichEdit2 (the 6-dot pane) holds plain text. Text
+// The two text panes of the main window. unicodePane (the Unicode pane) keeps
+// character formatting; sixDotPane (the 6-dot pane) holds plain text. Text
 // pasted into either pane is normalised to NFC first: decomposed accents would
 // each open a Latin passage in the conversion.
 
@@ -8,10 +8,10 @@
 #include <QStringList>
 #include <QTextEdit>
 
-class TUnicodePane : public QTextEdit {
+class UnicodePane : public QTextEdit {
     Q_OBJECT
 public:
-    explicit TUnicodePane(QWidget *parent = nullptr);
+    explicit UnicodePane(QWidget *parent = nullptr);
     // Raised whenever character formats may have changed without a change of
     // the text (formats change how the rows wrap).
     int formatEpoch = 0;
@@ -19,10 +19,10 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 };
 
-class TSixDotPane : public QPlainTextEdit {
+class SixDotPane : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit TSixDotPane(QWidget *parent = nullptr);
+    explicit SixDotPane(QWidget *parent = nullptr);
 protected:
     void insertFromMimeData(const QMimeData *source) override;
 };

@@ -1,4 +1,4 @@
-#include "app/Panes.h"
+#include "editor/Panes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
@@ -15,14 +15,14 @@ void trackChanges(QTextDocument *doc);
 
 static QString nfc(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
 
-TUnicodePane::TUnicodePane(QWidget *parent) : QTextEdit(parent)
+UnicodePane::UnicodePane(QWidget *parent) : QTextEdit(parent)
 {
-    setObjectName(QStringLiteral("RichEdit1"));
+    setObjectName(QStringLiteral("unicodePane"));
     setAcceptRichText(true);
     trackChanges(document());
 }
 
-void TUnicodePane::insertFromMimeData(const QMimeData *source)
+void UnicodePane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly() || !source)
         return;
@@ -55,13 +55,13 @@ void TUnicodePane::insertFromMimeData(const QMimeData *source)
     }
 }
 
-TSixDotPane::TSixDotPane(QWidget *parent) : QPlainTextEdit(parent)
+SixDotPane::SixDotPane(QWidget *parent) : QPlainTextEdit(parent)
 {
-    setObjectName(QStringLiteral("RichEdit2"));
+    setObjectName(QStringLiteral("sixDotPane"));
     trackChanges(document());
 }
 
-void TSixDotPane::insertFromMimeData(const QMimeData *source)
+void SixDotPane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly() || !source || !source->hasText())
         return;
@@ -72,13 +72,13 @@ void TSixDotPane::insertFromMimeData(const QMimeData *source)
 namespace {
 
 // Rows of one paragraph, kept with it.
-struct TBlockRows : QTextBlockUserData {
+struct BlockRows : QTextBlockUserData {
     bool valid = false;  // cleared by every change of the paragraph (text or formats)
     quint64 key = 0;
     QStringList rows;
 };
 
-int epochOf(QTextEdit *pane) { return static_cast<TUnicodePane *>(pane)->formatEpoch; }
+int epochOf(QTextEdit *pane) { return static_cast<UnicodePane *>(pane)->formatEpoch; }
 int epochOf(QPlainTextEdit *) { return 0; }
 
 template <class Pane>
@@ -151,7 +151,7 @@ QStringList rowsOf(Pane *pane)
     rows.reserve(doc->blockCount());
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const bool last = !b.next().isValid();
-        auto *cache = static_cast<TBlockRows *>(b.userData());
+        auto *cache = static_cast<BlockRows *>(b.userData());
         if (cache && cache->valid && cache->key == key) {
             if (last && cache->rows.size() == 1 && cache->rows.first().isEmpty())
                 break;  // the empty paragraph after a final line break
@@ -164,7 +164,7 @@ QStringList rowsOf(Pane *pane)
         else
             rowsAtWidth(doc, b, hiddenWidth, blockRows);
         if (!cache) {
-            cache = new TBlockRows;
+            cache = new BlockRows;
             QTextBlock(b).setUserData(cache);
         }
         cache->valid = true;
@@ -185,7 +185,7 @@ void trackChanges(QTextDocument *doc)
         QTextBlock b = doc->findBlock(position);
         const QTextBlock end = doc->findBlock(position + added);
         for (; b.isValid(); b = b.next()) {
-            if (auto *cache = static_cast<TBlockRows *>(b.userData()))
+            if (auto *cache = static_cast<BlockRows *>(b.userData()))
                 cache->valid = false;
             if (b == end)
                 break;

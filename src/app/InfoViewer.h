@@ -1,5 +1,5 @@
 #pragma once
-// TForm5: the information viewer, showing ifv.ver from the program folder.
+// InfoViewer: the information viewer, showing ifv.ver from the program folder.
 
 #include <QDialog>
 #include <functional>
@@ -8,18 +8,18 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TForm5 : public QDialog {
+class InfoViewer : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *mainWindow);
+    explicit InfoViewer(QWidget *mainWindow);
 
-    QPlainTextEdit *Memo1;
-    QPushButton *Button1;
-    QLineEdit *Edit1;  // hidden: folder of the file to show
+    QPlainTextEdit *infoText;
+    QPushButton *okButton;
+    QLineEdit *folderEdit;  // hidden: folder of the file to show
 
-    void FormActivate();
-    void Button1Click();
-    void FormClose();
+    void loadInformation();
+    void closeViewer();
+    void notifyClosed();
     // Run when the viewer closes (the main window puts the focus back).
     std::function<void()> onClosed;
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the rest of the program uses to speak: the hidden speech window
-// TForm3 with SpeakText and the "Sincronizza voce" command, the engine
+// SpeechWindow with speak and the "Sincronizza voce" command, the engine
 // interface behind it, and the recording engine for tests.
 
 #include <QAction>
@@ -16,8 +16,6 @@
 
 #include "EciEngine.h"
 #include "SpeechText.h"
-
-struct TAppState;
 
 // Shows a failure message to the user (a message box by default). Tests
 // replace it to collect the texts.
@@ -63,23 +61,24 @@ private:
 };
 
 // The hidden speech window: owns the engine instance and speaks.
-class TForm3 : public QWidget {
+class SpeechWindow : public QWidget {
     Q_OBJECT
 public:
     // rateText gives the speech rate as decimal text at every call; when it
-    // is empty, the rate is appState.speechRate. message shows failures.
-    TForm3(TAppState& appState, IEciEngine& engine, QWidget* parent = nullptr,
+    // is empty, the rate is speechRate (the setting, read at every call).
+    // message shows failures.
+    SpeechWindow(const int& speechRate, IEciEngine& engine, QWidget* parent = nullptr,
            MessageFunction message = {}, std::function<QString()> rateText = {});
 
     // The one way the program speaks. A text beginning with "&" is an
     // announcement: cut to 30 characters and waited for.
-    void SpeakText(const QString& text);
+    void speak(const QString& text);
 
     // "Sincronizza voce": flips synchronous speech and the caption of the
-    // menu item given to setSincronizzaAction.
-    void Sincronizza1Click();
+    // menu item given to setSynchronizeAction.
+    void synchronizeSpeech();
     bool speechSynchronous() const { return speechSynchronous_; }
-    void setSincronizzaAction(QAction* sincronizza1);
+    void setSynchronizeAction(QAction* synchronizeAction);
 
     // Replaces the source of the rate text (the main window's hidden field).
     void setRateText(std::function<QString()> rateText) { rateText_ = std::move(rateText); }
@@ -90,11 +89,11 @@ signals:
     void synchronousChanged(bool synchronous);
 
 private:
-    TAppState& appState_;
+    const int& speechRate_;
     IEciEngine& engine_;
     MessageFunction message_;
     std::function<QString()> rateText_;
     ECIHand eciHandle_ = nullptr;
     bool speechSynchronous_ = false;
-    QAction* sincronizza1_ = nullptr;
+    QAction* synchronizeAction_ = nullptr;
 };

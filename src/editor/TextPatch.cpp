@@ -1,10 +1,10 @@
-#include "app/TextPatch.h"
+#include "editor/TextPatch.h"
 
 #include <QObject>
 #include <QTextCursor>
 #include <QTextDocument>
 
-TTextPatch DiffTexts(QStringView from, QStringView to)
+TextPatch DiffTexts(QStringView from, QStringView to)
 {
     const qsizetype limit = std::min(from.size(), to.size());
     qsizetype prefix = 0;
@@ -18,7 +18,7 @@ TTextPatch DiffTexts(QStringView from, QStringView to)
         --prefix;
     if (suffix > 0 && from.size() - suffix > prefix && from[from.size() - suffix].isLowSurrogate())
         --suffix;
-    TTextPatch p;
+    TextPatch p;
     p.start = prefix;
     p.removed = from.size() - prefix - suffix;
     p.inserted = to.mid(prefix, to.size() - prefix - suffix).toString();
@@ -32,10 +32,10 @@ QString DocumentText(const QTextDocument *doc)
     return text;
 }
 
-static TTextPatch applyPatch(QTextDocument *doc, const QString &current, const QString &text,
+static TextPatch applyPatch(QTextDocument *doc, const QString &current, const QString &text,
                              const QTextCharFormat *format)
 {
-    const TTextPatch p = DiffTexts(current, text);
+    const TextPatch p = DiffTexts(current, text);
     if (p.isEmpty())
         return p;
     QTextCursor c(doc);
@@ -50,12 +50,12 @@ static TTextPatch applyPatch(QTextDocument *doc, const QString &current, const Q
     return p;
 }
 
-TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
+TextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
 {
     return applyPatch(doc, DocumentText(doc), text, format);
 }
 
-TTextPatch TPatchedText::patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
+TextPatch PatchedText::patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
 {
     if (doc != doc_) {
         doc_ = doc;
@@ -67,7 +67,7 @@ TTextPatch TPatchedText::patch(QTextDocument *doc, const QString &text, const QT
         });
     }
     patching_ = true;
-    const TTextPatch p = applyPatch(doc, known_ ? text_ : DocumentText(doc), text, format);
+    const TextPatch p = applyPatch(doc, known_ ? text_ : DocumentText(doc), text, format);
     patching_ = false;
     text_ = text;
     known_ = true;

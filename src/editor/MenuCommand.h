@@ -15,22 +15,22 @@ class QMenu;
 // How a key reaches a menu item: by key and modifiers (Ctrl, Alt, Shift), or
 // by the character the key produces (the mark keys, which are defined on the
 // Italian layout and must work the same on every layout).
-struct TShortcut {
+struct MenuShortcut {
     enum class Kind { None, Key, Char };
     Kind kind = Kind::None;
     QKeyCombination key;     // Kind::Key
     QChar character;         // Kind::Char
     QString label;           // what the menu shows, e.g. "Ctrl+N", "Maiusc+8"
 
-    static TShortcut none() { return {}; }
-    static TShortcut byKey(QKeyCombination k, QString label);
-    static TShortcut byChar(QChar c, QString label);
+    static MenuShortcut none() { return {}; }
+    static MenuShortcut byKey(QKeyCombination k, QString label);
+    static MenuShortcut byChar(QChar c, QString label);
 };
 
-class TMenuItem : public QAction {
+class MenuCommand : public QAction {
     Q_OBJECT
 public:
-    TMenuItem(QString name, QString caption, TShortcut shortcut, QObject *parent);
+    MenuCommand(QString name, QString caption, MenuShortcut shortcut, QObject *parent);
 
     const QString &name() const { return name_; }
 
@@ -39,15 +39,15 @@ public:
     bool isVisible() const { return visible_; }
     void setVisible(bool on);
 
-    const TShortcut &menuShortcut() const { return shortcut_; }
+    const MenuShortcut &menuShortcut() const { return shortcut_; }
 
     // Click handler: run when the item is chosen in the menu or reached by a
     // shortcut (for a menu: before any of its items is reached by a shortcut).
     std::function<void()> onClick;
 
     // Sub-items, in menu order (empty for a plain command).
-    std::vector<TMenuItem *> items;
-    TMenuItem *parentItem = nullptr;
+    std::vector<MenuCommand *> items;
+    MenuCommand *parentItem = nullptr;
     QMenu *subMenu = nullptr;
 
     void click() { if (onClick) onClick(); }
@@ -55,6 +55,6 @@ public:
 private:
     void apply();
     QString name_;
-    TShortcut shortcut_;
+    MenuShortcut shortcut_;
     bool enabled_ = true, visible_ = true;
 };

@@ -1,11 +1,13 @@
 // The main window's start-up sequence, first paint, activation, close, the
 // settings file and the information surfaces.
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 
-#include "app/InfoForm.h"
+#include "input/Typist.h"
+
+#include "app/InfoViewer.h"
 #include "app/SettingsFile.h"
-#include "app/SettingsForm.h"
+#include "app/SettingsDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,15 +29,15 @@
 
 namespace {
 
-class TMessageBoxTableMessages : public ITableMessages {
+class MessageBoxTableMessages : public ITableMessages {
 public:
-    TMessageBoxTableMessages(TDialogs &dialogs, QWidget *parent) : dialogs_(dialogs), parent_(parent) {}
+    MessageBoxTableMessages(DialogService &dialogs, QWidget *parent) : dialogs_(dialogs), parent_(parent) {}
     void Report(const std::u16string &message) override
     {
         dialogs_.message(parent_, QString::fromStdU16String(message));
     }
 private:
-    TDialogs &dialogs_;
+    DialogService &dialogs_;
     QWidget *parent_;
 };
 
@@ -52,117 +54,117 @@ QString firstLineOf(const QString &path)
 
 }  // namespace
 
-void TForm1::setLanguageMenuGreek(const QString &linguaCaption)
+void MainWindow::setLanguageMenuGreek(const QString &linguaCaption)
 {
     st.language = 1;
-    Lingua1->setText(linguaCaption);
-    Greco1->setEnabled(false);
-    Italiano1->setEnabled(true);
-    Showcar->setEnabled(true);
-    Dattilobraille2->setEnabled(true);
-    Accentiediacritici1->setVisible(true);
+    languageMenu->setText(linguaCaption);
+    greekAction->setEnabled(false);
+    italianAction->setEnabled(true);
+    characterListMenu->setEnabled(true);
+    eightDotChordsAction->setEnabled(true);
+    marksMenu->setVisible(true);
 }
 
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
     // 1. Attributes of new text in the Unicode pane.
     QTextCharFormat start;
-    start.setFontFamilies({RichEdit1->font().family()});
-    RichEdit1->mergeCurrentCharFormat(start);
+    start.setFontFamilies({unicodePane->font().family()});
+    unicodePane->mergeCurrentCharFormat(start);
 
     // 2. State.
     st.language = 1;
-    st.keyboardMode = 0;
+    typist_->typingState.keyboardMode = 0;
     st.unicodeCaret = 0;
     st.sixDotCaret = 0;
     st.italianPassageOpen = false;
     st.fontChanging = false;
     st.firstPaintDone = false;
     st.alignOnCommand = false;
-    st.insertCharMode = false;
+    typist_->typingState.insertCharMode = false;
     st.documentName.clear();
     st.documentPath.clear();
 
     // 3. Menu.
-    Italiano1->setEnabled(true);
-    Greco1->setEnabled(false);
-    Contestuale1->setEnabled(false);
-    Acomando1->setEnabled(true);
-    Attiva1->setEnabled(false);
-    Lingua1->setText(QStringLiteral("Lingua: Greco"));
-    Qwerty1->setEnabled(false);
-    Showcar->setEnabled(true);
+    italianAction->setEnabled(true);
+    greekAction->setEnabled(false);
+    alignAsYouTypeAction->setEnabled(false);
+    alignOnCommandAction->setEnabled(true);
+    speechOffAction->setEnabled(false);
+    languageMenu->setText(QStringLiteral("Lingua: Greco"));
+    qwertyAction->setEnabled(false);
+    characterListMenu->setEnabled(true);
 
     // 4. Program folder.
     st.programFolder = places_.programFolder;
 
     // 5. Tables.
-    TMessageBoxTableMessages messages(dialogs_, this);
+    MessageBoxTableMessages messages(dialogs_, this);
     tablesOk_ = LoadCharacterTables(QDir(st.programFolder).filesystemAbsolutePath(), tables_, messages);
     if (!tablesOk_)
         return;
 
     // 6. Settings.
-    ReadSettings();
+    readSettings();
 
     // 7. Chord timer.
-    Timer1->setInterval(st.timerInterval);
+    typist_->chordTimer->setInterval(st.timerInterval);
 
     // 8. Active window.
     if (st.activeWindow == 2) {
-        Lingua1->setVisible(false);
-        RichEdit1->setReadOnly(true);
-        RichEdit2->setReadOnly(false);
-        AttivaBraille6punti2->setEnabled(false);
-        attiva2->setText(QStringLiteral("Testo attivo: Braille 6 punti"));
-        Accentiediacritici1->setVisible(false);
-        Showcar->setEnabled(false);
+        languageMenu->setVisible(false);
+        unicodePane->setReadOnly(true);
+        sixDotPane->setReadOnly(false);
+        activateSixDotAction->setEnabled(false);
+        activePaneMenu->setText(QStringLiteral("Testo attivo: Braille 6 punti"));
+        marksMenu->setVisible(false);
+        characterListMenu->setEnabled(false);
     } else {
-        RichEdit2->setReadOnly(true);
-        Unicode2->setEnabled(false);
-        attiva2->setText(QStringLiteral("Testo attivo: Braille 8 punti"));
+        sixDotPane->setReadOnly(true);
+        activateUnicodeAction->setEnabled(false);
+        activePaneMenu->setText(QStringLiteral("Testo attivo: Braille 8 punti"));
     }
     if (st.viewMode == QLatin1String("2")) {
-        RichEdit1->show();
-        RichEdit2->show();
+        unicodePane->show();
+        sixDotPane->show();
     } else {
-        RichEdit1->setVisible(st.activeWindow != 2);
-        RichEdit2->setVisible(st.activeWindow == 2);
+        unicodePane->setVisible(st.activeWindow != 2);
+        sixDotPane->setVisible(st.activeWindow == 2);
     }
-    FormResize();
+    layoutPanes();
 
     // 9. Version line and caption.
     st.versionTitle = VersionTitle(firstLineOf(st.programFolder + QStringLiteral("ifv.ver")));
     setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
 
     // 10. About panel for two seconds.
-    Panel1->move(width() / 2 - Panel1->width() / 2, height() / 2 - Panel1->height() / 2 - 20);
-    Label5->setText(st.versionTitle);
-    Panel1->show();
-    Panel1->raise();
-    Timer3->start(2000);
+    aboutPanel->move(width() / 2 - aboutPanel->width() / 2, height() / 2 - aboutPanel->height() / 2 - 20);
+    aboutTitle->setText(st.versionTitle);
+    aboutPanel->show();
+    aboutPanel->raise();
+    aboutTimer->start(2000);
 }
 
-void TForm1::FormPaint()
+void MainWindow::firstPaint()
 {
     if (st.firstPaintDone)
         return;
     if (st.activeWindow == 1)
-        RichEdit1->setFocus();
+        unicodePane->setFocus();
     else
-        RichEdit2->setFocus();
+        sixDotPane->setFocus();
     // The 6-dot pane has just been given the focus exactly when it is active.
-    Stampasufile1->setEnabled(st.activeWindow != 1);
+    printBrailleFileAction->setEnabled(st.activeWindow != 1);
     st.firstPaintDone = true;
 }
 
-void TForm1::FormActivate()
+void MainWindow::restoreFocus()
 {
-    if (RichEdit1->isVisible())
-        RichEdit1->setFocus();
+    if (unicodePane->isVisible())
+        unicodePane->setFocus();
 }
 
-void TForm1::FormCloseQuery(bool &canClose)
+void MainWindow::queryClose(bool &canClose)
 {
     const QString name = st.documentPath.isEmpty() ? QStringLiteral("senza nome") : st.documentPath;
     bool cancelled = false;
@@ -171,31 +173,31 @@ void TForm1::FormCloseQuery(bool &canClose)
         if (!doc->isModified() || doc->isEmpty())
             return;
         switch (dialogs_.question(this, question, true)) {
-        case TDialogs::Yes:
+        case DialogService::Yes:
             // A save that did not happen (dialog cancelled, write failed)
             // keeps the window open: closing would lose the text.
-            if (!Salva1Click())
+            if (!documents_->fileSave())
                 unsaved = true;
             break;
-        case TDialogs::Cancel: cancelled = true; break;
-        case TDialogs::No: break;
+        case DialogService::Cancel: cancelled = true; break;
+        case DialogService::No: break;
         }
     };
-    ask(RichEdit1->document(), QStringLiteral("Il testo Braille 8 punti di ") + name
+    ask(unicodePane->document(), QStringLiteral("Il testo Braille 8 punti di ") + name
                                    + QStringLiteral(" \u00e8 cambiato.\r Salvare ? "));
-    ask(RichEdit2->document(), QStringLiteral("Il testo Braille di ") + name
+    ask(sixDotPane->document(), QStringLiteral("Il testo Braille di ") + name
                                    + QStringLiteral(" \u00e8 cambiato.\r Salvare ? "));
     canClose = !cancelled && !unsaved;
 }
 
-void TForm1::FormClose()
+void MainWindow::finishClose()
 {
-    SaveSettings();
+    saveSettings();
 }
 
 // ---------------------------------------------------------------- settings
 
-QString TForm1::settingsFilePath() const
+QString MainWindow::settingsFilePath() const
 {
     const QString inProgram = places_.programFolder + QStringLiteral("punctilla.ini");
     if (QFileInfo::exists(inProgram) || places_.programFolderWritable)
@@ -203,18 +205,18 @@ QString TForm1::settingsFilePath() const
     return places_.userConfigFolder + QStringLiteral("punctilla.ini");
 }
 
-void TForm1::ReadSettings()
+void MainWindow::readSettings()
 {
     const QString path = settingsFilePath();
     // Values a file lacks take the no-file defaults.
-    TSettings s;
+    Settings s;
     s.dataDirectory = st.programFolder;
     s.timerInterval = 150;
     s.speechRate = 50;
-    s.unicodeFontName = RichEdit1->font().family();
-    s.unicodeFontSize = QString::number(RichEdit1->font().pointSize());
-    s.sixDotFontName = RichEdit2->font().family();
-    s.sixDotFontSize = QString::number(RichEdit2->font().pointSize());
+    s.unicodeFontName = unicodePane->font().family();
+    s.unicodeFontSize = QString::number(unicodePane->font().pointSize());
+    s.sixDotFontName = sixDotPane->font().family();
+    s.sixDotFontSize = QString::number(sixDotPane->font().pointSize());
     s.viewMode = QStringLiteral("1");
     s.activeWindow = 1;
     s.charsPerLine.clear();
@@ -238,7 +240,7 @@ void TForm1::ReadSettings()
     st.linesPerPage = s.linesPerPage;
 
     if (!exists) {
-        SaveSettings();
+        saveSettings();
         return;
     }
     // Fonts at once.
@@ -251,10 +253,10 @@ void TForm1::ReadSettings()
             f.setPointSize(points);
         pane->setFont(f);
     };
-    applyFont(RichEdit1, st.unicodeFontName, st.unicodeFontSize);
-    RichEdit1->document()->setDefaultFont(RichEdit1->font());
-    RichEdit3Format.setFontPointSize(RichEdit1->font().pointSize());
-    applyFont(RichEdit2, st.sixDotFontName, st.sixDotFontSize);
+    applyFont(unicodePane, st.unicodeFontName, st.unicodeFontSize);
+    unicodePane->document()->setDefaultFont(unicodePane->font());
+    typist_->insertionFormat.setFontPointSize(unicodePane->font().pointSize());
+    applyFont(sixDotPane, st.sixDotFontName, st.sixDotFontSize);
     if (s.languageRead)
         setLanguageMenuGreek(QStringLiteral("Lingua : Greco"));
     if (s.placeRead) {
@@ -263,13 +265,13 @@ void TForm1::ReadSettings()
     }
 }
 
-bool TForm1::SaveSettings()
+bool MainWindow::saveSettings()
 {
-    st.unicodeFontName = RichEdit1->font().family();
-    st.unicodeFontSize = QString::number(RichEdit1->font().pointSize());
-    st.sixDotFontName = RichEdit2->font().family();
-    st.sixDotFontSize = QString::number(RichEdit2->font().pointSize());
-    TSettings s;
+    st.unicodeFontName = unicodePane->font().family();
+    st.unicodeFontSize = QString::number(unicodePane->font().pointSize());
+    st.sixDotFontName = sixDotPane->font().family();
+    st.sixDotFontSize = QString::number(sixDotPane->font().pointSize());
+    Settings s;
     s.dataDirectory = st.dataDirectory;
     s.timerInterval = st.timerInterval;
     s.speechRate = st.speechRate;
@@ -298,7 +300,7 @@ bool TForm1::SaveSettings()
     return false;
 }
 
-void TForm1::reportSettingsWriteFailure(const QString &path)
+void MainWindow::reportSettingsWriteFailure(const QString &path)
 {
     // Reported once; neither the start nor the close stops for it.
     if (settingsFailureReported_)
@@ -307,17 +309,17 @@ void TForm1::reportSettingsWriteFailure(const QString &path)
     dialogs_.message(this, QStringLiteral("Impossibile scrivere il file delle impostazioni ") + path);
 }
 
-void TForm1::Opzioni1Click()
+void MainWindow::editSettings()
 {
     if (!settingsDialog_)
         return;
     settingsDialog_->move(pos() + QPoint(100, 100));
     const bool accepted = dialogs_.exec(settingsDialog_) == QDialog::Accepted;
     // The main window is active again once the dialog has closed.
-    FormActivate();
+    restoreFocus();
     if (!accepted)
         return;
-    st.dataDirectory = settingsDialog_->Edit1->text();
+    st.dataDirectory = settingsDialog_->folderEdit->text();
     bool ok = false;
     const int timer = settingsDialog_->timerEdit->text().toInt(&ok);
     if (ok)
@@ -325,14 +327,14 @@ void TForm1::Opzioni1Click()
     const int rate = settingsDialog_->rateEdit->text().toInt(&ok);
     if (ok)
         st.speechRate = rate;
-    Timer1->setInterval(st.timerInterval);
+    typist_->chordTimer->setInterval(st.timerInterval);
     st.charsPerLine = settingsDialog_->charsEdit->text();
     st.linesPerPage = settingsDialog_->linesEdit->text();
 }
 
 // ---------------------------------------------------------------- information
 
-void TForm1::aiuto1Click()
+void MainWindow::showHelp()
 {
     const QString path = st.programFolder + QStringLiteral("ifv.ver");
     if (!QFileInfo::exists(path)) {
@@ -342,33 +344,33 @@ void TForm1::aiuto1Click()
     if (!infoWindow_)
         return;
     infoWindow_->move(pos() + QPoint(100, 100));
-    infoWindow_->Edit1->setText(st.programFolder);
+    infoWindow_->folderEdit->setText(st.programFolder);
     dialogs_.exec(infoWindow_);
-    FormActivate();
+    restoreFocus();
 }
 
-void TForm1::Informazioni1Click()
+void MainWindow::showAbout()
 {
-    Panel1->move(width() / 2 - Panel1->width() / 2, height() / 2 - Panel1->height() / 2 - 20);
-    Label5->setText(st.versionTitle);
-    Panel1->show();
-    Panel1->raise();
-    Button2->setFocus();
+    aboutPanel->move(width() / 2 - aboutPanel->width() / 2, height() / 2 - aboutPanel->height() / 2 - 20);
+    aboutTitle->setText(st.versionTitle);
+    aboutPanel->show();
+    aboutPanel->raise();
+    aboutOkButton->setFocus();
 }
 
-void TForm1::Button2Click()
+void MainWindow::closeAbout()
 {
-    Panel1->hide();
+    aboutPanel->hide();
     if (st.activeWindow == 1)
-        RichEdit1->setFocus();
+        unicodePane->setFocus();
     else if (st.activeWindow == 2)
-        RichEdit2->setFocus();
+        sixDotPane->setFocus();
 }
 
-void TForm1::Timer3Timer()
+void MainWindow::aboutTimeout()
 {
-    Button2Click();
-    Timer3->stop();
+    closeAbout();
+    aboutTimer->stop();
 }
 
 // The address of an Internet shortcut file: the URL= line of its
@@ -392,7 +394,7 @@ static QString internetShortcutUrl(const QString &path)
     return {};
 }
 
-void TForm1::openShortcutFile(const QString &fileName)
+void MainWindow::openShortcutFile(const QString &fileName)
 {
     const QString path = places_.workingFolder + fileName;
     if (!QFileInfo::exists(path))
@@ -405,5 +407,5 @@ void TForm1::openShortcutFile(const QString &fileName)
         dialogs_.message(this, QStringLiteral("Errore caricamento programma"));
 }
 
-void TForm1::Label2Click() { openShortcutFile(QStringLiteral("velmont.url")); }
-void TForm1::Label4Click() { openShortcutFile(QStringLiteral("tarsis.url")); }
+void MainWindow::openVelmontSite() { openShortcutFile(QStringLiteral("velmont.url")); }
+void MainWindow::openTarsisSite() { openShortcutFile(QStringLiteral("tarsis.url")); }

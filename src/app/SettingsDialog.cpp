@@ -1,6 +1,6 @@
-#include "app/SettingsForm.h"
+#include "app/SettingsDialog.h"
 
-#include "app/AppState.h"
+#include "editor/AppState.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +19,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TUpDownEdit::TUpDownEdit(int minimum_, int maximum_, const QString &accessibleName, QWidget *parent)
+UpDownEdit::UpDownEdit(int minimum_, int maximum_, const QString &accessibleName, QWidget *parent)
     : QWidget(parent), minimum(minimum_), maximum(maximum_)
 {
     edit = new QLineEdit(this);
@@ -48,7 +48,7 @@ TUpDownEdit::TUpDownEdit(int minimum_, int maximum_, const QString &accessibleNa
     setFocusProxy(edit);
 }
 
-void TUpDownEdit::stepBy(int steps)
+void UpDownEdit::stepBy(int steps)
 {
     bool ok = false;
     int value = edit->text().toInt(&ok);
@@ -60,10 +60,10 @@ void TUpDownEdit::stepBy(int steps)
     edit->setText(QString::number(value));
 }
 
-QString TUpDownEdit::text() const { return edit->text(); }
-void TUpDownEdit::setText(const QString &text) { edit->setText(text); }
+QString UpDownEdit::text() const { return edit->text(); }
+void UpDownEdit::setText(const QString &text) { edit->setText(text); }
 
-bool TUpDownEdit::eventFilter(QObject *watched, QEvent *event)
+bool UpDownEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -79,7 +79,7 @@ bool TUpDownEdit::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
+SettingsDialog::SettingsDialog(AppState &state, QWidget *parent) : QDialog(parent), st(state)
 {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("Impostazioni"));
@@ -96,20 +96,20 @@ TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
         return l;
     };
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setAccessibleName(QStringLiteral("Cartella documenti"));
-    Button1 = new QPushButton(QStringLiteral("Sfoglia"), this);
-    Button1->setFont(bold);
-    timerEdit = new TUpDownEdit(100, 500, QStringLiteral("Interval timer per dattilobraille"), this);
-    rateEdit = new TUpDownEdit(40, 80, QStringLiteral("Velocit\u00e0 sintesi vocale"), this);
-    charsEdit = new TUpDownEdit(10, 250, QStringLiteral("N. caratteri per riga"), this);
-    linesEdit = new TUpDownEdit(0, 200, QStringLiteral("N. righe per pagina"), this);
-    Button2 = new QPushButton(QStringLiteral("Ok"), this);
-    Button2->setFont(bold);
-    Button2->setDefault(true);
-    Button3 = new QPushButton(QStringLiteral("Annulla"), this);
-    Button3->setFont(bold);
+    folderEdit = new QLineEdit(this);
+    folderEdit->setObjectName(QStringLiteral("folderEdit"));
+    folderEdit->setAccessibleName(QStringLiteral("Cartella documenti"));
+    browseButton = new QPushButton(QStringLiteral("Sfoglia"), this);
+    browseButton->setFont(bold);
+    timerEdit = new UpDownEdit(100, 500, QStringLiteral("Interval timer per dattilobraille"), this);
+    rateEdit = new UpDownEdit(40, 80, QStringLiteral("Velocit\u00e0 sintesi vocale"), this);
+    charsEdit = new UpDownEdit(10, 250, QStringLiteral("N. caratteri per riga"), this);
+    linesEdit = new UpDownEdit(0, 200, QStringLiteral("N. righe per pagina"), this);
+    okButton = new QPushButton(QStringLiteral("Ok"), this);
+    okButton->setFont(bold);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Annulla"), this);
+    cancelButton->setFont(bold);
 
     auto *grid = new QGridLayout;
     int row = 0;
@@ -120,8 +120,8 @@ TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
         grid->addWidget(l, row, 0);
         grid->addWidget(control, row++, 1);
     };
-    grid->addWidget(Button1, row, 2);
-    addRow(QStringLiteral("Cartella documenti : "), Edit1, Edit1);
+    grid->addWidget(browseButton, row, 2);
+    addRow(QStringLiteral("Cartella documenti : "), folderEdit, folderEdit);
     addRow(QStringLiteral("Interval timer per dattilobraille:"), timerEdit, timerEdit->edit);
     addRow(QStringLiteral("Velocit\u00e0 sintesi vocale : "), rateEdit, rateEdit->edit);
     grid->addWidget(label(QStringLiteral("Parametri per stampa su file Braille 6 punti")), row++, 0, 1, 3);
@@ -131,8 +131,8 @@ TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button3);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
 
     // Folder browser, hidden until "Sfoglia".
     browserPanel = new QFrame(this);
@@ -151,14 +151,14 @@ TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady())
             driveList->addItem(volume.rootPath());
-    Button4 = new QPushButton(QStringLiteral("Ok"), browserPanel);
-    Button5 = new QPushButton(QStringLiteral("Annulla"), browserPanel);
+    browserOkButton = new QPushButton(QStringLiteral("Ok"), browserPanel);
+    browserCancelButton = new QPushButton(QStringLiteral("Annulla"), browserPanel);
     auto *browserLayout = new QVBoxLayout(browserPanel);
     browserLayout->addWidget(driveList);
     browserLayout->addWidget(folderList, 1);
     auto *browserButtons = new QHBoxLayout;
-    browserButtons->addWidget(Button4);
-    browserButtons->addWidget(Button5);
+    browserButtons->addWidget(browserOkButton);
+    browserButtons->addWidget(browserCancelButton);
     browserLayout->addLayout(browserButtons);
     browserPanel->hide();
 
@@ -170,11 +170,11 @@ TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
     main->addLayout(left, 2);
     main->addWidget(browserPanel, 1);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm6::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm6::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm6::Button4Click);
-    connect(Button5, &QPushButton::clicked, browserPanel, &QWidget::hide);
+    connect(browseButton, &QPushButton::clicked, this, &SettingsDialog::browseFolders);
+    connect(okButton, &QPushButton::clicked, this, &SettingsDialog::acceptSettings);
+    connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::cancelSettings);
+    connect(browserOkButton, &QPushButton::clicked, this, &SettingsDialog::takeBrowsedFolder);
+    connect(browserCancelButton, &QPushButton::clicked, browserPanel, &QWidget::hide);
     connect(driveList, &QComboBox::activated, this, [this](int index) {
         const QModelIndex i = folderModel->index(driveList->itemText(index));
         folderList->setCurrentIndex(i);
@@ -182,15 +182,15 @@ TForm6::TForm6(TAppState &state, QWidget *parent) : QDialog(parent), st(state)
     });
 }
 
-void TForm6::showEvent(QShowEvent *event)
+void SettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormActivate();
+    showCurrentValues();
 }
 
-void TForm6::FormActivate()
+void SettingsDialog::showCurrentValues()
 {
-    Edit1->setText(st.dataDirectory);
+    folderEdit->setText(st.dataDirectory);
     timerEdit->setText(QString::number(st.timerInterval));
     rateEdit->setText(QString::number(st.speechRate));
     charsEdit->setText(st.charsPerLine);
@@ -198,12 +198,12 @@ void TForm6::FormActivate()
     browserPanel->hide();
 }
 
-void TForm6::Button1Click()
+void SettingsDialog::browseFolders()
 {
-    if (!QFileInfo(Edit1->text()).isDir())
-        Edit1->clear();
-    if (!Edit1->text().isEmpty()) {
-        const QModelIndex i = folderModel->index(QDir(Edit1->text()).absolutePath());
+    if (!QFileInfo(folderEdit->text()).isDir())
+        folderEdit->clear();
+    if (!folderEdit->text().isEmpty()) {
+        const QModelIndex i = folderModel->index(QDir(folderEdit->text()).absolutePath());
         folderList->setCurrentIndex(i);
         folderList->scrollTo(i);
     }
@@ -211,17 +211,17 @@ void TForm6::Button1Click()
     folderList->setFocus();
 }
 
-void TForm6::Button2Click() { accept(); }
-void TForm6::Button3Click() { reject(); }
+void SettingsDialog::acceptSettings() { accept(); }
+void SettingsDialog::cancelSettings() { reject(); }
 
-QString TForm6::currentFolder() const
+QString SettingsDialog::currentFolder() const
 {
     const QModelIndex i = folderList->currentIndex();
     return i.isValid() ? folderModel->filePath(i) : QDir::currentPath();
 }
 
-void TForm6::Button4Click()
+void SettingsDialog::takeBrowsedFolder()
 {
-    Edit1->setText(currentFolder());
+    folderEdit->setText(currentFolder());
     browserPanel->hide();
 }

@@ -9,10 +9,10 @@ class QDialog;
 class QFont;
 class QPrinter;
 
-class TDialogs {
+class DialogService {
 public:
     enum Answer { Yes, No, Cancel };
-    virtual ~TDialogs() = default;
+    virtual ~DialogService() = default;
 
     // Message box with a fixed text and an "OK" button.
     virtual void message(QWidget *parent, const QString &text) = 0;
@@ -36,7 +36,7 @@ public:
 };
 
 // The real dialogs of the desktop.
-class TDesktopDialogs : public TDialogs {
+class DesktopDialogs : public DialogService {
 public:
     void message(QWidget *parent, const QString &text) override;
     Answer question(QWidget *parent, const QString &text, bool withCancel) override;

@@ -13,30 +13,30 @@
 #include <vector>
 
 #include "AudioOutput.h"
-#include "Speech.h"
+#include "SpeechWindow.h"
 #include "TTSLatGre.h"
 
-class TForm8 : public QWidget {
+class GreekReader : public QWidget {
     Q_OBJECT
 public:
     // Loads programFolder + libraryFileName (never from the current folder).
-    // When the library is missing or unusable, Label1 says "no ok" and
-    // tspeach1 (the "TTSpeach" menu item), when given, is disabled.
-    explicit TForm8(const QString& programFolder, QAction* tspeach1 = nullptr,
+    // When the library is missing or unusable, libraryStatus says "no ok" and
+    // readAction (the "TTSpeach" menu item), when given, is disabled.
+    explicit GreekReader(const QString& programFolder, QAction* readAction = nullptr,
                     QWidget* parent = nullptr, MessageFunction message = {},
                     const QString& libraryFileName = QString::fromLatin1(ttsLatGreFileName));
-    ~TForm8() override;
+    ~GreekReader() override;
 
     // The "TTSpeach" command on the Unicode pane: starts reading its
     // selection, or stops the reading in progress.
-    void TSpeach1Click(QTextEdit* unicodePane);
+    void readGreek(QTextEdit* unicodePane);
 
     // Ends the reading at once: its sound first, then the rest of the
     // passage. User-interface thread.
     void stopReading();
 
-    bool isReady() const { return Label1->text() == QLatin1String("ok"); }
-    bool isReading() const { return !RichEdit1->document()->isEmpty(); }
+    bool isReady() const { return libraryStatus->text() == QLatin1String("ok"); }
+    bool isReading() const { return !readingQueue->document()->isEmpty(); }
 
     // Where the sounds go; the system output (PulseAudio or silence) is made
     // at the first sound when none was set.
@@ -45,11 +45,11 @@ public:
         output_ = std::move(output);
     }
 
-    QTextEdit* RichEdit1;
-    QLabel* Label1;
+    QTextEdit* readingQueue;
+    QLabel* libraryStatus;
 
 private:
-    void RichEdit1Change();
+    void readPassage();
     void playSoundBuffer();
 
     QString programFolder_;

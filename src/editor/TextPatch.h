@@ -10,7 +10,7 @@
 class QTextDocument;
 class QTextCharFormat;
 
-struct TTextPatch {
+struct TextPatch {
     qsizetype start = 0;    // first differing position
     qsizetype removed = 0;  // characters of the old text replaced
     QString inserted;       // their replacement
@@ -19,7 +19,7 @@ struct TTextPatch {
 
 // The smallest single replacement that turns `from` into `to` (common prefix
 // and common suffix kept).
-TTextPatch DiffTexts(QStringView from, QStringView to);
+TextPatch DiffTexts(QStringView from, QStringView to);
 
 // The document's text with "\n" between paragraphs (nothing else changed).
 QString DocumentText(const QTextDocument *doc);
@@ -27,18 +27,18 @@ QString DocumentText(const QTextDocument *doc);
 // Makes the document's text `text` by one replacement over the differing
 // range. New text takes `format` when given (otherwise the format at the
 // edit). Returns the patch applied.
-TTextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
+TextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
 
 // The text a pane was last given by PatchDocument, kept so that the next
 // patch need not read the document again while nothing else changed it. Any
 // change of the document made elsewhere makes it read the document again.
-class TPatchedText {
+class PatchedText {
 public:
-    TPatchedText() = default;
-    TPatchedText(const TPatchedText &) = delete;
-    TPatchedText &operator=(const TPatchedText &) = delete;
-    ~TPatchedText() { QObject::disconnect(watch_); }
-    TTextPatch patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
+    PatchedText() = default;
+    PatchedText(const PatchedText &) = delete;
+    PatchedText &operator=(const PatchedText &) = delete;
+    ~PatchedText() { QObject::disconnect(watch_); }
+    TextPatch patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
 private:
     QMetaObject::Connection watch_;
     QString text_;

@@ -1,4 +1,4 @@
-#include "app/InfoForm.h"
+#include "app/InfoViewer.h"
 
 #include "tables/CodePage.h"
 
@@ -25,7 +25,7 @@ QString DecodeInformationFile(const QByteArray &bytes)
     return QString::fromStdU16String(DecodeWindows1252(raw));
 }
 
-TForm5::TForm5(QWidget *mainWindow) : QDialog(nullptr), mainWindow_(mainWindow)
+InfoViewer::InfoViewer(QWidget *mainWindow) : QDialog(nullptr), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("infoWindow"));
     setAccessibleName(QStringLiteral("Informazioni sul programma"));
@@ -34,36 +34,36 @@ TForm5::TForm5(QWidget *mainWindow) : QDialog(nullptr), mainWindow_(mainWindow)
     f.setBold(true);
     setFont(f);
     resize(656, 355);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #ffffe1; }"));
-    Memo1->setAccessibleName(QStringLiteral("Testo informativo"));
-    Memo1->setMinimumSize(640, 313);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->hide();
+    infoText = new QPlainTextEdit(this);
+    infoText->setObjectName(QStringLiteral("infoText"));
+    infoText->setReadOnly(true);
+    infoText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    infoText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    infoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    infoText->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #ffffe1; }"));
+    infoText->setAccessibleName(QStringLiteral("Testo informativo"));
+    infoText->setMinimumSize(640, 313);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    folderEdit = new QLineEdit(this);
+    folderEdit->setObjectName(QStringLiteral("folderEdit"));
+    folderEdit->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(Button1, 0, Qt::AlignHCenter);
-    connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+    layout->addWidget(infoText, 1);
+    layout->addWidget(okButton, 0, Qt::AlignHCenter);
+    connect(okButton, &QPushButton::clicked, this, &InfoViewer::closeViewer);
 }
 
-void TForm5::showEvent(QShowEvent *event)
+void InfoViewer::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormActivate();
+    loadInformation();
 }
 
-void TForm5::FormActivate()
+void InfoViewer::loadInformation()
 {
-    QFile file(Edit1->text() + QStringLiteral("ifv.ver"));
+    QFile file(folderEdit->text() + QStringLiteral("ifv.ver"));
     if (file.open(QIODevice::ReadOnly)) {
         QString text = DecodeInformationFile(file.readAll());
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -71,21 +71,21 @@ void TForm5::FormActivate()
         // The first line carries the revision marks: shown as an empty line.
         const qsizetype nl = text.indexOf(u'\n');
         text = nl < 0 ? QString() : text.mid(nl);
-        Memo1->setPlainText(text);
+        infoText->setPlainText(text);
     }
     if (mainWindow_)
         setWindowTitle(mainWindow_->windowTitle());
 }
 
-void TForm5::Button1Click() { accept(); }
+void InfoViewer::closeViewer() { accept(); }
 
-void TForm5::done(int result)
+void InfoViewer::done(int result)
 {
     QDialog::done(result);
-    FormClose();
+    notifyClosed();
 }
 
-void TForm5::FormClose()
+void InfoViewer::notifyClosed()
 {
     if (onClosed)
         onClosed();

@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "editor/DialogService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,13 +9,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-void TDesktopDialogs::message(QWidget *parent, const QString &text)
+void DesktopDialogs::message(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Punctilla"), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
-TDialogs::Answer TDesktopDialogs::question(QWidget *parent, const QString &text, bool withCancel)
+DialogService::Answer DesktopDialogs::question(QWidget *parent, const QString &text, bool withCancel)
 {
     auto buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
@@ -28,12 +28,12 @@ TDialogs::Answer TDesktopDialogs::question(QWidget *parent, const QString &text,
     }
 }
 
-QString TDesktopDialogs::openFileName(QWidget *parent, const QString &folder, const QString &filter)
+QString DesktopDialogs::openFileName(QWidget *parent, const QString &folder, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
 }
 
-QString TDesktopDialogs::saveFileName(QWidget *parent, const QString &folder, const QString &filter,
+QString DesktopDialogs::saveFileName(QWidget *parent, const QString &folder, const QString &filter,
                                       const QString &defaultSuffix)
 {
     QFileDialog dialog(parent, QString(), folder, filter);
@@ -46,7 +46,7 @@ QString TDesktopDialogs::saveFileName(QWidget *parent, const QString &folder, co
     return dialog.selectedFiles().first();
 }
 
-bool TDesktopDialogs::chooseFont(QWidget *parent, QFont &font)
+bool DesktopDialogs::chooseFont(QWidget *parent, QFont &font)
 {
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, font, parent);
@@ -55,18 +55,18 @@ bool TDesktopDialogs::chooseFont(QWidget *parent, QFont &font)
     return ok;
 }
 
-bool TDesktopDialogs::printDialog(QWidget *parent, QPrinter &printer)
+bool DesktopDialogs::printDialog(QWidget *parent, QPrinter &printer)
 {
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool TDesktopDialogs::pageSetupDialog(QWidget *parent, QPrinter &printer)
+bool DesktopDialogs::pageSetupDialog(QWidget *parent, QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-int TDesktopDialogs::exec(QDialog *dialog) { return dialog->exec(); }
+int DesktopDialogs::exec(QDialog *dialog) { return dialog->exec(); }
 
-void TDesktopDialogs::beep() { QApplication::beep(); }
+void DesktopDialogs::beep() { QApplication::beep(); }

@@ -1,12 +1,12 @@
-#include "app/RowConverter.h"
+#include "editor/RowConverter.h"
 
 static std::u16string nfcOf(const QString &row)
 {
     return NormalizeNfc(std::u16string_view(reinterpret_cast<const char16_t *>(row.constData()), size_t(row.size())));
 }
 
-QString TRowConverter::convertRow(const CharacterTables &tables, Kind kind, const QStringList &rows, int j,
-                                  TCarry &carry)
+QString RowConverter::convertRow(const CharacterTables &tables, Kind kind, const QStringList &rows, int j,
+                                  Carry &carry)
 {
     if (kind == Kind::ToSixDot) {
         const std::u16string row = nfcOf(rows.at(j));
@@ -24,7 +24,7 @@ QString TRowConverter::convertRow(const CharacterTables &tables, Kind kind, cons
         carry.unicode));
 }
 
-QString TRowConverter::convert(const CharacterTables &tables, Kind kind, const QStringList &rows)
+QString RowConverter::convert(const CharacterTables &tables, Kind kind, const QStringList &rows)
 {
     if (kind == Kind::ItalianCopy) {
         valid_ = false;
@@ -58,11 +58,11 @@ QString TRowConverter::convert(const CharacterTables &tables, Kind kind, const Q
         qsizetype start = prefix;
         if (kind == Kind::ToSixDot && start > 0)
             --start;
-        TCarry carry = start == 0                             ? TCarry{}
+        Carry carry = start == 0                             ? Carry{}
                        : start < qsizetype(before_.size()) ? before_[size_t(start)]
                                                              : end_;
         QStringList newOut;
-        std::vector<TCarry> newBefore;
+        std::vector<Carry> newBefore;
         qsizetype j = start;
         qsizetype resumeOld = -1;  // index in the old rows where the old results hold again
         for (; j < n; ++j) {
@@ -78,7 +78,7 @@ QString TRowConverter::convert(const CharacterTables &tables, Kind kind, const Q
         }
         // Splice: old [0, start) + new + old [resumeOld, m).
         QStringList out = out_.mid(0, start);
-        std::vector<TCarry> before(before_.begin(), before_.begin() + std::min<qsizetype>(start, before_.size()));
+        std::vector<Carry> before(before_.begin(), before_.begin() + std::min<qsizetype>(start, before_.size()));
         out += newOut;
         before.insert(before.end(), newBefore.begin(), newBefore.end());
         if (resumeOld >= 0) {

@@ -1,21 +1,22 @@
 #pragma once
-// The application-wide state record. One instance, owned by the program's
-// entry point and handed by reference to every window that reads or writes it.
+// The session state the window, the alignment, the typist and the document
+// commands share: settings, the document, which pane is active, the language
+// and the view. One instance, owned by the Program. What only typing needs
+// is the typist's own (TypingState).
 
 #include <QCursor>
 #include <QString>
 
-struct TAppState {
+struct AppState {
     QString programFolder;      // folder of the program file, with trailing '/'
     QString dataDirectory;      // documents folder
     QString versionTitle;       // "Punctilla - versione 1.<rev> del <date>"
     QString documentPath;       // current document, empty = none
     QString documentName;       // its file name without folder
 
-    int activeWindow = 1;       // 1 = Unicode pane (RichEdit1), 2 = 6-dot pane (RichEdit2)
+    int activeWindow = 1;       // 1 = Unicode pane (unicodePane), 2 = 6-dot pane (sixDotPane)
     QString viewMode = QStringLiteral("1");  // "1" single text, "2" double text
     int language = 1;           // 1 = Greek, 0 = Italian
-    int keyboardMode = 0;       // 0 = ordinary keyboard, 1 = 6-dot chord keyboard
     int timerInterval = 150;    // chord timer interval, ms
     int speechRate = 50;        // speech rate handed to the engine
 
@@ -25,22 +26,11 @@ struct TAppState {
     QString sixDotFontName, sixDotFontSize;
 
     bool alignOnCommand = false;      // false = "Contestuale", true = "A comando"
-    bool insertCharMode = false;      // "Inserisci caratteri" mode ("^" key)
     bool italianPassageOpen = false;  // Italian opening mark put, closing mark due
     bool fontChanging = false;        // "Aumenta carattere" in progress
     bool firstPaintDone = false;
-    bool capitalNext = false;         // capital-sign chord typed
 
     int unicodeCaret = 0, sixDotCaret = 0;  // saved carets of the two panes
-
-    QString chordKeys;          // keys collected for the chord being typed
-    QString chordChar;          // character produced by the last chord
-    QString lastInsertKey;      // key of the character last chosen for insertion
-    QString composeKey, composedChars;  // input and result of a Beta Code lookup
-    QString charBeforeCaret;    // character before the Unicode pane's caret
-    QString lastChar;           // last character typed or deleted
-    QString currentCharName;    // spoken name of the current character
-    QString keyTrace;           // "R" per key press, "T" per chord timer tick
 
     QCursor savedCursor;
 };

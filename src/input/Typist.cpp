@@ -1,11 +1,18 @@
-// Pane key handlers, chord keyboard, the "^" key, diacritic commands and the
-// character list of the main window.
+// Typist: pane key handlers, chord keyboard, the "^" key, diacritic commands,
+// the character list and the insertion of composed characters.
 //
 // The rules that are operations on texts and tables live in
 // convert/Compose.h (diacritic composition) and input/KeyRules.h (chords,
 // 6-dot codes); the handlers here read the panes, call those rules and act.
 
-#include "app/MainForm.h"
+#include "input/Typist.h"
+
+#include "editor/AppState.h"
+#include "editor/DialogService.h"
+#include "editor/MenuCommand.h"
+#include "editor/Panes.h"
+#include "editor/Speaker.h"
+#include "tables/CharTables.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -17,7 +24,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Punctuation.h"
+#include "editor/Punctuation.h"
 #include "convert/Compose.h"
 #include "input/KeyRules.h"
 
@@ -144,39 +151,38 @@ void Trace(QString &keyTrace, QChar mark)
 
 }  // namespace
 
-// ======================================================================== helpers of TForm1
-// (free functions over the window's public parts, so the window keeps no
-// typing state of its own)
+// ======================================================================== steps
+// (the steps the handlers share, over the typist's panes and state)
 
 namespace {
 
-struct TTyping {
-    TForm1 &f;
-    TAppState &st;
+struct TypingSteps {
+    Typist &f;
+    AppState &st;
 
-    explicit TTyping(TForm1 &form) : f(form), st(form.state()) {}
+    explicit TypingSteps(Typist &typist) : f(typist), st(typist.state()) {}
 
     const GreekCharTable &greek() const { return f.tables().greek; }
 
     void setName(const std::optional<std::u16string> &name)
     {
         if (name)
-            st.currentCharName = Q(*name);
+            f.typingState.currentCharName = Q(*name);
     }
 
     bool unicodePaneFocusedAndEmpty() const
     {
-        return f.RichEdit1->hasFocus() && f.RichEdit1->document()->isEmpty();
+        return f.unicodePane->hasFocus() && f.unicodePane->document()->isEmpty();
     }
 
     // ReadCharBeforeCaret: the key of the character before the Unicode
     // pane's caret as composition sees it.
     std::u16string ReadCharBeforeCaret()
     {
-        const QTextDocument *doc = f.RichEdit1->document();
-        const int caret = CaretOf(f.RichEdit1);
+        const QTextDocument *doc = f.unicodePane->document();
+        const int caret = CaretOf(f.unicodePane);
         const std::optional<QChar> c = CharAt(doc, caret - 1);
-        st.charBeforeCaret = c ? QString(*c) : QString();
+        f.typingState.charBeforeCaret = c ? QString(*c) : QString();
         const CaretCode code = CaretBetaCode(greek(), c ? std::optional<char16_t>(c->unicode()) : std::nullopt);
         setName(code.name);
         return code.betaCode;
@@ -186,16 +192,16 @@ struct TTyping {
     // of the text, or the character before it is a space.
     bool LetterIsWordInitial()
     {
-        const int caret = CaretOf(f.RichEdit1);
-        const std::optional<QChar> before = CharAt(f.RichEdit1->document(), caret - 2);
+        const int caret = CaretOf(f.unicodePane);
+        const std::optional<QChar> before = CharAt(f.unicodePane->document(), caret - 2);
         return IsWordInitial(before ? std::optional<char16_t>(before->unicode()) : std::nullopt);
     }
 
     void Lookup(const QString &key)
     {
-        st.composeKey = key;
+        f.typingState.composeKey = key;
         const UnicodeResult found = UnicodeByBetaCode(greek(), U16(key));
-        st.composedChars = Q(found.composedChars);
+        f.typingState.composedChars = Q(found.composedChars);
         setName(found.name);
     }
 
@@ -204,13 +210,13 @@ struct TTyping {
         const MarkCommandDef &def = kMarkCommands[command];
         if (unicodePaneFocusedAndEmpty() && st.language == 1)
             return;
-        if (f.RichEdit2->hasFocus()) {
-            f.InsertInSixDotPane(QString(QChar(def.sign)));
+        if (f.sixDotPane->hasFocus()) {
+            f.insertIntoSixDotPane(QString(QChar(def.sign)));
             return;
         }
-        if (st.insertCharMode || st.language == 0) {
-            f.InsertInUnicodePane(QString(QChar(def.sign)));
-            st.insertCharMode = false;
+        if (f.typingState.insertCharMode || st.language == 0) {
+            f.insertIntoUnicodePane(QString(QChar(def.sign)));
+            f.typingState.insertCharMode = false;
             return;
         }
         const std::u16string caretCode = ReadCharBeforeCaret();
@@ -218,11 +224,11 @@ struct TTyping {
             return;
         const MarkKey key = MarkComposeKey(caretCode, def.mark, def.slot);
         if (command == kDiaeresis && LetterIsWordInitial()) {
-            f.dialogs().message(&f, QStringLiteral("Dieresi non ammessa\nsulla lettera iniziale della parola"));
+            f.dialogs().message(f.window, QStringLiteral("Dieresi non ammessa\nsulla lettera iniziale della parola"));
             return;
         }
         Lookup(Q(key.composeKey));
-        f.ReplaceCharBeforeCaret();
+        f.replaceCharBeforeCaret();
     }
 
     void LengthCommand(std::u16string_view code, bool shortVowel)
@@ -233,7 +239,7 @@ struct TTyping {
         if (shortVowel && caretCode == u" ")
             return;
         Lookup(Q(LengthComposeKey(caretCode, code)));
-        f.ReplaceCharBeforeCaret();
+        f.replaceCharBeforeCaret();
     }
 
     // The echo of a character of the Unicode pane.
@@ -241,7 +247,7 @@ struct TTyping {
     {
         const QString punctuation = PunctuationName(c);
         if (!punctuation.isEmpty()) {
-            st.currentCharName = punctuation;
+            f.typingState.currentCharName = punctuation;
             return punctuation;
         }
         if (st.language == 0)
@@ -250,35 +256,35 @@ struct TTyping {
         const BetaCodeResult found = BetaCodeByUnicode(greek(), std::u16string_view(&ch, 1));
         setName(found.name);
         if (!TrimView(found.betaCode).empty())
-            return st.currentCharName;
+            return f.typingState.currentCharName;
         return QString(c);
     }
 
     // A σ before the caret (or before the line break just before it) becomes ς.
     void FinalSigma()
     {
-        const QTextDocument *doc = f.RichEdit1->document();
-        const int caret = CaretOf(f.RichEdit1);
+        const QTextDocument *doc = f.unicodePane->document();
+        const int caret = CaretOf(f.unicodePane);
         int pos = caret - 1;
         std::optional<QChar> c = CharAt(doc, pos);
         if (c && *c == u'\n') {
             --pos;
             c = CharAt(doc, pos);
         }
-        st.lastChar = c ? QString(*c) : QString();
+        f.typingState.lastChar = c ? QString(*c) : QString();
         if (!c || c->unicode() != kSmallSigma)
             return;
-        st.composedChars = QString(QChar(kFinalSigma));
+        f.typingState.composedChars = QString(QChar(kFinalSigma));
         // The replacement is silent: the name left by an earlier echo (an
         // arrow, a deletion) belongs to another character.
-        st.currentCharName.clear();
-        QTextCursor cursor = f.RichEdit1->textCursor();
+        f.typingState.currentCharName.clear();
+        QTextCursor cursor = f.unicodePane->textCursor();
         cursor.setPosition(pos + 1);
-        f.RichEdit1->setTextCursor(cursor);
-        f.ReplaceCharBeforeCaret();
-        cursor = f.RichEdit1->textCursor();
-        cursor.setPosition(std::min(caret, DocLength(f.RichEdit1->document())));
-        f.RichEdit1->setTextCursor(cursor);
+        f.unicodePane->setTextCursor(cursor);
+        f.replaceCharBeforeCaret();
+        cursor = f.unicodePane->textCursor();
+        cursor.setPosition(std::min(caret, DocLength(f.unicodePane->document())));
+        f.unicodePane->setTextCursor(cursor);
     }
 
     // Echo of a character of the 6-dot pane: its punctuation name (kept in
@@ -287,7 +293,7 @@ struct TTyping {
     {
         const QString punctuation = PunctuationName(c);
         if (!punctuation.isEmpty()) {
-            st.currentCharName = punctuation;
+            f.typingState.currentCharName = punctuation;
             return punctuation;
         }
         return QString(c);
@@ -298,15 +304,15 @@ struct TTyping {
     // character itself; the name is kept in currentCharName.
     QString SixDotCodeEcho(QChar c)
     {
-        st.currentCharName.clear();
+        f.typingState.currentCharName.clear();
         if (const auto name = OneCharCodeName(greek(), c.unicode())) {
-            st.currentCharName = Q(*name);
-            return st.currentCharName;
+            f.typingState.currentCharName = Q(*name);
+            return f.typingState.currentCharName;
         }
         return PunctuationOrSelf(c);
     }
 
-    bool InLatinPassageAt(int pos) { return LatinPassageAt(f.RichEdit2->document(), pos); }
+    bool InLatinPassageAt(int pos) { return LatinPassageAt(f.sixDotPane->document(), pos); }
 
     // Steps shared by the deletion echo of both panes: the character that
     // Backspace (before the caret) or Delete (after it) is about to remove,
@@ -323,9 +329,9 @@ struct TTyping {
             return std::nullopt;
         const int caret = CaretOf(pane);
         const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
-        st.lastChar = c ? QString(*c) : QString();
+        f.typingState.lastChar = c ? QString(*c) : QString();
         if (c && *c == u'\n') {
-            f.SpeakText(kLineBreakDeleted);
+            f.speak(kLineBreakDeleted);
             return std::nullopt;
         }
         return c;
@@ -343,7 +349,7 @@ struct TTyping {
         if (doc->isEmpty())
             return std::nullopt;
         const std::optional<QChar> c = CharAt(doc, pane->textCursor().position());
-        st.lastChar = c ? QString(*c) : QString();
+        f.typingState.lastChar = c ? QString(*c) : QString();
         if (!c || *c == u'\n')
             return std::nullopt;
         return c;
@@ -354,22 +360,22 @@ struct TTyping {
     // mode, the item of the mode set is disabled and the others enabled.
     void SetKeyboardMode(int mode)
     {
-        if (st.keyboardMode == mode)
+        if (f.typingState.keyboardMode == mode)
             return;
-        st.keyboardMode = mode;
+        f.typingState.keyboardMode = mode;
         const bool chord = mode == 1;
-        f.Tastiera1->setText(chord ? QStringLiteral("Dattilobraille 6 p.") : QStringLiteral("Tastiera"));
-        f.Dattilobraille1->setEnabled(!chord);
-        f.Qwerty1->setEnabled(chord);
-        f.Dattilobraille2->setEnabled(true);
-        f.SpeakText(chord ? QStringLiteral("&Attivata dattilobraille 6 punti") : QStringLiteral("&Attivata tastiera"));
+        f.keyboardMenu->setText(chord ? QStringLiteral("Dattilobraille 6 p.") : QStringLiteral("Tastiera"));
+        f.sixDotChordsAction->setEnabled(!chord);
+        f.qwertyAction->setEnabled(chord);
+        f.eightDotChordsAction->setEnabled(true);
+        f.speak(chord ? QStringLiteral("&Attivata dattilobraille 6 punti") : QStringLiteral("&Attivata tastiera"));
     }
 
     // ------------------------------------------------------------ character list
     void FillList(bool accentsOnly)
     {
-        f.ListBox1->clear();
-        f.ListBox2->clear();
+        f.characterList->clear();
+        f.characterDetails->clear();
         const GreekCharTable &table = greek();
         const int last = std::min<int>(table.lastGreekRow, static_cast<int>(table.rows.size()) - 1);
         QStringList names, details;
@@ -389,80 +395,158 @@ struct TTyping {
             details << Q(row.betaCode) + u'#' + Q(row.extra1) + u'#' + Q(row.extra2) + u'#' + Q(row.extra3)
                            + u'#' + Q(row.chordCodeText);
         }
-        f.ListBox1->addItems(names);
-        f.ListBox2->addItems(details);
+        f.characterList->addItems(names);
+        f.characterDetails->addItems(details);
     }
 
     void OpenList(bool accentsOnly)
     {
         FillList(accentsOnly);
-        f.ListBox1->show();
-        f.ListBox1->raise();
-        if (f.ListBox1->count() > 0)
-            f.ListBox1->setCurrentRow(0);
-        f.ListBox1->setFocus();
-        f.Mostra1->setText(QStringLiteral("Chiudi"));
+        f.characterList->show();
+        f.characterList->raise();
+        if (f.characterList->count() > 0)
+            f.characterList->setCurrentRow(0);
+        f.characterList->setFocus();
+        f.showAllCharactersAction->setText(QStringLiteral("Chiudi"));
     }
 
     bool CloseListIfShown()
     {
-        if (f.ListBox1->isHidden())
+        if (f.characterList->isHidden())
             return false;
-        f.ListBox1->hide();
-        f.Mostra1->setText(QStringLiteral("Mostra"));
+        f.characterList->hide();
+        f.showAllCharactersAction->setText(QStringLiteral("Mostra"));
         return true;
     }
 
     void RestoreListCaptions()
     {
-        f.Mostra1->setText(QStringLiteral("Mostra"));
-        f.Soloaccentiediacritici1->setText(QStringLiteral("Solo accenti e diacritici"));
+        f.showAllCharactersAction->setText(QStringLiteral("Mostra"));
+        f.showMarksOnlyAction->setText(QStringLiteral("Solo accenti e diacritici"));
     }
 
     // Inserts the selected entry's character into the Unicode pane; false
     // when nothing is selected.
     bool InsertSelectedEntry()
     {
-        const int row = f.ListBox1->currentRow();
-        if (row < 0 || row >= f.ListBox2->count())
+        const int row = f.characterList->currentRow();
+        if (row < 0 || row >= f.characterDetails->count())
             return false;
-        const QString detail = f.ListBox2->item(row)->text();
-        st.lastInsertKey = detail.left(detail.indexOf(u'#') < 0 ? detail.size() : detail.indexOf(u'#'));
-        Lookup(st.lastInsertKey);
-        f.InsertInUnicodePane(st.composedChars);
+        const QString detail = f.characterDetails->item(row)->text();
+        f.typingState.lastInsertKey = detail.left(detail.indexOf(u'#') < 0 ? detail.size() : detail.indexOf(u'#'));
+        Lookup(f.typingState.lastInsertKey);
+        f.insertIntoUnicodePane(f.typingState.composedChars);
         return true;
     }
 
     void SpeakSelectedEntry()
     {
-        QListWidgetItem *item = f.ListBox1->currentItem();
+        QListWidgetItem *item = f.characterList->currentItem();
         if (item)
-            f.SpeakText(item->text());
+            f.speak(item->text());
     }
 };
 
 }  // namespace
 
+// ======================================================================== the typist
+
+Typist::Typist(const TypingControls &controls, AppState &state, const CharacterTables &tables,
+               DialogService &dialogs, Speaker &speaker, QObject *parent)
+    : QObject(parent), TypingControls(controls), st(state), tables_(tables), dialogs_(dialogs), speaker_(speaker)
+{
+    chordTimer = new QTimer(this);
+    chordTimer->setObjectName(QStringLiteral("chordTimer"));
+    chordTimer->setSingleShot(true);
+    chordTimer->setInterval(150);
+    connect(chordTimer, &QTimer::timeout, this, &Typist::chordTimeout);
+    insertionFormat.setFontFamilies({unicodePane->font().family()});
+    insertionFormat.setFontPointSize(unicodePane->font().pointSize());
+}
+
+void Typist::speak(const QString &text) { speaker_.speak(text); }
+
+// Position where an insertion starts: the start of the selection, if any.
+template <class Pane>
+static int insertionPoint(Pane *pane)
+{
+    return pane->textCursor().selectionStart();
+}
+
+template <class Pane>
+static void setCaret(Pane *pane, int position)
+{
+    QTextCursor c = pane->textCursor();
+    const int last = pane->document()->characterCount() - 1;
+    c.setPosition(std::clamp(position, 0, std::max(last, 0)));
+    pane->setTextCursor(c);
+}
+
+void Typist::insertIntoUnicodePane(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int c = insertionPoint(unicodePane);
+    if (!unicodePane->isReadOnly()) {
+        QTextCursor cursor = unicodePane->textCursor();
+        cursor.insertText(text, insertionFormat);
+    }
+    setCaret(unicodePane, c + 1);
+    const QString name = PunctuationName(text.at(0));
+    if (!name.isEmpty())
+        speak(name);
+    else if (st.language != 0)
+        speak(typingState.currentCharName);
+    else
+        speak(text);
+    typingState.currentCharName.clear();
+    typingState.lastInsertKey = QStringLiteral(" ");
+    typingState.chordChar = QStringLiteral(" ");
+    if (typingState.insertCharMode) {
+        typingState.insertCharMode = false;
+        marksMenu->setText(QStringLiteral("Accenti e diacritici"));
+    }
+}
+
+void Typist::insertIntoSixDotPane(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int c = insertionPoint(sixDotPane);
+    if (!sixDotPane->isReadOnly()) {
+        QTextCursor cursor = sixDotPane->textCursor();
+        cursor.insertText(text);
+    }
+    setCaret(sixDotPane, c + 1);
+    const QString name = PunctuationName(text.at(0));
+    if (!name.isEmpty()) {
+        typingState.currentCharName = name;
+        speak(name);
+    } else {
+        speak(text.left(1));
+    }
+}
+
 // ======================================================================== key preview
 
-void TForm1::FormKeyPress(QChar &key)
+void Typist::previewKey(QChar &key)
 {
     // "^" toggles the character-insertion mode of the diacritic commands.
     if (key == u'^' && st.language == 1) {
-        st.insertCharMode = !st.insertCharMode;
-        Accentiediacritici1->setText(st.insertCharMode ? QStringLiteral("Inserisci caratteri")
+        typingState.insertCharMode = !typingState.insertCharMode;
+        marksMenu->setText(typingState.insertCharMode ? QStringLiteral("Inserisci caratteri")
                                                        : QStringLiteral("Accenti e diacritici"));
         key = QChar();
         return;
     }
     // Chord keyboard: collect the chord keys; the key goes on in every case.
-    if (st.keyboardMode != 1 || key.isNull())
+    if (typingState.keyboardMode != 1 || key.isNull())
         return;
     const char16_t c = key.unicode();
     if (IsChordKey(c)) {
-        st.chordKeys += key;
-        if (!Timer1->isActive())
-            Timer1->start();
+        typingState.chordKeys += key;
+        if (!chordTimer->isActive())
+            chordTimer->start();
     } else if (c != kBackspace && c != kEnter && c != kEscape && c != u' ') {
         dialogs().beep();
     }
@@ -474,99 +558,99 @@ void TForm1::FormKeyPress(QChar &key)
 // 0). Chord keys typed into a pane are swallowed and insert nothing: the
 // character of an earlier chord, still in chordChar after a capital sign or
 // after a switch of panes, must not come back with the next chord key.
-void TForm1::Timer1Timer()
+void Typist::chordTimeout()
 {
-    Trace(st.keyTrace, u'T');
-    const ChordResult chord = DecodeChord(tables().braille6, U16(st.chordKeys), st.capitalNext);
+    Trace(typingState.keyTrace, u'T');
+    const ChordResult chord = DecodeChord(tables().braille6, U16(typingState.chordKeys), typingState.capitalNext);
     if (chord.capitalSign) {
-        st.capitalNext = true;
-        Timer1->stop();
-        st.chordKeys.clear();
+        typingState.capitalNext = true;
+        chordTimer->stop();
+        typingState.chordKeys.clear();
         return;
     }
-    st.capitalNext = chord.capitalNext;
-    st.chordChar = Q(chord.chordChar);
+    typingState.capitalNext = chord.capitalNext;
+    typingState.chordChar = Q(chord.chordChar);
     QChar none;
     if (st.activeWindow == 1)
-        RichEdit1KeyPress(none);
+        unicodeKeyPress(none);
     else
-        RichEdit2KeyPress(none);
-    st.chordKeys.clear();
-    Timer1->stop();
+        sixDotKeyPress(none);
+    typingState.chordKeys.clear();
+    chordTimer->stop();
 }
 
-void TForm1::Dattilobraille1Click() { TTyping(*this).SetKeyboardMode(1); }
+void Typist::useSixDotChords() { TypingSteps(*this).SetKeyboardMode(1); }
 
-void TForm1::Dattilobraille2Click()
+void Typist::useEightDotChords()
 {
-    SpeakText(QStringLiteral("&funzione non ancora attivata"));
+    speak(QStringLiteral("&funzione non ancora attivata"));
 }
 
-void TForm1::Qwerty1Click() { TTyping(*this).SetKeyboardMode(0); }
+void Typist::useQwerty() { TypingSteps(*this).SetKeyboardMode(0); }
 
 // ======================================================================== Unicode pane
 
-void TForm1::RichEdit1KeyDown(int &key, Qt::KeyboardModifiers)
+void Typist::unicodeKeyDown(int &key, Qt::KeyboardModifiers)
 {
-    TTyping t(*this);
-    if (const std::optional<QChar> c = t.CharToDelete(RichEdit1, key))
-        SpeakText(kDeleted + t.UnicodeEcho(*c));
+    TypingSteps t(*this);
+    if (const std::optional<QChar> c = t.CharToDelete(unicodePane, key))
+        speak(kDeleted + t.UnicodeEcho(*c));
 }
 
-void TForm1::RichEdit1KeyPress(QChar &key)
+void Typist::unicodeKeyPress(QChar &key)
 {
-    TTyping t(*this);
-    Trace(st.keyTrace, u'R');
+    TypingSteps t(*this);
+    Trace(typingState.keyTrace, u'R');
     const char16_t c = key.unicode();
-    const bool chordKeyboard = st.keyboardMode == 1;
+    const bool chordKeyboard = typingState.keyboardMode == 1;
 
     if (st.language == 0 && !chordKeyboard) {
         if (key.isNull())
             return;  // a chord handed over after leaving chord mode: nothing typed
         if (c == kEnter) {
-            SpeakText(QStringLiteral("a capo"));
-            Timer1->stop();
+            speak(QStringLiteral("a capo"));
+            chordTimer->stop();
         } else if (!PunctuationName(key).isEmpty()) {
-            SpeakText(PunctuationName(key));
+            speak(PunctuationName(key));
         } else if (c != kBackspace) {
-            SpeakText(QString(key));
+            speak(QString(key));
         }
         return;
     }
 
     if (st.language == 0 && chordKeyboard) {
         if (c == kBackspace || c == kEnter || c == kEscape || c == u' ') {
-            Timer1->stop();
+            chordTimer->stop();
             return;
         }
         const bool handOver = key.isNull();
         key = QChar();
-        if (handOver && st.keyTrace.contains(u'T')) {
-            if (!st.chordChar.isEmpty()) {
-                st.lastInsertKey = st.chordChar;
-                InsertInUnicodePane(st.chordChar);
+        if (handOver && typingState.keyTrace.contains(u'T')) {
+            if (!typingState.chordChar.isEmpty()) {
+                typingState.lastInsertKey = typingState.chordChar;
+                insertIntoUnicodePane(typingState.chordChar);
             }
-            st.chordChar.clear();
+            typingState.chordChar.clear();
         }
         return;
     }
 
     if (chordKeyboard) {  // Greek
         if (c == kBackspace || c == kEnter || c == kEscape || c == u' ' || c == u',' || c == u'.') {
-            Timer1->stop();
-            st.chordChar.clear();
-            st.chordKeys.clear();
-            st.keyTrace.clear();
+            chordTimer->stop();
+            typingState.chordChar.clear();
+            typingState.chordKeys.clear();
+            typingState.keyTrace.clear();
             t.FinalSigma();
             return;
         }
         const bool handOver = key.isNull();
         key = QChar();
-        if (handOver && st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
-            t.Lookup(st.chordChar);
-            st.lastInsertKey = st.chordChar;
-            if (!st.composedChars.isEmpty())
-                InsertInUnicodePane(st.composedChars);
+        if (handOver && typingState.keyTrace.contains(u'T') && !typingState.chordChar.isEmpty()) {
+            t.Lookup(typingState.chordChar);
+            typingState.lastInsertKey = typingState.chordChar;
+            if (!typingState.composedChars.isEmpty())
+                insertIntoUnicodePane(typingState.composedChars);
         }
         return;
     }
@@ -574,109 +658,109 @@ void TForm1::RichEdit1KeyPress(QChar &key)
     // Greek, ordinary keyboard.
     if (key.isNull())
         return;  // a chord handed over after leaving chord mode: nothing typed
-    if ((c == kEnter || c == u' ' || c == u',' || c == u'.') && CaretOf(RichEdit1) > 0)
+    if ((c == kEnter || c == u' ' || c == u',' || c == u'.') && CaretOf(unicodePane) > 0)
         t.FinalSigma();
     if (c == kEnter) {
-        SpeakText(QStringLiteral("a capo"));
+        speak(QStringLiteral("a capo"));
         return;
     }
     if (c == kBackspace)
         return;
     if (c != u':' && !PunctuationName(key).isEmpty()) {
-        SpeakText(PunctuationName(key));
+        speak(PunctuationName(key));
         return;
     }
     t.Lookup(QString(key));
-    if (st.composedChars.isEmpty()) {
-        SpeakText(QString(key));
+    if (typingState.composedChars.isEmpty()) {
+        speak(QString(key));
         return;
     }
     key = QChar();
-    InsertInUnicodePane(st.composedChars);
+    insertIntoUnicodePane(typingState.composedChars);
 }
 
-void TForm1::RichEdit1KeyUp(int &key, Qt::KeyboardModifiers)
+void Typist::unicodeKeyUp(int &key, Qt::KeyboardModifiers)
 {
-    TTyping t(*this);
-    if (const std::optional<QChar> c = t.CharReachedByArrow(RichEdit1, key))
-        SpeakText(t.UnicodeEcho(*c));
+    TypingSteps t(*this);
+    if (const std::optional<QChar> c = t.CharReachedByArrow(unicodePane, key))
+        speak(t.UnicodeEcho(*c));
 }
 
 // ======================================================================== 6-dot pane
 
-void TForm1::RichEdit2KeyDown(int &key, Qt::KeyboardModifiers)
+void Typist::sixDotKeyDown(int &key, Qt::KeyboardModifiers)
 {
     // In chord mode the 6-dot pane's typing handler swallows every typed
     // character, Enter included; the pane would break the line before that
     // handler sees Enter, so Enter is stopped here, before the pane acts.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && st.keyboardMode == 1 && !RichEdit2->isReadOnly()) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typingState.keyboardMode == 1 && !sixDotPane->isReadOnly()) {
         key = 0;
         return;
     }
-    TTyping t(*this);
-    const std::optional<QChar> c = t.CharToDelete(RichEdit2, key);
+    TypingSteps t(*this);
+    const std::optional<QChar> c = t.CharToDelete(sixDotPane, key);
     if (!c)
         return;
     if (st.language == 0) {
-        SpeakText(kDeleted + t.PunctuationOrSelf(*c));
+        speak(kDeleted + t.PunctuationOrSelf(*c));
         return;
     }
     if (*c == u'h') {
-        SpeakText(QStringLiteral("cancellato spirito aspro"));
+        speak(QStringLiteral("cancellato spirito aspro"));
         return;
     }
-    SpeakText(kDeleted + t.SixDotCodeEcho(*c));
+    speak(kDeleted + t.SixDotCodeEcho(*c));
 }
 
-void TForm1::RichEdit2KeyPress(QChar &key)
+void Typist::sixDotKeyPress(QChar &key)
 {
     const char16_t c = key.unicode();
     if (!key.isNull() && c == kBackspace)
         return;
-    if (RichEdit2->isReadOnly())
+    if (sixDotPane->isReadOnly())
         return;
-    TTyping t(*this);
-    if (st.keyboardMode == 1) {
+    TypingSteps t(*this);
+    if (typingState.keyboardMode == 1) {
         const bool handOver = key.isNull();
         key = QChar();
-        if (handOver && st.keyTrace.contains(u'T') && !st.chordChar.isEmpty()) {
-            InsertInSixDotPane(st.chordChar);
-            st.keyTrace.clear();
+        if (handOver && typingState.keyTrace.contains(u'T') && !typingState.chordChar.isEmpty()) {
+            insertIntoSixDotPane(typingState.chordChar);
+            typingState.keyTrace.clear();
         }
         return;
     }
     if (key.isNull())
         return;  // a chord handed over after leaving chord mode: nothing typed
     // Ordinary keyboard: the pane inserts the character; this is its echo.
-    if (st.language == 0 || t.InLatinPassageAt(CaretOf(RichEdit2))) {
-        SpeakText(t.PunctuationOrSelf(key));
+    if (st.language == 0 || t.InLatinPassageAt(CaretOf(sixDotPane))) {
+        speak(t.PunctuationOrSelf(key));
         return;
     }
     if (c == u' ') {
-        SpeakText(QStringLiteral("spazio"));
+        speak(QStringLiteral("spazio"));
         return;
     }
     if (c == kEnter) {
-        SpeakText(QStringLiteral("a capo"));
+        speak(QStringLiteral("a capo"));
         return;
     }
-    SpeakText(t.SixDotCodeEcho(key));
+    speak(t.SixDotCodeEcho(key));
 }
 
-void TForm1::RichEdit2KeyUp(int &key, Qt::KeyboardModifiers shift)
+void Typist::sixDotKeyUp(int &key, Qt::KeyboardModifiers shift)
 {
-    TTyping t(*this);
-    const std::optional<QChar> c = t.CharReachedByArrow(RichEdit2, key);
+    TypingSteps t(*this);
+    const std::optional<QChar> c = t.CharReachedByArrow(sixDotPane, key);
     if (!c)
         return;
-    QTextDocument *doc = RichEdit2->document();
-    const int caret = RichEdit2->textCursor().position();
+    QTextDocument *doc = sixDotPane->document();
+    const int caret = sixDotPane->textCursor().position();
     if (t.InLatinPassageAt(caret)) {
-        SpeakText(t.PunctuationOrSelf(*c));
+        speak(t.PunctuationOrSelf(*c));
         return;
     }
     if (*c == u' ') {
-        SpeakText(QStringLiteral("spazio"));
+        speak(QStringLiteral("spazio"));
         return;
     }
     const QString ahead = TextFrom(doc, caret, 4);
@@ -684,76 +768,76 @@ void TForm1::RichEdit2KeyUp(int &key, Qt::KeyboardModifiers shift)
     if (code.emptyAfterTrim)
         return;
     if (code.length > 0) {
-        st.currentCharName = Q(code.name);
-        SpeakText(st.currentCharName);
+        typingState.currentCharName = Q(code.name);
+        speak(typingState.currentCharName);
         if (key == Qt::Key_Right && code.length > 1) {
             // Onto the code's last character, so that the next right arrow
             // reaches the next code.
-            QTextCursor cursor = RichEdit2->textCursor();
+            QTextCursor cursor = sixDotPane->textCursor();
             cursor.movePosition(QTextCursor::Right,
                                 (shift & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor,
                                 code.length - 1);
-            RichEdit2->setTextCursor(cursor);
+            sixDotPane->setTextCursor(cursor);
         }
         return;
     }
-    SpeakText(t.PunctuationOrSelf(*c));
+    speak(t.PunctuationOrSelf(*c));
 }
 
 // ======================================================================== diacritic commands
 
-void TForm1::Accentiediacritici1Click()
+void Typist::updateMarksMenu()
 {
-    if (RichEdit1->hasFocus() && RichEdit1->document()->isEmpty())
+    if (unicodePane->hasFocus() && unicodePane->document()->isEmpty())
         return;
-    TMenuItem *const commands[kComposeCommandCount] = {
-        spiritoaspro1, conspiritodolce1, conaccentoacuto1, conaccentocirconflesso1, conaccentograve1,
-        coniotasottoscritto1, iotasottoscritto1, condieresi1, vocalelunga1, vocalebreve1,
+    MenuCommand *const commands[kComposeCommandCount] = {
+        roughBreathingAction, smoothBreathingAction, acuteAction, circumflexAction, graveAction,
+        iotaSubscriptAction, iotaSubscriptStarAction, diaeresisAction, longVowelAction, shortVowelAction,
     };
-    if (st.insertCharMode || st.language == 0 || RichEdit2->hasFocus()) {
-        for (TMenuItem *item : commands)
+    if (typingState.insertCharMode || st.language == 0 || sixDotPane->hasFocus()) {
+        for (MenuCommand *item : commands)
             item->setEnabled(true);
         return;
     }
-    TTyping t(*this);
+    TypingSteps t(*this);
     const std::u16string caretCode = t.ReadCharBeforeCaret();
     const bool wordInitial = caretCode != u" " && t.LetterIsWordInitial();
     const MarkMenuState menu = RefreshMarkMenu(tables().greek, caretCode, wordInitial);
-    eliminaacc1->setEnabled(menu.eliminaEnabled);
+    removeMarksAction->setEnabled(menu.eliminaEnabled);
     for (int i = 0; i < kComposeCommandCount; ++i)
         commands[i]->setEnabled(menu.enabled[i]);
 }
 
-void TForm1::spiritoaspro1Click() { TTyping(*this).MarkCommand(kRoughBreathing); }
-void TForm1::conspiritodolce1Click() { TTyping(*this).MarkCommand(kSmoothBreathing); }
-void TForm1::conaccentoacuto1Click() { TTyping(*this).MarkCommand(kAcute); }
-void TForm1::conaccentocirconflesso1Click() { TTyping(*this).MarkCommand(kCircumflex); }
-void TForm1::conaccentograve1Click() { TTyping(*this).MarkCommand(kGrave); }
-void TForm1::coniotasottoscritto1Click() { TTyping(*this).MarkCommand(kIotaSubscriptBar); }
-void TForm1::iotasottoscritto1Click() { TTyping(*this).MarkCommand(kIotaSubscriptStar); }
-void TForm1::condieresi1Click() { TTyping(*this).MarkCommand(kDiaeresis); }
-void TForm1::vocalelunga1Click() { TTyping(*this).LengthCommand(kLongVowelCode, false); }
-void TForm1::vocalebreve1Click() { TTyping(*this).LengthCommand(kShortVowelCode, true); }
+void Typist::applyRoughBreathing() { TypingSteps(*this).MarkCommand(kRoughBreathing); }
+void Typist::applySmoothBreathing() { TypingSteps(*this).MarkCommand(kSmoothBreathing); }
+void Typist::applyAcute() { TypingSteps(*this).MarkCommand(kAcute); }
+void Typist::applyCircumflex() { TypingSteps(*this).MarkCommand(kCircumflex); }
+void Typist::applyGrave() { TypingSteps(*this).MarkCommand(kGrave); }
+void Typist::applyIotaSubscript() { TypingSteps(*this).MarkCommand(kIotaSubscriptBar); }
+void Typist::applyIotaSubscriptStar() { TypingSteps(*this).MarkCommand(kIotaSubscriptStar); }
+void Typist::applyDiaeresis() { TypingSteps(*this).MarkCommand(kDiaeresis); }
+void Typist::markLongVowel() { TypingSteps(*this).LengthCommand(kLongVowelCode, false); }
+void Typist::markShortVowel() { TypingSteps(*this).LengthCommand(kShortVowelCode, true); }
 
-void TForm1::eliminaacc1Click()
+void Typist::removeMarks()
 {
-    if (RichEdit1->hasFocus() && RichEdit1->document()->isEmpty())
+    if (unicodePane->hasFocus() && unicodePane->document()->isEmpty())
         return;
-    TTyping t(*this);
+    TypingSteps t(*this);
     const auto key = BareLetterKey(t.ReadCharBeforeCaret());
     if (!key)
         return;
     t.Lookup(Q(*key));
-    ReplaceCharBeforeCaret();
+    replaceCharBeforeCaret();
 }
 
-void TForm1::ReplaceCharBeforeCaret()
+void Typist::replaceCharBeforeCaret()
 {
-    if (st.composedChars.isEmpty()) {
+    if (typingState.composedChars.isEmpty()) {
         dialogs().beep();
         return;
     }
-    QTextCursor cursor = RichEdit1->textCursor();
+    QTextCursor cursor = unicodePane->textCursor();
     const int caret = cursor.selectionStart();
     // One edit for the pane: the deletion and the insertion are laid out,
     // aligned and undone together.
@@ -762,71 +846,71 @@ void TForm1::ReplaceCharBeforeCaret()
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
     // A read-only pane (the Unicode pane while the 6-dot pane is active,
     // reached by Ctrl+Del there) takes no new letter, so it keeps the old one.
-    if (!RichEdit1->isReadOnly())
+    if (!unicodePane->isReadOnly())
         cursor.removeSelectedText();
-    RichEdit1->setTextCursor(cursor);
-    InsertInUnicodePane(st.composedChars);
+    unicodePane->setTextCursor(cursor);
+    insertIntoUnicodePane(typingState.composedChars);
     cursor.endEditBlock();
 }
 
 // ======================================================================== character list
 
-void TForm1::Mostra1Click()
+void Typist::showAllCharacters()
 {
-    TTyping t(*this);
+    TypingSteps t(*this);
     if (t.CloseListIfShown())
         return;
     t.OpenList(false);
 }
 
-void TForm1::Soloaccentiediacritici1Click()
+void Typist::showMarksOnly()
 {
-    TTyping t(*this);
+    TypingSteps t(*this);
     if (t.CloseListIfShown())
         return;
     t.OpenList(true);
-    Soloaccentiediacritici1->setText(QString());
+    showMarksOnlyAction->setText(QString());
 }
 
-void TForm1::ListBox1KeyPress(QChar &key)
+void Typist::characterListKeyPress(QChar &key)
 {
-    TTyping t(*this);
+    TypingSteps t(*this);
     const char16_t c = key.unicode();
     if (c == u'V' || c == u'v') {
         t.SpeakSelectedEntry();
         key = QChar();  // the list's own search would move the selection
     } else if (c == kEscape) {
-        ListBox1->hide();
+        characterList->hide();
         t.RestoreListCaptions();
-        RichEdit1->setFocus();
+        unicodePane->setFocus();
         key = QChar();
     } else if (c == kEnter) {
         t.InsertSelectedEntry();
         // The list stays open with its focus and selection (the alignment of
         // the other pane may have moved the focus to the Unicode pane).
-        if (!ListBox1->isHidden())
-            ListBox1->setFocus();
+        if (!characterList->isHidden())
+            characterList->setFocus();
         key = QChar();
     }
 }
 
-void TForm1::ListBox1DblClick()
+void Typist::insertListedCharacter()
 {
-    TTyping t(*this);
-    if (ListBox1->currentRow() < 0)
+    TypingSteps t(*this);
+    if (characterList->currentRow() < 0)
         return;
-    ListBox1->hide();
-    const int caret = CaretOf(RichEdit1);
+    characterList->hide();
+    const int caret = CaretOf(unicodePane);
     t.InsertSelectedEntry();
-    QTextCursor cursor = RichEdit1->textCursor();
-    cursor.setPosition(std::min(caret + 1, DocLength(RichEdit1->document())));
-    RichEdit1->setTextCursor(cursor);
-    RichEdit1->setFocus();
+    QTextCursor cursor = unicodePane->textCursor();
+    cursor.setPosition(std::min(caret + 1, DocLength(unicodePane->document())));
+    unicodePane->setTextCursor(cursor);
+    unicodePane->setFocus();
     t.RestoreListCaptions();
-    st.lastInsertKey = QStringLiteral(" ");
+    typingState.lastInsertKey = QStringLiteral(" ");
 }
 
-void TForm1::ListBox1ContextPopup()
+void Typist::speakListedCharacter()
 {
-    TTyping(*this).SpeakSelectedEntry();
+    TypingSteps(*this).SpeakSelectedEntry();
 }

@@ -1,0 +1,610 @@
+// The main window: components, menu, start-up, key routing, views and the
+// general commands.
+
+#include "app/MainWindow.h"
+
+#include "editor/PaneAlignment.h"
+#include "input/Typist.h"
+
+#include "editor/DialogService.h"
+#include "app/InfoViewer.h"
+#include "app/MenuDispatch.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The pane font: covers the whole Greek Extended block (U+1F00-U+1FFF).
+const QString kPaneFontFamily = QStringLiteral("DejaVu Sans");
+constexpr int kPaneFontPoints = 14;  // about 19 pixels on a 96 dpi screen
+constexpr int kMinFontPoints = 6;
+constexpr int kMaxFontPoints = 72;
+
+QKeyCombination ctrl(Qt::Key k) { return QKeyCombination(Qt::ControlModifier, k); }
+QKeyCombination ctrlAlt(Qt::Key k) { return QKeyCombination(Qt::ControlModifier | Qt::AltModifier, k); }
+QKeyCombination shift(Qt::Key k) { return QKeyCombination(Qt::ShiftModifier, k); }
+QKeyCombination plain(Qt::Key k) { return QKeyCombination(Qt::NoModifier, k); }
+
+MenuShortcut key(QKeyCombination k, const char *label) { return MenuShortcut::byKey(k, QString::fromUtf8(label)); }
+MenuShortcut mark(char16_t c, const char *label) { return MenuShortcut::byChar(QChar(c), QString::fromUtf8(label)); }
+
+}  // namespace
+
+ProgramPlaces ProgramPlaces::ofRunningProgram()
+{
+    ProgramPlaces p;
+    p.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/';
+    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    p.userConfigFolder = config + QStringLiteral("/punctilla/");
+    p.workingFolder = QDir::currentPath() + u'/';
+    p.programFolderWritable = QFileInfo(p.programFolder).isWritable();
+    return p;
+}
+
+MainWindow::MainWindow(AppState &state, CharacterTables &tables, DialogService &dialogs,
+               const ProgramPlaces &places, QWidget *parent)
+    : QMainWindow(parent), st(state), tables_(tables), dialogs_(dialogs), places_(places)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Punctilla"));
+    setAccessibleName(QStringLiteral("Punctilla"));
+    buildComponents();
+    buildMenu();
+    buildTypist();
+    buildDocumentCommands();
+    qApp->installEventFilter(this);
+    startUp();
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+// ---------------------------------------------------------------- components
+
+void MainWindow::buildComponents()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    resize(914, 655);
+
+    const QFont paneFont(kPaneFontFamily, kPaneFontPoints);
+    unicodePane = new UnicodePane(client);
+    unicodePane->setFont(paneFont);
+    unicodePane->document()->setDefaultFont(paneFont);
+    unicodePane->setAccessibleName(QStringLiteral("Braille 8 punti"));
+    unicodePane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    unicodePane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    unicodePane->setLineWrapMode(QTextEdit::WidgetWidth);
+    unicodePane->setUndoRedoEnabled(false);
+    // Tab moves the focus (to the other pane in double view), as in a text
+    // pane that does not take tabs.
+    unicodePane->setTabChangesFocus(true);
+
+    sixDotPane = new SixDotPane(client);
+    sixDotPane->setFont(paneFont);
+    sixDotPane->setAccessibleName(QStringLiteral("Braille 6 punti"));
+    sixDotPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sixDotPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sixDotPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    sixDotPane->setUndoRedoEnabled(false);
+    sixDotPane->setTabChangesFocus(true);
+
+
+    characterList = new QListWidget(client);
+    characterList->setObjectName(QStringLiteral("characterList"));
+    characterList->setAccessibleName(QStringLiteral("Elenco caratteri"));
+    QFont listFont(kPaneFontFamily);
+    listFont.setPixelSize(11);
+    listFont.setBold(true);
+    characterList->setFont(listFont);
+    characterList->setContextMenuPolicy(Qt::CustomContextMenu);
+    characterList->hide();
+    connect(characterList, &QListWidget::itemDoubleClicked, this, [this] { typist_->insertListedCharacter(); });
+    connect(characterList, &QWidget::customContextMenuRequested, this, [this] { typist_->speakListedCharacter(); });
+    characterDetails = new QListWidget(client);
+    characterDetails->setObjectName(QStringLiteral("characterDetails"));
+    characterDetails->hide();
+
+    // About panel.
+    aboutPanel = new QFrame(client);
+    aboutPanel->setObjectName(QStringLiteral("aboutPanel"));
+    aboutPanel->setAccessibleName(QStringLiteral("Informazioni"));
+    aboutPanel->setFrameShape(QFrame::Panel);
+    aboutPanel->setFrameShadow(QFrame::Raised);
+    aboutPanel->setAutoFillBackground(true);
+    aboutPanel->resize(417, 324);
+    QFont panelFont;
+    panelFont.setPixelSize(11);
+    panelFont.setBold(true);
+    aboutTitle = new QLabel(aboutPanel);
+    aboutTitle->setObjectName(QStringLiteral("aboutTitle"));
+    aboutTitle->setAlignment(Qt::AlignCenter);
+    QFont titleFont = panelFont;
+    titleFont.setPixelSize(13);
+    aboutTitle->setFont(titleFont);
+    aboutTitle->setWordWrap(true);
+    creditsText = new QPlainTextEdit(aboutPanel);
+    creditsText->setObjectName(QStringLiteral("creditsText"));
+    creditsText->setReadOnly(true);
+    creditsText->setFont(panelFont);
+    creditsText->setAccessibleName(QStringLiteral("Crediti"));
+    creditsText->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #800000; }"));
+    creditsText->setPlainText(QStringLiteral(
+        "Punctilla, editor di greco antico per studenti non vedenti.\n"
+        "Realizzato da Velmont, con il centro Tarsis.\n"
+        "\n"
+        "Attenzione: per usare questo programma deve essere gi\u00e0 installato sul computer "
+        "un lettore di schermo con sintesi vocale."));
+    auto linkLabel = [&](const QString &caption, const QString &name) {
+        auto *link = new QLabel(caption, aboutPanel);
+        link->setObjectName(name);
+        link->setFont(panelFont);
+        link->setAutoFillBackground(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setMouseTracking(true);
+        return link;
+    };
+    velmontLink = linkLabel(QStringLiteral("Sito di Velmont"), QStringLiteral("velmontLink"));
+    tarsisLink = linkLabel(QStringLiteral("Sito del centro Tarsis"), QStringLiteral("tarsisLink"));
+    aboutOkButton = new QPushButton(QStringLiteral("Ok"), aboutPanel);
+    aboutOkButton->setObjectName(QStringLiteral("aboutOkButton"));
+    auto *panelLayout = new QVBoxLayout(aboutPanel);
+    panelLayout->addWidget(aboutTitle);
+    panelLayout->addWidget(creditsText, 1);
+    panelLayout->addWidget(velmontLink);
+    panelLayout->addWidget(tarsisLink);
+    panelLayout->addWidget(aboutOkButton, 0, Qt::AlignHCenter);
+    aboutPanel->hide();
+    connect(aboutOkButton, &QPushButton::clicked, this, &MainWindow::closeAbout);
+
+    aboutTimer = new QTimer(this);
+    aboutTimer->setObjectName(QStringLiteral("aboutTimer"));
+    aboutTimer->setInterval(2000);
+    connect(aboutTimer, &QTimer::timeout, this, &MainWindow::aboutTimeout);
+    aboutTimer->start();
+
+    alignment_ = new PaneAlignment(unicodePane, sixDotPane, st, tables_, this);
+}
+
+void MainWindow::buildMenu()
+{
+    mainMenu = menuBar();
+    mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    mainMenu->setNativeMenuBar(false);
+
+    MenuCommand *current = nullptr;  // menu being filled
+    auto top = [&](MenuCommand *&member, const char *name, const char *caption, MenuShortcut sc, bool withItems,
+                   std::function<void()> handler = {}) {
+        member = new MenuCommand(QString::fromUtf8(name), QString::fromUtf8(caption), std::move(sc), this);
+        member->onClick = std::move(handler);
+        if (withItems) {
+            member->subMenu = new QMenu(this);
+            member->subMenu->setObjectName(QString::fromUtf8(name) + QStringLiteral("Menu"));
+            member->setMenu(member->subMenu);
+        }
+        mainMenu->addAction(member);
+        menuRoots_.push_back(member);
+        current = member;
+    };
+    auto item = [&](MenuCommand *&member, const char *name, const char *caption, MenuShortcut sc,
+                    std::function<void()> handler) {
+        member = new MenuCommand(QString::fromUtf8(name), QString::fromUtf8(caption), std::move(sc), this);
+        member->onClick = std::move(handler);
+        member->parentItem = current;
+        current->items.push_back(member);
+        current->subMenu->addAction(member);
+    };
+    auto none = MenuShortcut::none();
+
+    top(fileMenu, "fileMenu", "File", none, true);
+    item(newAction, "newAction", "Nuovo", key(ctrl(Qt::Key_N), "Ctrl+N"), [this] { documents_->fileNew(); });
+    item(openAction, "openAction", "Apri", key(ctrl(Qt::Key_F12), "Ctrl+F12"), [this] { documents_->fileOpen(); });
+    item(saveAction, "saveAction", "Salva", key(shift(Qt::Key_F12), "Maiusc+F12"), [this] { documents_->fileSave(); });
+    item(saveAsAction, "saveAsAction", "Salva col nome", none, [this] { documents_->fileSaveAs(); });
+    item(saveAsHtmlAction, "saveAsHtmlAction", "Salva come html", none,
+         [this] { documents_->fileSaveAsHtml(); });
+    item(pageSetupAction, "pageSetupAction", "Imposta pagina", none, [this] { documents_->filePageSetup(); });
+    item(printAction, "printAction", "Stampa", key(ctrl(Qt::Key_P), "Ctrl+P"), [this] { documents_->filePrint(); });
+    item(printBrailleFileAction, "printBrailleFileAction", "Stampa su file", key(ctrl(Qt::Key_F), "Ctrl+F"),
+         [this] { documents_->filePrintBrailleFile(); });
+    item(exitAction, "exitAction", "Esci", key(ctrlAlt(Qt::Key_X), "Ctrl+Alt+X"), [this] { fileExit(); });
+
+    top(editMenu, "editMenu", "Modifica", none, true);
+    item(cutAction, "cutAction", "Taglia", key(ctrl(Qt::Key_X), "Ctrl+X"), [this] { editCut(); });
+    item(copyAction, "copyAction", "Copia", key(ctrl(Qt::Key_C), "Ctrl+C"), [this] { editCopy(); });
+    item(pasteAction, "pasteAction", "Incolla", key(ctrl(Qt::Key_V), "Ctrl+V"), [this] { editPaste(); });
+    item(selectAllAction, "selectAllAction", "selectAllAction tutto", key(ctrlAlt(Qt::Key_T), "Ctrl+Alt+T"),
+         [this] { editSelectAll(); });
+    item(findAction, "findAction", "Trova", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { documents_->editFind(); });
+    item(replaceAction, "replaceAction", "Sostituisci", key(ctrl(Qt::Key_R), "Ctrl+R"),
+         [this] { documents_->editReplace(); });
+    item(deleteAction, "deleteAction", "Elimina", key(shift(Qt::Key_Delete), "Maiusc+Canc"), [this] { editDelete(); });
+    item(wordWrapAction, "wordWrapAction", "A capo automatico", key(ctrl(Qt::Key_F3), "Ctrl+F3"),
+         [this] { toggleWordWrap(); });
+    item(enlargeFontAction, "enlargeFontAction", "Aumenta carattere", key(ctrl(Qt::Key_F4), "Ctrl+F4"),
+         [this] { enlargeFont(); });
+    item(shrinkFontAction, "shrinkFontAction", "Diminuisci carattere", key(ctrl(Qt::Key_F5), "Ctrl+F5"),
+         [this] { shrinkFont(); });
+    item(boldAction, "boldAction", "Carattere Grassetto", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { toggleBold(); });
+    item(italicAction, "italicAction", "Carattere  Corsivo", key(ctrl(Qt::Key_H), "Ctrl+H"), [this] { toggleItalic(); });
+    item(underlineAction, "underlineAction", "Carattere Sottolineato", key(ctrl(Qt::Key_U), "Ctrl+U"), [this] { toggleUnderline(); });
+
+    top(keyboardMenu, "keyboardMenu", "Tastiera", none, true);
+    item(sixDotChordsAction, "sixDotChordsAction", "Imposta Dattilobraille 6p", key(ctrl(Qt::Key_D), "Ctrl+D"),
+         [this] { typist_->useSixDotChords(); });
+    item(eightDotChordsAction, "eightDotChordsAction", "Imposta Dattilobraille 8p", key(ctrl(Qt::Key_W), "Ctrl+W"),
+         [this] { typist_->useEightDotChords(); });
+    item(qwertyAction, "qwertyAction", "Imposta Qwerty", key(ctrl(Qt::Key_Q), "Ctrl+Q"), [this] { typist_->useQwerty(); });
+
+    top(activePaneMenu, "activePaneMenu", "Testo attivo:", none, true);
+    item(activateUnicodeAction, "activateUnicodeAction", "Attiva Braille 8 punti", key(ctrl(Qt::Key_8), "Ctrl+8"), [this] { activateUnicodePane(); });
+    item(activateSixDotAction, "activateSixDotAction", "Attiva Braille 6 punti", key(ctrl(Qt::Key_6), "Ctrl+6"),
+         [this] { activateSixDotPane(); });
+
+    top(languageMenu, "languageMenu", "Lingua", key(ctrl(Qt::Key_2), "Ctrl+2"), true);
+    item(italianAction, "italianAction", "Italiano", key(ctrl(Qt::Key_I), "Ctrl+I"), [this] { useItalian(); });
+    item(greekAction, "greekAction", "Greco", key(ctrl(Qt::Key_G), "Ctrl+G"), [this] { useGreek(); });
+    item(tellLanguageAction, "tellLanguageAction", "controlla", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { tellLanguage(); });
+
+    top(tellActivePaneAction, "tellActivePaneAction", "Modalit\u00e0", key(ctrl(Qt::Key_M), "Ctrl+M"), false, [this] { tellActivePane(); });
+
+    top(marksMenu, "marksMenu", "Accenti e diacritici", none, true,
+        [this] { typist_->updateMarksMenu(); });
+    connect(marksMenu->subMenu, &QMenu::aboutToShow, this, [this] { typist_->updateMarksMenu(); });
+    item(roughBreathingAction, "roughBreathingAction", "( spirito aspro", mark(u'(', "Maiusc+8"), [this] { typist_->applyRoughBreathing(); });
+    item(smoothBreathingAction, "smoothBreathingAction", ") spirito dolce", mark(u')', "Maiusc+9"),
+         [this] { typist_->applySmoothBreathing(); });
+    item(acuteAction, "acuteAction", "/ accento acuto", mark(u'/', "Maiusc+7"),
+         [this] { typist_->applyAcute(); });
+    item(circumflexAction, "circumflexAction", "= accento circonflesso", mark(u'=', "Maiusc+0"),
+         [this] { typist_->applyCircumflex(); });
+    item(graveAction, "graveAction", "\\ accento grave", mark(u'\\', "\\"),
+         [this] { typist_->applyGrave(); });
+    item(iotaSubscriptAction, "iotaSubscriptAction", "| iota sottoscritto", mark(u'|', "Maiusc+\\"),
+         [this] { typist_->applyIotaSubscript(); });
+    item(iotaSubscriptStarAction, "iotaSubscriptStarAction", "| iota sottoscritto", mark(u'*', "Maiusc++"),
+         [this] { typist_->applyIotaSubscriptStar(); });
+    item(diaeresisAction, "diaeresisAction", "dieresi", mark(u'+', "+"), [this] { typist_->applyDiaeresis(); });
+    item(longVowelAction, "longVowelAction", "vocale lunga", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { typist_->markLongVowel(); });
+    item(shortVowelAction, "shortVowelAction", "vocale breve", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { typist_->markShortVowel(); });
+    item(removeMarksAction, "removeMarksAction", "elimina accenti e diacritici", key(ctrl(Qt::Key_Delete), "Ctrl+Canc"),
+         [this] { typist_->removeMarks(); });
+
+    top(characterListMenu, "characterListMenu", "Mostra caratteri ", key(ctrl(Qt::Key_F1), "Ctrl+F1"), true);
+    item(showAllCharactersAction, "showAllCharactersAction", "Mostra tutto", key(plain(Qt::Key_F9), "F9"), [this] { typist_->showAllCharacters(); });
+    item(showMarksOnlyAction, "showMarksOnlyAction", "Solo accenti e diacritici",
+         key(plain(Qt::Key_F10), "F10"), [this] { typist_->showMarksOnly(); });
+
+    top(fontAction, "fontAction", "Font", none, false, [this] { selectFont(); });
+
+    top(speechMenu, "speechMenu", "Sintesi vocale on", none, true);
+    item(speechOffAction, "speechOffAction", "Disattiva", key(ctrl(Qt::Key_Z), "Ctrl+Z"), {});
+    item(synchronizeSpeechAction, "synchronizeSpeechAction", "Sincronizza voce", key(ctrl(Qt::Key_S), "Ctrl+S"),
+         [this] { synchronizeSpeech(); });
+
+    top(settingsAction, "settingsAction", "Opzioni", key(ctrl(Qt::Key_O), "Ctrl+O"), false, [this] { editSettings(); });
+
+    top(viewMenu, "viewMenu", "Visualizza ", none, true);
+    item(singleViewAction, "singleViewAction", "Testo singolo", key(ctrlAlt(Qt::Key_1), "Ctrl+Alt+1"),
+         [this] { showSingleView(); });
+    item(doubleViewAction, "doubleViewAction", "Testo doppio", key(ctrlAlt(Qt::Key_2), "Ctrl+Alt+2"),
+         [this] { showDoubleView(); });
+
+    top(alignmentMenu, "alignmentMenu", "Allineamento testi", none, true);
+    item(alignAsYouTypeAction, "alignAsYouTypeAction", "Contestuale", none, [this] { setAlignAsYouType(); });
+    item(alignOnCommandAction, "alignOnCommandAction", "A comando", none, [this] { setAlignOnCommand(); });
+    item(alignAction, "alignAction", "Allinea", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { alignPanes(); });
+
+    top(readGreekAction, "readGreekAction", "TTSpeach", key(ctrl(Qt::Key_A), "Ctrl+A"), false, [this] { readGreek(); });
+
+    top(helpMenu, "helpMenu", "?", none, true);
+    item(helpAction, "helpAction", "Aiuto", none, [this] { showHelp(); });
+    item(aboutAction, "aboutAction", "Informazioni", none, [this] { showAbout(); });
+
+    // States the window starts with (before the start-up sequence).
+    wordWrapAction->setCheckable(true);
+    wordWrapAction->setChecked(true);
+    wordWrapAction->setVisible(false);
+    tellLanguageAction->setVisible(false);
+    tellActivePaneAction->setVisible(false);
+    printBrailleFileAction->setEnabled(false);
+}
+
+void MainWindow::buildTypist()
+{
+    TypingControls c;
+    c.window = this;
+    c.unicodePane = unicodePane;
+    c.sixDotPane = sixDotPane;
+    c.characterList = characterList;
+    c.characterDetails = characterDetails;
+    c.keyboardMenu = keyboardMenu;
+    c.sixDotChordsAction = sixDotChordsAction;
+    c.eightDotChordsAction = eightDotChordsAction;
+    c.qwertyAction = qwertyAction;
+    c.marksMenu = marksMenu;
+    c.roughBreathingAction = roughBreathingAction;
+    c.smoothBreathingAction = smoothBreathingAction;
+    c.acuteAction = acuteAction;
+    c.circumflexAction = circumflexAction;
+    c.graveAction = graveAction;
+    c.iotaSubscriptAction = iotaSubscriptAction;
+    c.iotaSubscriptStarAction = iotaSubscriptStarAction;
+    c.diaeresisAction = diaeresisAction;
+    c.longVowelAction = longVowelAction;
+    c.shortVowelAction = shortVowelAction;
+    c.removeMarksAction = removeMarksAction;
+    c.showAllCharactersAction = showAllCharactersAction;
+    c.showMarksOnlyAction = showMarksOnlyAction;
+    typist_ = new Typist(c, st, tables_, dialogs_, speaker_, this);
+}
+
+void MainWindow::buildDocumentCommands()
+{
+    documents_ = new DocumentCommands(this, unicodePane, sixDotPane, st, dialogs_, *this, this);
+}
+
+// ---------------------------------------------------------------- key routing
+
+static bool belongsTo(QWidget *w, MainWindow *form)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (p == form)
+            return true;
+        if (p->isWindow() && !qobject_cast<QMenu *>(p))
+            return false;
+    }
+    return false;
+}
+
+// The character a key event types, as the handlers see it (0 = none).
+static QChar typedChar(const QKeyEvent *e)
+{
+    const auto mods = e->modifiers();
+    switch (e->key()) {
+    case Qt::Key_Backspace: return QChar(8);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Escape: return QChar(27);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return {};  // moves the focus, types nothing
+    default: break;
+    }
+    if (mods & (Qt::ControlModifier | Qt::AltModifier))
+        return {};
+    const QString text = e->text();
+    if (text.isEmpty())
+        return {};
+    const QChar c = text.at(0);
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        return {};
+    return c;
+}
+
+bool MainWindow::dispatchMenuShortcut(QKeyEvent *event)
+{
+    MenuCommand *target = FindShortcutItem(menuRoots_, MenuKey::of(event));
+    if (!target)
+        return false;
+    // An open menu closes first, as a chosen command closes it.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    RunShortcutWalk(target);
+    return true;
+}
+
+void MainWindow::deliverToWidget(QWidget *target, QKeyEvent *event)
+{
+    const bool was = delivering_;
+    delivering_ = true;
+    QCoreApplication::sendEvent(target, event);
+    delivering_ = was;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Menu shortcuts are answered by the menu, not by Qt's shortcut map
+        // nor by the focused widget's own key bindings.
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!delivering_ && w && belongsTo(w, this)
+            && FindShortcutItem(menuRoots_, MenuKey::of(static_cast<QKeyEvent *>(event)))) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        if (delivering_)
+            break;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !belongsTo(w, this))
+            break;
+        // Only the first receiver: the event also passes here again when it
+        // is handed on to the parents of the focused control.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && w != focus && w->isAncestorOf(focus))
+            break;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (dispatchMenuShortcut(ke))
+            return true;
+        if (qobject_cast<QMenu *>(w))
+            break;
+        if (w == unicodePane || w == sixDotPane)
+            return handlePaneKeyPress(w, ke);
+        QChar ch = typedChar(ke);
+        if (!ch.isNull()) {
+            typist_->previewKey(ch);
+            if (ch.isNull())
+                return true;
+        }
+        if (w == characterList && !ch.isNull()) {
+            typist_->characterListKeyPress(ch);
+            if (ch.isNull())
+                return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        if (delivering_)
+            break;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->isAutoRepeat())
+            break;
+        if (watched == unicodePane || watched == sixDotPane)
+            return handlePaneKeyRelease(static_cast<QWidget *>(watched), ke);
+        break;
+    }
+    case QEvent::FocusIn:
+        if (watched == unicodePane)
+            unicodePaneFocused();
+        else if (watched == sixDotPane)
+            sixDotPaneFocused();
+        break;
+    default:
+        break;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && (watched == velmontLink || watched == tarsisLink)) {
+        if (watched == velmontLink)
+            openVelmontSite();
+        else
+            openTarsisSite();
+        return true;
+    }
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        && (watched == velmontLink || watched == tarsisLink)) {
+        auto *label = static_cast<QLabel *>(watched);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, Qt::red);
+        label->setPalette(p);
+    } else if (event->type() == QEvent::Leave && (watched == velmontLink || watched == tarsisLink)) {
+        auto *label = static_cast<QLabel *>(watched);
+        label->setPalette(aboutPanel->palette());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::handlePaneKeyPress(QWidget *pane, QKeyEvent *ke)
+{
+    const bool unicode = pane == unicodePane;
+    int k = ke->key();
+    if (unicode)
+        typist_->unicodeKeyDown(k, ke->modifiers());
+    else
+        typist_->sixDotKeyDown(k, ke->modifiers());
+    if (k == 0)
+        return true;
+
+    QChar ch = typedChar(ke);
+    if (ch.isNull()) {
+        deliverToWidget(pane, ke);
+        return true;
+    }
+    typist_->previewKey(ch);
+    if (ch.isNull())
+        return true;
+    auto keyPress = [&](QChar &c) {
+        if (unicode)
+            typist_->unicodeKeyPress(c);
+        else
+            typist_->sixDotKeyPress(c);
+    };
+    if (ch.unicode() == 8 || ch.unicode() == 13) {
+        // The pane deletes or breaks the line first; the handler sees the result.
+        deliverToWidget(pane, ke);
+        keyPress(ch);
+        return true;
+    }
+    const QChar typed = ch;
+    keyPress(ch);
+    if (ch.isNull())
+        return true;
+    if (ch == typed) {
+        deliverToWidget(pane, ke);
+    } else {
+        QKeyEvent changed(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        deliverToWidget(pane, &changed);
+    }
+    return true;
+}
+
+bool MainWindow::handlePaneKeyRelease(QWidget *pane, QKeyEvent *ke)
+{
+    deliverToWidget(pane, ke);
+    int k = ke->key();
+    if (pane == unicodePane)
+        typist_->unicodeKeyUp(k, ke->modifiers());
+    else
+        typist_->sixDotKeyUp(k, ke->modifiers());
+    return true;
+}
+
+// ---------------------------------------------------------------- window events
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // The window is activated before it is first painted, whichever of the
+    // two the window system reports first.
+    firstActivation();
+    firstPaint();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutPanes();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Form activation runs when the window is first shown and after the
+    // program's own modal windows (settings, information viewer) close, never
+    // when coming back from a message box, a standard dialog or another
+    // application: the focus stays where the user left it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        firstActivation();
+}
+
+void MainWindow::firstActivation()
+{
+    if (firstActivationDone_)
+        return;
+    firstActivationDone_ = true;
+    restoreFocus();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    queryClose(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    finishClose();
+    event->accept();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The document commands of the main window: new, open, save, save as, HTML
+// export, printing, the braille print file, find and replace. They work on
+// the two panes, the session state and the dialog service they are given;
+// what they need of the window beyond that is the DocumentHost.
+
+#include <QObject>
+#include <QString>
+
+#include "editor/DialogService.h"
+
+class QWidget;
+class UnicodePane;
+class SixDotPane;
+struct AppState;
+
+// The window operations a document command may start: opening a file of the
+// other kind switches the active pane or the language.
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+    virtual void activateUnicodePane() = 0;
+    virtual void activateSixDotPane() = 0;
+    virtual void useGreek() = 0;
+    virtual void useItalian() = 0;
+};
+
+class DocumentCommands : public QObject {
+    Q_OBJECT
+public:
+    // window: parent of the dialogs, holder of the caption.
+    DocumentCommands(QWidget *window, UnicodePane *unicodePane, SixDotPane *sixDotPane, AppState &state,
+                     DialogService &dialogs, DocumentHost &host, QObject *parent = nullptr);
+
+    AppState &state() { return st; }
+    DialogService &dialogs() { return dialogs_; }
+
+    QWidget *const window;
+    UnicodePane *const unicodePane;
+    SixDotPane *const sixDotPane;
+
+    void fileNew();
+    void fileOpen();
+    // Save and Save As return true when the active pane was written to a file.
+    bool fileSave();
+    bool fileSaveAs();
+    DialogService::Answer askToSaveChanges();  // Cancel ends the command; "nothing asked" = No
+    void fileSaveAsHtml();
+    void filePageSetup();
+    void filePrint();
+    void filePrintBrailleFile();
+    void editFind();
+    void editReplace();
+
+private:
+    AppState &st;
+    DialogService &dialogs_;
+    DocumentHost &host_;
+};

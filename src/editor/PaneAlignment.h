@@ -1,0 +1,56 @@
+#pragma once
+// The two texts and their alignment: the active pane's text, converted row by
+// row, is put into the other pane, as the user types ("Contestuale") or on
+// command ("A comando"). Only what differs is edited (see TextPatch.h), and
+// only the rows from the first changed one are converted again (see
+// RowConverter.h). Which pane is active, the language and the alignment mode
+// are read from the session state.
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+#include "editor/RowConverter.h"
+#include "editor/TextPatch.h"
+
+class UnicodePane;
+class SixDotPane;
+struct AppState;
+struct CharacterTables;
+
+class PaneAlignment : public QObject {
+    Q_OBJECT
+public:
+    PaneAlignment(UnicodePane *unicodePane, SixDotPane *sixDotPane, AppState &state, const CharacterTables &tables,
+                  QObject *parent = nullptr);
+
+    // Whole-text conversions into the other pane.
+    void alignSixDotPane();
+    void alignUnicodePane();
+    // "Allinea": the active pane's text into the other pane.
+    void alignPanes();
+
+    // Rows of the panes as displayed.
+    QStringList unicodeRows() const;
+    QStringList sixDotRows() const;
+
+    // Runs a change of the Unicode pane's character formats only (a style or
+    // a font): no alignment follows, and the next rebuild of the pane clears
+    // the formats again.
+    void changeUnicodeFormats(const std::function<void()> &change);
+
+private:
+    void unicodePaneChanged();
+    void sixDotPaneChanged();
+
+    UnicodePane *unicodePane_;
+    SixDotPane *sixDotPane_;
+    AppState &st;
+    const CharacterTables &tables_;
+    bool patching_ = false;             // an alignment is editing a pane
+    bool formatChanging_ = false;       // a style or font command is changing formats only
+    bool unicodeFormatsClean_ = true;   // the Unicode pane holds only default formatting
+    PatchedText sixDotShown_, unicodeShown_;  // what the alignment last put into each pane
+    RowConverter toSixDot_, toUnicode_;        // conversions redone from the first changed row
+};
