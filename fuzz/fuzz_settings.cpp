@@ -7,7 +7,7 @@
 
 namespace {
 
-bool Same(const TSettings& a, const TSettings& b)
+bool Same(const Settings& a, const Settings& b)
 {
     return a.dataDirectory == b.dataDirectory && a.timerInterval == b.timerInterval &&
            a.speechRate == b.speechRate && a.unicodeFontName == b.unicodeFontName &&
@@ -17,7 +17,7 @@ bool Same(const TSettings& a, const TSettings& b)
            a.placeRead == b.placeRead && a.charsPerLine == b.charsPerLine && a.linesPerPage == b.linesPerPage;
 }
 
-bool InRange(const TSettings& s)
+bool InRange(const Settings& s)
 {
     return TimerIntervalRange.holds(s.timerInterval) && SpeechRateRange.holds(s.speechRate) &&
            (s.activeWindow == 1 || s.activeWindow == 2);
@@ -27,10 +27,10 @@ bool InRange(const TSettings& s)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    TSettings read;
+    Settings read;
     ReadSettingsText(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), read);
     FUZZ_CHECK(InRange(read));
-    TSettings again;
+    Settings again;
     ReadSettingsText(SettingsFileBytes(read), again);
     FUZZ_CHECK(Same(read, again));
     FUZZ_CHECK(again.languageRead);
