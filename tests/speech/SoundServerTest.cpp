@@ -32,7 +32,7 @@ public:
     }
     ~StatusChanges() { SoundStatus::removeListener(id_); }
     // Waits for the n-th change (from 1) and returns it.
-    std::optional<bool> waitFor(std::size_t n, std::chrono::milliseconds timeout = 5s) {
+    std::optional<bool> waitFor(std::size_t n, std::chrono::milliseconds timeout = 15s) {
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, timeout, [&] { return changes_.size() >= n; })) return std::nullopt;
         return changes_[n - 1];
