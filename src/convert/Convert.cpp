@@ -146,13 +146,14 @@ std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view
     const DiphthongTable& d = t.wordStartDiphthongs;
     // What the conversion back reads at a word start: the 6-dot text from
     // `from` on, made of the texts of the row's characters from `first` on.
-    constexpr std::size_t kLook = 24;
-    char16_t buf[kLook];
+    constexpr std::size_t kMaxLook = 32;
+    const std::size_t look = std::min(kMaxLook, d.longestSixDot);
+    char16_t buf[kMaxLook];
     const auto diphthongAt = [&](std::size_t first) -> int {
         std::size_t n = 0;
-        for (std::size_t k = first; k < row.size() && n < kLook; ++k)
+        for (std::size_t k = first; k < row.size() && n < look; ++k)
             for (char16_t x : SixDotOf(t, row[k]))
-                if (n < kLook) buf[n++] = x;
+                if (n < look) buf[n++] = x;
         return FindDiphthong(d, std::u16string_view(buf, n), 0);
     };
     const auto isPair = [&](int r, std::size_t first) {

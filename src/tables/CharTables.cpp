@@ -304,8 +304,11 @@ DiphthongTable::DiphthongTable() : rows(kDiphthongCapacity) {}
 
 void DiphthongTable::BuildIndexes() {
     sixDotTrie.Clear();
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    longestSixDot = 0;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         if (!rows[r].sixDot.empty()) sixDotTrie.Insert(rows[r].sixDot, r);
+        longestSixDot = std::max(longestSixDot, rows[r].sixDot.size());
+    }
 }
 
 void CharacterTables::BuildIndexes() {

@@ -144,6 +144,7 @@ struct DiphthongTable {
     std::vector<DiphthongRow> rows;  // exactly kDiphthongCapacity slots
     int loadedRows = 0;
     SequenceTrie sixDotTrie;  // non-empty sixDot -> first row
+    std::size_t longestSixDot = 0;  // greatest length of a row's sixDot
 
     DiphthongTable();
     void BuildIndexes();
