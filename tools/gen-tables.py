@@ -68,6 +68,9 @@ ANO_TELEIA = CELL_CHAR["23"]   # ·
 ELISION = "\u2019"             # ’, cell 3 without being a delimiter
 QUESTION = "?"                 # cell 26; ";" is a delimiter of the 6-dot text
 
+# Rows the program reads from dittonghi.tab.
+DIPHTHONG_CAPACITY = 301
+
 # Character of the chord keyboard that stands for the capital sign.
 CAPITAL_SIGN_CODE = 19
 
@@ -387,26 +390,27 @@ def diphthong_rows(text_of):
             seq = (CAPITAL + signs + letters[len(CAPITAL):]) if upper else signs + letters
             out.append((seq, first, second, "digitata"))
 
+    # Every diphthong in every form its second vowel takes at a word start:
+    # smooth or rough, no accent, acute, grave or circumflex, lower case and
+    # capitalised, so that each comes back with the breathing where it was.
     smooth = [(M_SMOOTH, M_ACUTE), (M_SMOOTH, M_GRAVE), (M_SMOOTH, M_CIRC)]
     rough = [(M_ROUGH,), (M_ROUGH, M_ACUTE), (M_ROUGH, M_GRAVE), (M_ROUGH, M_CIRC)]
     all8 = [()] + smooth + rough
     typed7 = smooth + rough
-    cap6 = [(), (M_SMOOTH, M_ACUTE), (M_SMOOTH, M_CIRC),
-            (M_ROUGH,), (M_ROUGH, M_ACUTE), (M_ROUGH, M_CIRC)]
-    cap5 = cap6[1:]
     pairs = [("\u03b1", "\u03b9"), ("\u03b1", "\u03c5"), ("\u03b5", "\u03b9"),
-             ("\u03b5", "\u03c5"), ("\u03bf", "\u03b9"), ("\u03bf", "\u03c5")]
-    for a, b in pairs:
-        add(a, b, all8, typed7)
-    for a, b in pairs:
-        add(a.upper(), b, cap6, cap5)
-    # word-initial υι always has the rough breathing
-    ui = [(M_ROUGH,), (M_ROUGH, M_ACUTE), (M_ROUGH, M_CIRC)]
-    add("\u03c5", "\u03b9", ui, ui)
-    add("\u03a5", "\u03b9", ui[:1], ui[:1])
-    # ηυ
-    eu = [(), (M_SMOOTH, M_ACUTE), (M_ROUGH,), (M_ROUGH, M_ACUTE), (M_ROUGH, M_CIRC)]
-    add("\u03b7", "\u03c5", eu, eu[1:])
+             ("\u03b5", "\u03c5"), ("\u03bf", "\u03b9"), ("\u03bf", "\u03c5"),
+             ("\u03c5", "\u03b9"), ("\u03b7", "\u03c5"), ("\u03c9", "\u03c5")]
+    # Typed forms that would capture a frequent word that is no diphthong:
+    # Ionic crasis ὡυτός (ω with the rough breathing, then υ) and Ἅιδης (Α
+    # with rough breathing and acute, ι written as a letter).
+    untyped = {("\u03c9", "\u03c5"), ("\u03a9", "\u03c5")}
+    untyped_marks = {("\u0391", "\u03b9", (M_ROUGH, M_ACUTE))}
+    for case in (str.lower, str.upper):
+        for a, b in pairs:
+            first = case(a)
+            typed = [] if (first, b) in untyped else \
+                [m for m in typed7 if (first, b, m) not in untyped_marks]
+            add(first, b, all8, typed)
 
     seen, unique = set(), []
     for row in out:
@@ -601,7 +605,7 @@ def generate(out):
     chords = chord_rows()
 
     assert len(rows) <= 351, len(rows)
-    assert len(diph) <= 201, len(diph)
+    assert len(diph) <= DIPHTHONG_CAPACITY, len(diph)
     assert len(chords) <= 116, len(chords)
 
     write(os.path.join(out, "grecunic.tab"), grecunic_lines(rows))

@@ -9,6 +9,32 @@ namespace {
 constexpr char16_t kSigma = 0x03C3;
 constexpr char16_t kFinalSigma = 0x03C2;
 constexpr char16_t kLoneRoughBreathing = 0x1FFE;
+constexpr char16_t kCapitalSign = u'$';
+
+// The vowels whose smooth breathing the conversion back puts on a bare vowel
+// at a word start, and those bare vowels.
+char16_t BareVowelOf(char16_t c) {
+    switch (c) {
+    case 0x1F00: return 0x03B1;
+    case 0x1F08: return 0x0391;
+    case 0x1F10: return 0x03B5;
+    case 0x1F18: return 0x0395;
+    case 0x1F30: return 0x03B9;
+    case 0x1F38: return 0x0399;
+    case 0x1F40: return 0x03BF;
+    case 0x1F48: return 0x039F;
+    case 0x1F60: return 0x03C9;
+    case 0x1F68: return 0x03A9;
+    case 0x1F20: return 0x03B7;
+    case 0x1F28: return 0x0397;
+    case 0x1F50: return 0x03C5;
+    default: return 0;
+    }
+}
+
+bool IsCapitalBareVowel(char16_t c) {
+    return c == 0x0391 || c == 0x0395 || c == 0x0399 || c == 0x039F || c == 0x03A9 || c == 0x0397;
+}
 
 inline bool IsFixed(char16_t c) {
     return c <= u';' && (c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';');
@@ -47,6 +73,7 @@ constexpr unsigned kPassageShift = 2;
 constexpr unsigned kOpensPassage = 1 << kPassageShift;   // below the threshold and not neutral
 constexpr unsigned kClosesPassage = 2 << kPassageShift;  // above the threshold and not passage-keeping
 constexpr unsigned kMayChangeUnderNfc = 16;              // not NFC-stable: the row needs a full NFC check
+constexpr unsigned kSmoothVowel = 32;                    // ἀ ... Ὠ: the smooth breathing may need writing out
 
 // Unit 3 of a slot read as one 64-bit number.
 inline std::size_t LengthOfSlotBits(std::uint64_t units) {
@@ -67,6 +94,7 @@ struct CodeClassTable {
             if (c < kGreekThreshold && !IsNeutralFast(c)) b |= kOpensPassage | kLookOutside;
             if (c > kGreekThreshold && !IsPassageKeeping(c)) b |= kClosesPassage | kLookInside;
             if (!IsNfcStable(c)) b |= kMayChangeUnderNfc | kLookOutside | kLookInside;
+            if (BareVowelOf(c)) b |= kSmoothVowel | kLookOutside | kLookInside;
             bits[code] = static_cast<unsigned char>(b);
         }
     }
@@ -77,16 +105,97 @@ const unsigned char* CodeClasses() {
     return classes.bits.data();
 }
 
+// First diphthong row (in row order) whose sixDot starts s at i0; -1 none.
+int FindDiphthong(const DiphthongTable& d, std::u16string_view s, std::size_t i0) {
+    const SequenceTrie& trie = d.sixDotTrie;
+    if (trie.nodes.empty()) return -1;
+    int best = -1, node = 0;
+    for (std::size_t k = i0; k < s.size(); ++k) {
+        node = trie.Child(node, s[k]);
+        if (node < 0) break;
+        const int r = trie.nodes[node].firstRow;
+        if (r >= 0 && (best < 0 || r < best)) best = r;
+    }
+    return best;
+}
+
+
+// Whether `written` (a row's 6-dot text so far, not trimmed) ends where the
+// conversion back sees a word start: nothing but blanks before, or a space.
+bool EndsAtWordStart(std::u16string_view written) {
+    if (written.empty() || written.back() == u' ') return true;
+    return written.back() <= u' ' && TrimView(written).empty();
+}
+
+// The 6-dot text for row[i], a vowel with a bare smooth breathing (ἀ ... Ὠ),
+// given `written`, the row's 6-dot text before it. Its usual text is the
+// bare vowel's, which comes back with the breathing only where the conversion
+// back puts it by itself: on a word's first vowel that starts no diphthong
+// and is not a capital followed by another capital, or on the second vowel of
+// a word-initial diphthong. Anywhere else the breathing is written out, with
+// the table's alternative text for the vowel.
+std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view written, std::u16string_view row,
+                                    std::size_t i) {
+    const char16_t c = row[i];
+    const std::u16string_view usual = SixDotOf(t, row[i]);
+    const auto alternative = t.alternativeSixDot.find(c);
+    if (alternative == t.alternativeSixDot.end()) return usual;
+    const char16_t bare = BareVowelOf(c);
+    if (usual != SixDotOf(t, bare)) return usual;  // the table writes the breathing already
+
+    const DiphthongTable& d = t.wordStartDiphthongs;
+    // What the conversion back reads at a word start: the 6-dot text from
+    // `from` on, made of the texts of the row's characters from `first` on.
+    constexpr std::size_t kMaxLook = 32;
+    const std::size_t look = std::min(kMaxLook, d.longestSixDot);
+    char16_t buf[kMaxLook];
+    const auto diphthongAt = [&](std::size_t first) -> int {
+        std::size_t n = 0;
+        for (std::size_t k = first; k < row.size() && n < look; ++k)
+            for (char16_t x : SixDotOf(t, row[k]))
+                if (n < look) buf[n++] = x;
+        return FindDiphthong(d, std::u16string_view(buf, n), 0);
+    };
+    const auto isPair = [&](int r, std::size_t first) {
+        if (r < 0) return false;
+        const DiphthongRow& row2 = d.rows[r];
+        return row2.pair == std::u16string{row[first], row[first + 1]} &&
+               row2.sixDot.size() == SixDotOf(t, row[first]).size() + SixDotOf(t, row[first + 1]).size();
+    };
+
+    bool comesBack;
+    if (EndsAtWordStart(written)) {
+        if (IsCapitalBareVowel(bare) && i + 1 < row.size()) {
+            const std::u16string_view next = SixDotOf(t, row[i + 1]);
+            if (!next.empty() && next[0] == kCapitalSign) return alternative->second;
+        }
+        const int r = diphthongAt(i);
+        comesBack = r < 0 || (i + 1 < row.size() && isPair(r, i));
+    } else {
+        // The second vowel of a diphthong that starts the word.
+        comesBack = false;
+        if (i > 0) {
+            const std::u16string_view previous = SixDotOf(t, row[i - 1]);
+            if (written.size() >= previous.size() && written.substr(written.size() - previous.size()) == previous &&
+                EndsAtWordStart(written.substr(0, written.size() - previous.size())))
+                comesBack = isPair(diphthongAt(i - 1), i - 1);
+        }
+    }
+    return comesBack ? usual : std::u16string_view(alternative->second);
+}
+
 // Writes the 6-dot form of rows into a buffer that is reused row after row
 // (the caller's, so that it may outlive the writer). Needs the table's indexes.
 class SixDotWriter {
 public:
     SixDotWriter(const GreekCharTable& table, std::u16string& buffer)
-        : buffer_(buffer),
+        : table_(table),
+          buffer_(buffer),
           slots_(table.sixDotByUnicode.data()),
           pool_(table.sixDotPool.data()),
           classes_(CodeClasses()),
-          perChar_(kOpeningMarker.size() + table.longestSlot) {}
+          perChar_(kOpeningMarker.size() +
+                   std::max<std::size_t>(table.longestSlot, static_cast<std::size_t>(table.longestSixDot))) {}
 
     // Appends the 6-dot form of `row` (already NFC, or to be checked by the
     // caller), opening and closing passages as its codes ask; `inPassage`
@@ -115,9 +224,10 @@ public:
             }
             w += len;
         };
-        const auto step = [&](char16_t c) {
+        const auto step = [&](const char16_t* at) {
+            const char16_t c = *at;
             const unsigned k = classes[c];
-            if (k & look) {  // a passage opens or closes, or an NFC check is due
+            if (k & look) {  // a passage opens or closes, a vowel's breathing may need writing, or an NFC check is due
                 seen |= k;
                 if (k & (look << kPassageShift)) {
                     const char16_t* m = look == kLookInside ? kClosingMarker.data() : kOpeningMarker.data();
@@ -126,6 +236,14 @@ public:
                     w[2] = m[2];
                     w += 3;
                     look ^= kLookOutside | kLookInside;
+                }
+                if (k & kSmoothVowel) [[unlikely]] {
+                    const std::u16string_view text =
+                        SmoothVowelText(table_, std::u16string_view(buffer_.data(), static_cast<std::size_t>(w - buffer_.data())),
+                                        row, static_cast<std::size_t>(at - row.data()));
+                    std::copy(text.begin(), text.end(), w);
+                    w += text.size();
+                    return;
                 }
             }
             copy(c);
@@ -143,14 +261,14 @@ public:
             for (; chunkEnd - p >= 2; p += 2) {
                 const char16_t c0 = p[0], c1 = p[1];
                 if ((classes[c0] | classes[c1]) & look) [[unlikely]] {
-                    step(c0);
-                    step(c1);
+                    step(p);
+                    step(p + 1);
                 } else {
                     copy(c0);
                     copy(c1);
                 }
             }
-            if (p != chunkEnd) step(*p++);
+            if (p != chunkEnd) step(p++);
             used_ = static_cast<std::size_t>(w - buffer_.data());
         }
         inPassage = look == kLookInside;
@@ -186,6 +304,7 @@ private:
     }
     [[gnu::noinline]] void Grow(std::size_t need) { buffer_.resize(std::max(need, buffer_.size() * 2)); }
 
+    const GreekCharTable& table_;
     std::u16string& buffer_;
     const SixDotSlot* slots_;
     const char16_t* pool_;
@@ -206,20 +325,6 @@ bool IsMarkerAt(std::u16string_view s, std::size_t i0) {  // 0-based
 }
 
 bool IsWordStart(std::u16string_view s, std::size_t i0) { return i0 == 0 || s[i0 - 1] == u' '; }
-
-// First diphthong row (in row order) whose sixDot starts s at i0; -1 none.
-int FindDiphthong(const DiphthongTable& d, std::u16string_view s, std::size_t i0) {
-    const SequenceTrie& trie = d.sixDotTrie;
-    if (trie.nodes.empty()) return -1;
-    int best = -1, node = 0;
-    for (std::size_t k = i0; k < s.size(); ++k) {
-        node = trie.Child(node, s[k]);
-        if (node < 0) break;
-        const int r = trie.nodes[node].firstRow;
-        if (r >= 0 && (best < 0 || r < best)) best = r;
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -378,9 +483,15 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
     int tryLength = longest;
     while (i0 < len && tryLength >= 1) {
         if (IsMarkerAt(s, i0)) {
-            state.inLatinPassage = !state.inLatinPassage;
+            // The space on the marker's outer side is the conversion's own
+            // (it writes " \\" and "\\ "): dropped, so that a passage comes
+            // back as it was.
+            const bool opening = !state.inLatinPassage;
+            state.inLatinPassage = opening;
+            if (opening && i0 > 0 && s[i0 - 1] == u' ' && !out.empty() && out.back() == u' ') out.pop_back();
             i0 += 2;
-            if (i0 >= len) break;  // cannot happen: s ends with a space
+            if (!opening && i0 < len && s[i0] == u' ') ++i0;
+            if (i0 >= len) break;
         }
         const char16_t c = s[i0];
         char16_t x;
@@ -421,6 +532,7 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
                 // shorten tryLength one step at a time, testing for a marker at
                 // each step; a marker can stand here only right after another
                 // one was skipped, and then the steps are taken one by one.
+                bool unrowed = false;
                 if (IsMarkerAt(s, i0) || bestRow < 0) {
                     const bool stepwise = IsMarkerAt(s, i0);
                     if (stepwise) {
@@ -430,18 +542,38 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
                     }
                     if (tryLength == 0) {
                         tryLength = longest;
-                        ++i0;  // the character matches nothing: dropped
+                        // The character matches nothing: a Greek one (or any
+                        // above the threshold) is copied as it is, as the
+                        // conversion to 6-dot copied it; any other is dropped.
+                        if (c <= kGreekThreshold) {
+                            ++i0;
+                            continue;
+                        }
+                        unrowed = true;
+                    } else {
+                        continue;
                     }
-                    continue;
+                } else {
+                    tryLength = bestLen;
                 }
-                tryLength = bestLen;
+                if (unrowed) {
+                    x = c;
+                } else {
+                    x = (tryLength == 1 && c == u'h') ? kLoneRoughBreathing : g.rows[bestRow].unicode;
+                    advance = tryLength;
+                }
+            } else {
+                x = (tryLength == 1 && c == u'h') ? kLoneRoughBreathing : g.rows[bestRow].unicode;
+                advance = tryLength;
             }
-            x = (tryLength == 1 && c == u'h') ? kLoneRoughBreathing : g.rows[bestRow].unicode;
-            advance = tryLength;
         }
         if (delimiter && state.previous == kSigma && !out.empty()) out.back() = kFinalSigma;
         if (IsWordStart(s, i0)) {
-            if (const char16_t t = WordInitialSmoothBreathing(x)) x = t;
+            // No breathing on a capital followed by another capital: a word
+            // in capitals (ΑΘΗΝΑΙ) has none.
+            const std::size_t after = i0 + static_cast<std::size_t>(advance);
+            const bool capitals = IsCapitalBareVowel(x) && after < len && s[after] == kCapitalSign;
+            if (const char16_t t = WordInitialSmoothBreathing(x); t && !capitals) x = t;
         }
         out += x;
         state.previous = x;

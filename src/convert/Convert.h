@@ -54,6 +54,12 @@ struct SixDotState {
 std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
                          std::optional<std::u16string_view> nextRow, SixDotState& state);
 
+// A vowel with a bare smooth breathing (ἀ ... Ὠ) is written like its bare
+// vowel only where the conversion back restores the breathing by itself (a
+// word's first vowel that starts no diphthong and is no capital before
+// another capital, or the second vowel of a word-initial diphthong); anywhere
+// else the breathing is written out, with the table's alternativeSixDot.
+//
 // The whole conversion. Each row is normalised to NFC first. Returns
 // std::nullopt when `rows` is empty (an empty Unicode pane leaves the 6-dot
 // pane as it is); otherwise exactly one output row per input row.
@@ -87,7 +93,11 @@ struct UnicodeState {
     char16_t previous = 0;  // last character appended (diphthong pairs excluded)
 };
 
-// Converts one 6-dot row (Greek language) and returns it trimmed.
+// Converts one 6-dot row (Greek language) and returns it trimmed. The space
+// on the outer side of a passage marker (before " \\", after "\\ ") is the
+// conversion's own and is dropped; a character above U+0384 that starts no
+// sequence is copied (others are dropped); a word-initial capital vowel
+// followed by another capital takes no smooth breathing.
 std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row,
                           UnicodeState& state);
 

@@ -215,6 +215,20 @@ void GreekCharTable::BuildIndexes() {
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }
 
+    alternativeSixDot.clear();
+    for (int r = 0; r <= last; ++r) {
+        const GreekCharRow& row = rows[r];
+        const int first = rowByUnicode[row.unicode];
+        if (first == r || row.sixDot.empty() || row.sixDot == rows[first].sixDot) continue;
+        if (alternativeSixDot.count(row.unicode)) continue;
+        // It must read back as the code: the first row with that text.
+        int node = 0;
+        for (char16_t c : row.sixDot) node = node < 0 ? -1 : sixDotTrie.Child(node, c);
+        if (node >= 0 && sixDotTrie.nodes[node].firstRow >= 0 &&
+            rows[sixDotTrie.nodes[node].firstRow].unicode == row.unicode)
+            alternativeSixDot.emplace(row.unicode, row.sixDot);
+    }
+
     // The conversion's replacement of every code: written out for the codes
     // up to U+00FF, where the conversion spends most of its time, and for
     // the codes with a row; the rest stay themselves.
@@ -290,8 +304,11 @@ DiphthongTable::DiphthongTable() : rows(kDiphthongCapacity) {}
 
 void DiphthongTable::BuildIndexes() {
     sixDotTrie.Clear();
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    longestSixDot = 0;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         if (!rows[r].sixDot.empty()) sixDotTrie.Insert(rows[r].sixDot, r);
+        longestSixDot = std::max(longestSixDot, rows[r].sixDot.size());
+    }
 }
 
 void CharacterTables::BuildIndexes() {
@@ -299,6 +316,7 @@ void CharacterTables::BuildIndexes() {
     braille6.BuildIndexes();
     diphthongs.BuildIndexes();
     braille8.BuildIndexes();
+    greek.wordStartDiphthongs = diphthongs;
 }
 
 // ------------------------------------------------------------------ format pieces

@@ -23,7 +23,7 @@
 inline constexpr int kGreekCapacity = 351;       // grecunic.tab
 inline constexpr int kBraille6Capacity = 117;    // braille6.tab
 inline constexpr int kBraille8Capacity = 257;    // braille8.tab
-inline constexpr int kDiphthongCapacity = 201;   // dittonghi.tab
+inline constexpr int kDiphthongCapacity = 301;   // dittonghi.tab: every word-initial diphthong in both spellings
 inline constexpr int kMaxFieldsPerLine = 11;
 // CharCodeByDots examines the 6-dot table up to this row (the last slot, 116,
 // is never examined).
@@ -133,6 +133,23 @@ private:
     SixDotSlot* slots_ = nullptr;
 };
 
+struct DiphthongRow {
+    std::u16string sixDot;  // field 1; empty = unused row
+    char16_t firstCode = 0;  // field 2
+    char16_t secondCode = 0; // field 3
+    std::u16string pair;     // firstCode followed by secondCode (2 code units)
+};
+
+struct DiphthongTable {
+    std::vector<DiphthongRow> rows;  // exactly kDiphthongCapacity slots
+    int loadedRows = 0;
+    SequenceTrie sixDotTrie;  // non-empty sixDot -> first row
+    std::size_t longestSixDot = 0;  // greatest length of a row's sixDot
+
+    DiphthongTable();
+    void BuildIndexes();
+};
+
 struct GreekCharTable {
     std::vector<GreekCharRow> rows;  // rows 0 .. lastGreekRow (size == lastGreekRow + 1)
     int lastGreekRow = -1;            // index of the last loaded row; -1 = no rows
@@ -151,6 +168,15 @@ struct GreekCharTable {
     SixDotSlots sixDotByUnicode;
     std::u16string sixDotPool;
     std::size_t longestSlot = 0;  // greatest length held by a slot
+    // A second 6-dot text for a code: the first later row of the code whose
+    // text differs and reads back as the code (a smooth breathing written
+    // out, as typed inside a word), for where the first text would not.
+    std::unordered_map<char16_t, std::u16string> alternativeSixDot;
+    // The diphthongs as the conversion back reads them at a word start, so
+    // that the conversion to 6-dot knows which breathings come back by
+    // themselves. Copied from the diphthong table by CharacterTables::
+    // BuildIndexes; empty for a table built alone.
+    DiphthongTable wordStartDiphthongs;
 
     void BuildIndexes();
 };
@@ -171,22 +197,6 @@ struct BrailleTable {
     TU16Index rowByDots;  // dots -> first row among rows 0..kLastExaminedBraille6Row
 
     explicit BrailleTable(int capacity_ = kBraille6Capacity);
-    void BuildIndexes();
-};
-
-struct DiphthongRow {
-    std::u16string sixDot;  // field 1; empty = unused row
-    char16_t firstCode = 0;  // field 2
-    char16_t secondCode = 0; // field 3
-    std::u16string pair;     // firstCode followed by secondCode (2 code units)
-};
-
-struct DiphthongTable {
-    std::vector<DiphthongRow> rows;  // exactly kDiphthongCapacity slots
-    int loadedRows = 0;
-    SequenceTrie sixDotTrie;  // non-empty sixDot -> first row
-
-    DiphthongTable();
     void BuildIndexes();
 };
 

@@ -9,6 +9,76 @@ std::u16string TrimmedCopy(std::u16string s) {
     while (e > b && s[e - 1] <= u' ') --e;
     return s.substr(b, e - b);
 }
+
+const std::u16string kSmoothVowels = u"\u1F00\u1F08\u1F10\u1F18\u1F20\u1F28\u1F30\u1F38\u1F40\u1F48\u1F50\u1F60\u1F68";
+const std::u16string kCapitalBareVowels = u"\u0391\u0395\u0397\u0399\u039F\u03A9";
+
+char16_t BareVowel(char16_t c) {
+    for (char16_t v : u"\u03B1\u0391\u03B5\u0395\u03B7\u0397\u03B9\u0399\u03BF\u039F\u03C5\u03C9\u03A9")
+        if (v && WordInitialSmoothBreathing(v) == c) return v;
+    return 0;
+}
+
+bool AtWordStart(const std::u16string& out) { return TrimmedCopy(out).empty() || out.back() == u' '; }
+
+// First word-start diphthong row whose text begins `text`, -1 none.
+int DiphthongBeginning(const DiphthongTable& d, const std::u16string& text) {
+    for (int r = 0; r < static_cast<int>(d.rows.size()); ++r)
+        if (!d.rows[r].sixDot.empty() && text.compare(0, d.rows[r].sixDot.size(), d.rows[r].sixDot) == 0) return r;
+    return -1;
+}
+
+// The first later row of c with another text that reads back as c.
+std::optional<std::u16string> Alternative(const GreekCharTable& t, char16_t c) {
+    int first = -1;
+    for (int r = 0; r <= t.lastGreekRow; ++r) {
+        if (t.rows[r].unicode != c) continue;
+        if (first < 0) {
+            first = r;
+            continue;
+        }
+        if (t.rows[r].sixDot.empty() || t.rows[r].sixDot == t.rows[first].sixDot) continue;
+        for (int q = 0; q <= t.lastGreekRow; ++q)
+            if (t.rows[q].sixDot == t.rows[r].sixDot) {
+                if (t.rows[q].unicode == c) return t.rows[r].sixDot;
+                break;
+            }
+    }
+    return std::nullopt;
+}
+
+// The text written for L[i] when it is a vowel with a bare smooth breathing:
+// the breathing is written out unless the conversion back restores it.
+std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, const std::u16string& L, std::size_t i) {
+    const std::u16string text = reference::SixDotByUnicode(t, L[i]);
+    const char16_t bare = BareVowel(L[i]);
+    const std::optional<std::u16string> alt = Alternative(t, L[i]);
+    if (!bare || !alt || text != reference::SixDotByUnicode(t, bare)) return text;
+    const auto from = [&](std::size_t f) {
+        std::u16string rest;
+        for (std::size_t k = f; k < L.size(); ++k) rest += reference::SixDotByUnicode(t, L[k]);
+        return rest;
+    };
+    const auto givesPair = [&](std::size_t f) {
+        const int r = DiphthongBeginning(t.wordStartDiphthongs, from(f));
+        if (r < 0 || f + 1 >= L.size()) return false;
+        const DiphthongRow& d = t.wordStartDiphthongs.rows[r];
+        return d.pair == std::u16string{L[f], L[f + 1]} &&
+               d.sixDot.size() == reference::SixDotByUnicode(t, L[f]).size() + reference::SixDotByUnicode(t, L[f + 1]).size();
+    };
+    if (AtWordStart(out)) {
+        if (kCapitalBareVowels.find(bare) != std::u16string::npos && i + 1 < L.size() &&
+            reference::SixDotByUnicode(t, L[i + 1]).starts_with(u"$"))
+            return *alt;
+        if (DiphthongBeginning(t.wordStartDiphthongs, from(i)) < 0 || givesPair(i)) return text;
+        return *alt;
+    }
+    if (i == 0) return *alt;
+    const std::u16string previous = reference::SixDotByUnicode(t, L[i - 1]);
+    if (out.size() < previous.size() || !out.ends_with(previous)) return *alt;
+    if (!AtWordStart(out.substr(0, out.size() - previous.size()))) return *alt;
+    return givesPair(i - 1) ? text : *alt;
+}
 }  // namespace
 
 std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
@@ -41,7 +111,7 @@ std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows) {
                 out += u"\\\\ ";
                 inLatinPassage = false;
             }
-            out += reference::SixDotByUnicode(table, c);
+            out += SmoothVowel(table, out, L, static_cast<std::size_t>(i - 1));
             if (i == n && inLatinPassage) {
                 if (j == lineCount - 1 || rows[j + 1].empty() || rows[j + 1][0] > 0x0384) {
                     out += u"\\\\ ";
@@ -99,9 +169,13 @@ Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mo
         while (pos <= len && tryLength >= 1) {
             if (pos + 1 <= len && s[pos - 1] == u'\\' && s[pos] == u'\\') {
                 inLatinPassage = !inLatinPassage;
+                // the space the conversion put on the marker's outer side is dropped
+                if (inLatinPassage && pos > 1 && s[pos - 2] == u' ' && !out.empty() && out.back() == u' ') out.pop_back();
                 pos += 2;
+                if (!inLatinPassage && pos <= len && s[pos - 1] == u' ') pos += 1;
+                if (pos > len) break;
             }
-            const SixDotMatch r = reference::MatchSixDotAt(tables, s, pos, tryLength, inLatinPassage);
+            SixDotMatch r = reference::MatchSixDotAt(tables, s, pos, tryLength, inLatinPassage);
             if (r.kind == MatchKind::Diphthong) {
                 out += r.text;
                 pos += r.advance;
@@ -110,16 +184,20 @@ Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mo
             }
             if (r.kind == MatchKind::None) {
                 tryLength -= 1;
-                if (tryLength == 0) {
-                    tryLength = longest;
+                if (tryLength > 0) continue;
+                tryLength = longest;
+                if (s[pos - 1] <= 0x0384) {  // matches nothing: dropped
                     pos += 1;
+                    continue;
                 }
-                continue;
+                r = {MatchKind::Character, std::u16string(1, s[pos - 1]), 1};  // above the threshold: copied
             }
             char16_t x = r.text[0];
             if (r.kind == MatchKind::Delimiter && previous == 0x03C3 && !out.empty()) out.back() = 0x03C2;
             if (pos == 1 || s[pos - 2] == u' ') {
-                if (const char16_t t = WordInitialSmoothBreathing(x)) x = t;
+                const bool capitalFollows = kCapitalBareVowels.find(x) != std::u16string::npos &&
+                                            pos + r.advance <= len && s[pos - 1 + r.advance] == u'$';
+                if (const char16_t t = WordInitialSmoothBreathing(x); t && !capitalFollows) x = t;
             }
             out += x;
             previous = x;

@@ -18,8 +18,8 @@ void Check(const CharacterTables& tables, const ConversionCase& c) {
 TEST(UnicodeBySixDot, WorkedExamples) {
     const ConversionCase cases[] = {
         {"word-initial α takes the smooth breathing, final σ becomes ς", {u"ALS"}, {u"\u1f00\u03bb\u03c2"}},
-        {"the worked example of the other direction comes back with its spaces",
-         {u"AB  \\\\12 \\\\ G"}, {u"\u1f00\u03b2  12  \u03b3"}},
+        {"the worked example of the other direction comes back as it was: the marker spaces are dropped",
+         {u"AB  \\\\12 \\\\ G"}, {u"\u1f00\u03b2 12 \u03b3"}},
     };
     for (const auto& c : cases) Check(SmallTables(), c);
 }
@@ -33,7 +33,7 @@ TEST(UnicodeBySixDot, FinalSigma) {
         {"before an apostrophe", {u"BAS'B"}, {u"\u03b2\u03b1\u03c2'\u03b2"}},
         {"before a space", {u"BAS B"}, {u"\u03b2\u03b1\u03c2 \u03b2"}},
         {"before a letter it stays", {u"BASB"}, {u"\u03b2\u03b1\u03c3\u03b2"}},
-        {"directly before a passage marker", {u"BAS\\\\x\\\\ B"}, {u"\u03b2\u03b1\u03c2x \u03b2"}},
+        {"directly before a passage marker", {u"BAS\\\\x\\\\ B"}, {u"\u03b2\u03b1\u03c2x\u03b2"}},
         {"a dropped character does not end the word", {u"BS?B"}, {u"\u03b2\u03c3\u03b2"}},
         {"the first of two rows with the same sequence wins (σ, not ς)", {u"SB"}, {u"\u03c3\u03b2"}},
     };
@@ -70,7 +70,7 @@ TEST(UnicodeBySixDot, MatchingAndDropping) {
 TEST(UnicodeBySixDot, PassagesAndLines) {
     const ConversionCase cases[] = {
         {"a passage is copied unchanged and can run over lines",
-         {u"\\\\a b.", u"cd\\\\ G"}, {u"a b.", u"cd \u03b3"}},
+         {u"\\\\a b.", u"cd\\\\ G"}, {u"a b.", u"cd\u03b3"}},
         {"Latin text inside a passage is not converted", {u"\\\\ALS\\\\"}, {u"ALS"}},
         {"a third backslash after a closing marker starts the next sequence (\\A is \u1f70)",
          {u"\\\\x\\\\\\A"}, {u"x\u1f70"}},
@@ -79,6 +79,42 @@ TEST(UnicodeBySixDot, PassagesAndLines) {
         {"three lines give three lines, empty ones included", {u"A", u"", u"B"}, {u"\u1f00", u"", u"\u03b2"}},
         {"lines are trimmed", {u"   B  "}, {u"\u03b2"}},
         {"no lines give no lines", {}, {}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, MarkerSpaces) {
+    const ConversionCase cases[] = {
+        {"the space before an opening marker and the one after a closing marker are the markers'",
+         {u"B \\\\x\\\\ B"}, {u"\u03b2x\u03b2"}},
+        {"markers typed without spaces read as before", {u"B\\\\x\\\\B"}, {u"\u03b2x\u03b2"}},
+        {"only one space on each side is the marker's", {u"B  \\\\x\\\\  B"}, {u"\u03b2 x \u03b2"}},
+        {"spaces inside the passage stay", {u"B\\\\ x \\\\B"}, {u"\u03b2 x \u03b2"}},
+        {"a passage at the start of the line", {u"\\\\1\\\\ B"}, {u"1\u03b2"}},
+        {"a word after a closing marker still starts a word", {u"\\\\(\\\\ AL"}, {u"(\u1f00\u03bb"}},
+        {"a passage running over lines keeps its marker spaces out",
+         {u"B  \\\\x", u"y\\\\ B"}, {u"\u03b2 x", u"y\u03b2"}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, CharactersWithoutASequence) {
+    const ConversionCase cases[] = {
+        {"above U+0384 copied back: critical signs", {u"\u2e00B \u2e02BA\u2e03"}, {u"\u2e00\u03b2 \u2e02\u03b2\u03b1\u2e03"}},
+        {"a Greek letter without a sequence", {u"B\u03c6A"}, {u"\u03b2\u03c6\u03b1"}},
+        {"copied, it starts no word", {u"\u2e00A"}, {u"\u2e00\u03b1"}},
+        {"below it still dropped", {u"BxA \u00e9A"}, {u"\u03b2\u03b1 \u03b1"}},
+        {"U+0384 itself is not above", {u"B\u0384B"}, {u"\u03b2\u03b2"}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
+}
+
+TEST(UnicodeBySixDot, WordsInCapitals) {
+    const ConversionCase cases[] = {
+        {"a capital vowel followed by a capital takes no breathing", {u"$A$U$A", u"$A$U"}, {u"\u0391\u03a5\u0391", u"\u0391\u03a5"}},
+        {"followed by a small letter it does", {u"$AL"}, {u"\u1f08\u03bb"}},
+        {"alone it does", {u"$A B"}, {u"\u1f08 \u03b2"}},
+        {"a small vowel before a capital keeps it", {u"A$U"}, {u"\u1f00\u03a5"}},
     };
     for (const auto& c : cases) Check(SmallTables(), c);
 }
@@ -128,6 +164,9 @@ TEST(UnicodeBySixDot, MatchSixDotAt) {
 TEST(UnicodeBySixDot, RoundTripOfTheWorkedExample) {
     const Rows unicode{u"\u03b1\u03b2 12 \u03b3"};
     const Rows sixDot = *SixDotByUnicode(SmallTables().greek, unicode);
-    // Each Latin passage gains a space on both sides.
-    EXPECT_EQ(UnicodeBySixDot(SmallTables(), sixDot), (Rows{u"\u1f00\u03b2  12  \u03b3"}));
+    // The spaces the markers brought are dropped again, and a second round
+    // trip changes nothing.
+    const Rows back = UnicodeBySixDot(SmallTables(), sixDot);
+    EXPECT_EQ(back, (Rows{u"\u1f00\u03b2 12 \u03b3"}));
+    EXPECT_EQ(UnicodeBySixDot(SmallTables(), *SixDotByUnicode(SmallTables().greek, back)), back);
 }

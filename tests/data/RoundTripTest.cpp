@@ -1,9 +1,9 @@
 // Round trips of the real table files through the program's own loader and
 // conversions: Unicode -> 6-dot -> Unicode, and 6-dot -> Unicode -> 6-dot.
 //
-// What cannot come back is known and listed here as rules (a smooth breathing
-// inside a word, a word-initial bare vowel, the one-way rows, Latin-alphabet
-// passages gaining spaces); everything else must come back unchanged.
+// What cannot come back is known and listed here as rules (a word-initial
+// bare vowel, the one-way rows, the 6-dot text inside Latin-alphabet
+// passages); everything else must come back unchanged.
 
 #include "convert/Convert.h"
 #include "tables/CodePage.h"
@@ -75,8 +75,8 @@ std::u16string DecomposeForTest(char16_t c) {
 }
 
 // The word-initial diphthongs that the diphthong table gives back, stated
-// independently of the file: α ε ο (Α Ε Ο without the grave) + ι υ, υ/Υ + ι
-// with the rough breathing, η + υ; the second vowel carries a breathing.
+// independently of the file: αι αυ ει ευ οι ου υι ηυ ωυ, small or capitalised,
+// the second vowel with a breathing and any accent or none.
 bool IsDiphthongPair(char16_t a, char16_t b) {
     const std::u16string second = DecomposeForTest(b);
     if (second.empty()) return false;
@@ -89,11 +89,10 @@ bool IsDiphthongPair(char16_t a, char16_t b) {
         return false;
     if (smooth && !(acute || grave || circumflex) && !kBareVowelOf.count(b)) return false;
     const std::u16string small = u"αεο", capital = u"ΑΕΟ";
-    if (small.find(a) != std::u16string::npos) return base == u'ι' || base == u'υ';
-    if (capital.find(a) != std::u16string::npos) return (base == u'ι' || base == u'υ') && !grave;
-    if (a == u'υ') return base == u'ι' && rough && !grave;
-    if (a == u'Υ') return base == u'ι' && rough && !grave && !acute && !circumflex;
-    if (a == u'η') return base == u'υ' && !grave && !(smooth && circumflex);
+    if (small.find(a) != std::u16string::npos || capital.find(a) != std::u16string::npos)
+        return base == u'ι' || base == u'υ';
+    if (a == u'υ' || a == u'Υ') return base == u'ι';
+    if (a == u'η' || a == u'Η' || a == u'ω' || a == u'Ω') return base == u'υ';
     return false;
 }
 
@@ -110,9 +109,8 @@ Rows ExpectedRoundTrip(const Rows& rows) {
         auto put = [&](char16_t c, bool passage) { out += c; inPassage.push_back(passage); };
         for (size_t i = 0; i < row.size(); ++i) {
             char16_t c = row[i];
-            // a Latin-alphabet passage gains a space on each side
-            if (!latin && c < kGreekThreshold && !IsNeutral(c)) { put(u' ', true); latin = true; }
-            if (latin && c > kGreekThreshold && !IsPassageKeeping(c)) { put(u' ', true); latin = false; }
+            if (!latin && c < kGreekThreshold && !IsNeutral(c)) latin = true;
+            if (latin && c > kGreekThreshold && !IsPassageKeeping(c)) latin = false;
             if (!latin) {
                 auto one = kOneWay.find(c);
                 if (one != kOneWay.end()) c = one->second;
@@ -124,22 +122,20 @@ Rows ExpectedRoundTrip(const Rows& rows) {
             }
             if (i + 1 == row.size() && latin) {
                 const bool last = j + 1 == rows.size();
-                if (last || rows[j + 1].empty() || rows[j + 1][0] > kGreekThreshold) {
-                    put(u' ', true);
-                    latin = false;
-                }
+                if (last || rows[j + 1].empty() || rows[j + 1][0] > kGreekThreshold) latin = false;
             }
         }
+        const std::u16string capitals = u"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ";
         for (size_t k = 0; k < out.size(); ++k) {
             if (inPassage[k]) continue;
-            const bool wordStart = k == 0 || out[k - 1] == u' ';
+            const bool wordStart = k == 0 || out[k - 1] == u' ' || inPassage[k - 1];
             const char16_t c = out[k];
+            const bool capitalFollows = c >= u'Α' && c <= u'Ω' && k + 1 < out.size() &&
+                                        capitals.find(out[k + 1]) != std::u16string::npos;
             if (wordStart && k + 1 < out.size() && IsDiphthongPair(c, out[k + 1])) {
                 ++k;  // the diphthong table gives both vowels back as they were
-            } else if (wordStart && WordInitialSmoothBreathing(c) != 0) {
-                out[k] = WordInitialSmoothBreathing(c);
-            } else if (!wordStart && kBareVowelOf.count(c)) {
-                out[k] = kBareVowelOf.at(c);  // crasis: κἀγώ -> καγώ
+            } else if (wordStart && WordInitialSmoothBreathing(c) != 0 && !capitalFollows) {
+                out[k] = WordInitialSmoothBreathing(c);  // ΑΘΗΝΑΙ stays as it is
             }
         }
         result.push_back(TrimmedCopy(out));
@@ -229,7 +225,6 @@ TEST(DataRoundTrip, EveryCharacterAloneAndInsideAWord) {
         char16_t alone = stays, inside = stays;
         if (WordInitialSmoothBreathing(c)) alone = WordInitialSmoothBreathing(c);  // α -> ἀ
         if (c == u'σ') alone = u'ς';                                               // final sigma
-        if (kBareVowelOf.count(c)) inside = kBareVowelOf.at(c);                   // τἀτ -> τατ
         std::u16string aloneText(1, alone), insideText = u"τ" + std::u16string(1, inside) + u"τ";
         const char16_t n = NormalizeNfc(std::u16string(1, c)).front();
         if (n < kGreekThreshold && !IsNeutral(n)) {
@@ -237,7 +232,7 @@ TEST(DataRoundTrip, EveryCharacterAloneAndInsideAWord) {
             // normalises to U+0060): a Latin-alphabet passage of its own, which
             // comes back as the 6-dot text written into it
             aloneText = SixDotByUnicode(Data().greek, n);
-            insideText = u"τ " + aloneText + u" τ";
+            insideText = u"τ" + aloneText + u"τ";
         }
         EXPECT_EQ(S(RoundTrip(std::u16string(1, c))), S(NormalizeNfc(aloneText))) << S(row->name) << " alone";
         EXPECT_EQ(S(RoundTrip(u"τ" + std::u16string(1, c) + u"τ")), S(NormalizeNfc(insideText)))
@@ -264,7 +259,9 @@ TEST(DataRoundTrip, EveryTextAloneAndInsideAWord) {
         // U+0384, is written as a Latin-alphabet passage, and the lone grave
         // U+1FEF is the grave accent U+0060 once normalised
         if ((c < kGreekThreshold && !IsNeutral(c)) || NormalizeNfc(std::u16string(1, c)).front() != c) continue;
-        const std::u16string written = SixDotByUnicode(Data().greek, c);
+        // inside a word a bare smooth breathing is written out
+        const std::u16string written =
+            kBareVowelOf.count(c) ? Data().greek.alternativeSixDot.at(c) : SixDotByUnicode(Data().greek, c);
         EXPECT_EQ(S(BackAndForth(u"t" + text + u"t")), S(u"t" + written + u"t")) << S(row->name);
     }
 }
@@ -296,20 +293,24 @@ TEST(DataRoundTrip, SentencesAndKnownLosses) {
         {"ἤ ῥά τί οἱ ἄϋπνος ᾄδω ᾨδή ᾍδης ἀΐσσω ἐϋκνήμιδες ᾱ ᾰ Ῠ", nullptr},
         {"τίς; λόγος· ὅσʼ ἔφη ἄνδρʼ «ἄνδρα» “θεός” \"λόγος\" ἔα… ἀλλὰ — φησί", nullptr},
         {"ϝάναξ ϟόππα ϡ Ϝ Ϟ Ϡ ᾿ ῾ ΄ ῀ ΅ ¯", nullptr},
+        {"κἀγώ ταὐτό τοὐμόν κεἰ τἀληθές", nullptr},     // smooth breathing inside a word
+        {"ωὐτός ὠυτός ὀιστός Ὀυάρος ἐυ", nullptr},     // pairs that are no diphthong
+        {"ηὖ ηὒ ηὓ Ηὐ Ηὑ Ηὕ Αἲ Οὒ Αὓ υἱοὶ", nullptr},    // every word-initial diphthong
+        {"ΑΘΗΝΑΙ ἈΘΗΝΑΙ", nullptr},                    // words in capitals
+        {"«ἀγαθός» “ἐγώ”", nullptr},                   // a word that does not follow a space
+        {"Ἅιδης", nullptr},
+        {"λόγος (logos) ἐστί τινάς (οὐ γὰρ 12)", nullptr},  // Latin-alphabet passages
+        {"⸀αὐτοῦ ⸂τοῦτο⸃ ⸄καὶ⸅", nullptr},             // characters without a row
         {"ͺ", "*"},                                    // below U+0384: a passage, written *
         // the known losses
-        {"κἀγώ ταὐτό", "καγώ ταυτό"},                 // smooth breathing inside a word
-        {"ωὐτός", "ὠυτός"},
-        {"ΑΘΗΝΑΙ", "ἈΘΗΝΑΙ"},                         // word-initial bare vowel
-        {"«ἀγαθός»", "«αγαθός»"},                     // a word that does not follow a space
-        {"Ἅιδης", "Αἵδης"},                           // written as a typed diphthong
+        {"Αββα αγαθος", "Ἀββα ἀγαθος"},                // word-initial bare vowel
+        {"ὑιδοῦς", "υἱδοῦς"},                          // read as the typed form of υἱ
         {"ρἁ", "ῥα"},
         {"ὅσ' ἔφη", "ὅς' ἔφη"},                        // ASCII apostrophe is a word end
         {"τ’ ᾽", "τʼ ʼ"},                              // one text for three apostrophes
         {"ϛ ϙ", "ϝ ϟ"},                                // one-way letters
-        {"λόγος (logos) ἐστί", "λόγος  (logos)  ἐστί"},  // Latin-alphabet passage
-        {"τͺτ", "τ * τ"},
-        {"λόγος (¯ ʼ) ἐστί", "λόγος  (_ ’)  ἐστί"},      // inside a passage: the 6-dot text
+        {"τͺτ", "τ*τ"},
+        {"λόγος (¯ ʼ) ἐστί", "λόγος (_ ’) ἐστί"},      // inside a passage: the 6-dot text
     };
     for (const auto& c : cases) {
         const std::u16string in = U(c.in);

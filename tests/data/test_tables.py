@@ -182,7 +182,7 @@ class GreekTableStructure(unittest.TestCase):
 class Diphthongs(unittest.TestCase):
 
     def test_capacity_order_and_prefixes(self):
-        self.assertLessEqual(len(DIPHTHONGS), 201)
+        self.assertLessEqual(len(DIPHTHONGS), 301)
         seqs = [d[0] for d in DIPHTHONGS]
         self.assertEqual(len(seqs), len(set(seqs)))
         self.assertEqual(seqs, sorted(seqs, key=len, reverse=True))
@@ -218,10 +218,29 @@ class Diphthongs(unittest.TestCase):
         cases = [("ai", "αἰ"), ("a)´i", "αἴ"), ("´ai", "αἴ"), ("ahi", "αἱ"), ("hai", "αἱ"),
                  ("h˜ou", "οὗ"), ("oh˜u", "οὗ"), ("uhi", "υἱ"), ("hui", "υἱ"), ("eu", "εὐ"),
                  ("$a)´i", "Αἴ"), ("$´ai", "Αἴ"), ("ûh˜u", "ηὗ"), ("h˜ûu", "ηὗ"), ("ou", "οὐ"),
-                 ("$ou", "Οὐ"), ("$h´ai", "Αἵ"), ("ei", "εἰ"), ("h˜ei", "εἷ")]
+                 ("$ou", "Οὐ"), ("$hai", "Αἱ"), ("ei", "εἰ"), ("h˜ei", "εἷ"), ("û)˜u", "ηὖ"),
+                 ("$ûh\\u", "Ηὓ"), ("$a)\\i", "Αἲ"), ("$o)\\u", "Οὒ"), ("wu", "ωὐ"), ("$wh´u", "Ωὕ")]
         got = {seq: a + b for seq, a, b in DIPHTHONGS}
         for seq, pair in cases:
             self.assertEqual(got.get(seq), pair, seq)
+        # no typed form for words that are no diphthong: Ἅιδης, Ionic ὡυτός
+        for seq in ("$h´ai", "hwu"):
+            self.assertNotIn(seq, got)
+
+    def test_every_diphthong_in_every_form_of_its_second_vowel(self):
+        # what the conversion writes for the nine diphthongs, lower case and
+        # capitalised, smooth or rough, with any accent or none
+        text = {ch: r.text for ch, r in first_rows_by_char().items()}
+        got = {seq: a + b for seq, a, b in DIPHTHONGS}
+        for first in "αεουηωΑΕΟΥΗΩ":
+            for second in "ιυ":
+                if (first.lower() + second) not in ("αι", "αυ", "ει", "ευ", "οι", "ου", "υι", "ηυ", "ωυ"):
+                    continue
+                for breathing in ("\u0313", "\u0314"):
+                    for accent in ("", "\u0301", "\u0300", "\u0342"):
+                        vowel = unicodedata.normalize("NFC", second + breathing + accent)
+                        with self.subTest(pair=first + vowel):
+                            self.assertEqual(got.get(text[first] + text[vowel]), first + vowel)
 
     def test_texts_ending_in_a_grave_cell(self):
         # A stand-alone grave followed by a word that starts with a grave cell

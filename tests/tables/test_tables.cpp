@@ -139,7 +139,7 @@ TEST(TableLoader, SmallFixture) {
     EXPECT_EQ(l->tables.braille8.rows[1].dots, u"11000000");
 
     const DiphthongTable& d = l->tables.diphthongs;
-    EXPECT_EQ(d.rows.size(), 201u);
+    EXPECT_EQ(d.rows.size(), std::size_t(kDiphthongCapacity));
     EXPECT_EQ(d.loadedRows, 5);
     EXPECT_EQ(d.rows[0].sixDot, u"AI");
     EXPECT_EQ(d.rows[0].pair, (std::u16string{char16_t(945), char16_t(0x1F30)}));
@@ -338,8 +338,8 @@ TEST(TableLoader, ExcessRowsAreIgnored) {
     EXPECT_EQ(l->tables.greek.rows.back().name, u"c350");
     EXPECT_EQ(l->tables.braille6.loadedRows, 117);
     EXPECT_EQ(l->tables.braille6.rows.size(), 117u);
-    EXPECT_EQ(l->tables.diphthongs.loadedRows, 201);
-    EXPECT_EQ(l->tables.diphthongs.rows.size(), 201u);
+    EXPECT_EQ(l->tables.diphthongs.loadedRows, kDiphthongCapacity);
+    EXPECT_EQ(l->tables.diphthongs.rows.size(), std::size_t(kDiphthongCapacity));
     EXPECT_EQ(l->tables.braille8.loadedRows, 257);
     // Row 116 of the 6-dot table exists but is never examined.
     EXPECT_EQ(CharCodeByDots(l->tables.braille6, u"115"), 115);
@@ -364,7 +364,7 @@ TEST(TableLoader, HostileFilesLoadWithoutHarm) {
     auto l = Load(dir.path());
     EXPECT_TRUE(l->ok);
     EXPECT_LE(l->tables.greek.lastGreekRow, 350);
-    EXPECT_EQ(l->tables.diphthongs.loadedRows, 201);
+    EXPECT_EQ(l->tables.diphthongs.loadedRows, kDiphthongCapacity);
     EXPECT_LE(l->tables.braille6.loadedRows, 117);
     EXPECT_LE(l->tables.braille8.loadedRows, 257);
 

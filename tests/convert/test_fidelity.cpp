@@ -1,0 +1,191 @@
+// One text in two forms: what the Unicode -> 6-dot conversion writes through
+// the program's own tables in data/, and that the conversion back gives the
+// Unicode text again (a second round trip changing nothing).
+
+#include "convert/Convert.h"
+#include "tables/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const CharacterTables& Data() {
+    static const CharacterTables tables = [] {
+        CharacterTables t;
+        CollectedTableMessages m;
+        LoadCharacterTables(std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data", t, m);
+        return t;
+    }();
+    return tables;
+}
+
+std::u16string U(const char* utf8) { return DecodeUtf8(utf8); }
+std::string S(std::u16string_view text) { return EncodeUtf8(text); }
+
+Rows ToSixDot(const Rows& rows) { return SixDotByUnicode(Data().greek, rows).value_or(Rows{}); }
+Rows ToUnicode(const Rows& rows) { return UnicodeBySixDot(Data(), rows); }
+
+// U+2019 and U+02BC share one 6-dot apostrophe, which comes back as U+02BC.
+std::u16string ApostropheAsModifier(std::u16string s) {
+    for (auto& c : s)
+        if (c == 0x2019) c = 0x02BC;
+    return s;
+}
+
+struct Case {
+    const char* unicode;
+    const char* sixDot;   // what the conversion writes
+    const char* back;     // nullptr: the Unicode text itself
+};
+
+// Unicode -> 6-dot gives `sixDot`; 6-dot -> Unicode gives `back`; the second
+// round trip gives the same again.
+void CheckBothWays(const Case& c) {
+    const std::u16string unicode = U(c.unicode);
+    const Rows sixDot = ToSixDot({unicode});
+    ASSERT_EQ(sixDot.size(), 1u) << c.unicode;
+    EXPECT_EQ(S(sixDot[0]), c.sixDot) << c.unicode;
+    const Rows back = ToUnicode(sixDot);
+    EXPECT_EQ(S(back[0]), c.back ? c.back : S(ApostropheAsModifier(unicode))) << c.unicode;
+    EXPECT_EQ(ToUnicode(ToSixDot(back)), back) << c.unicode << ": second round trip";
+}
+
+}  // namespace
+
+TEST(Fidelity, SmoothBreathingInsideAWord) {
+    const Case cases[] = {
+        // crasis and the like: written out, as the typed rows read it
+        {"κἀγώ", "k)ag´w", nullptr},
+        {"ταὐτό", "ta)ut´o", nullptr},
+        {"τοὐμόν", "to)um´on", nullptr},
+        {"κεἰ", "ke)i", nullptr},
+        {"τἀληθές", "t)alûô´eß", nullptr},
+        {"Κἀγώ", "$k)ag´w", nullptr},
+        {"«ἀγαθός»", "«)agaô´oß»", nullptr},
+        {"“ἐγώ”", "“)eg´w”", nullptr},
+        {"—ἀλλά", "—)all´a", nullptr},
+        // at a word start, where the conversion back restores it: unwritten
+        {"ἀγαθός ἐγώ Ἀχιλλεύς", "agaô´oß eg´w $a&ille´uß", nullptr},
+        {"τὸ (ἀγαθόν)", "t\\o  \\\\(\\\\ agaô´on \\\\)\\\\", nullptr},
+        // the second vowel of a word-initial diphthong: the diphthong gives it
+        {"αὐτός εἰ Οὐρανός ηὐδα ωὐτός", "aut´oß ei $ouran´oß ûuda wut´oß", nullptr},
+    };
+    for (const auto& c : cases) CheckBothWays(c);
+}
+
+TEST(Fidelity, PairsThatAreNoDiphthong) {
+    const Case cases[] = {
+        {"ὀιστός", ")oist´oß", nullptr},
+        {"Ὀυάρος", "$)ou´aroß", nullptr},
+        {"ἐυκνήμιδες", ")eukn´ûmideß", nullptr},
+        {"ἀι", ")ai", nullptr},
+        {"ὠυτός", ")wut´oß", nullptr},
+        {"ἠυ", ")ûu", nullptr},
+        // no diphthong row: the conversion back restores the breathing itself
+        {"Ἠιών", "$ûi´wn", nullptr},
+        // an accent on the second vowel already keeps them apart
+        {"ὀίω", "o´iw", nullptr},
+        // a rough breathing and an accent with an adscript ι written as a letter
+        {"Ἅιδης", "$h´aidûß", nullptr},
+    };
+    for (const auto& c : cases) CheckBothWays(c);
+}
+
+TEST(Fidelity, WordsInCapitals) {
+    const Case cases[] = {
+        {"ΑΘΗΝΑΙ", "$a$ô$û$n$a$i", nullptr},
+        {"ἈΘΗΝΑΙ", "$)a$ô$û$n$a$i", nullptr},
+        {"ΟΔΥΣΣΕΙΑ ΙΛΙΑΣ ΗΡΑ", "$o$d$u$s$s$e$i$a $i$l$i$a$s $û$r$a", nullptr},
+        {"Ἀθῆναι", "$aô˜ûnai", nullptr},
+        {"Ἀ", "$a", nullptr},
+    };
+    for (const auto& c : cases) CheckBothWays(c);
+}
+
+TEST(Fidelity, PassagesComeBackExactly) {
+    const Case cases[] = {
+        {"τινάς (οὐ γὰρ", "tin´aß  \\\\(\\\\ ou g\\ar", nullptr},
+        {"ἔτος 12.", ")´etoß  \\\\12.\\\\", nullptr},
+        {"λόγος (logos) ἐστί", "l´ogoß  \\\\(logos) \\\\ est´i", nullptr},
+        {"[ἀγαθός]", "\\\\[\\\\ agaô´oß \\\\]\\\\", nullptr},
+        {"βʹ 3, 4", "b \\\\ʹ 3, 4\\\\", nullptr},
+        {"ἔλεγε· 5 (ἤ)", ")´elege·  \\\\5 (\\\\ )´û \\\\)\\\\", nullptr},
+    };
+    for (const auto& c : cases) CheckBothWays(c);
+}
+
+TEST(Fidelity, CharactersWithoutARow) {
+    const Case cases[] = {
+        {"⸀αὐτοῦ", "⸀a)uto˜u", nullptr},
+        {"⸂τοῦτο ἀπʼ ἐμοῦ⸃", "⸂to˜uto ap’ emo˜u⸃", nullptr},
+        {"⸄καὶ⸅ ἔφη", "⸄ka\\i⸅ )´efû", nullptr},
+        {"ἄνδρα ☧", ")´andra ☧", nullptr},
+    };
+    for (const auto& c : cases) CheckBothWays(c);
+}
+
+TEST(Fidelity, KnownLosses) {
+    const Case cases[] = {
+        // a word-initial vowel without a breathing: the conversion back adds it
+        {"Αββα", "$abba", "Ἀββα"},
+        {"αγαθος", "agaôoß", "ἀγαθος"},
+        // a rough breathing on the first vowel, then ι or υ: the typed form of
+        // the diphthong with the breathing on the second vowel
+        {"ὑιδοῦς", "huido˜uß", "υἱδοῦς"},
+        // one-way letters
+        {"ϛ ϙ", "v q", "ϝ ϟ"},
+        // a passage holds the 6-dot text of a character with a row
+        {"τͺτ", "t \\\\*\\\\ t", "τ*τ"},
+        {"λόγος (¯ ʼ) ἐστί", "l´ogoß  \\\\(_ ’) \\\\ est´i", "λόγος (_ ’) ἐστί"},
+    };
+    for (const auto& c : cases) CheckBothWays(c);
+}
+
+// The nine diphthongs, small and capitalised, at a word start, with a smooth or
+// rough breathing and any accent or none on the second vowel: written as the
+// two characters' texts, read back as the two characters.
+TEST(Fidelity, EveryWordInitialDiphthong) {
+    const std::u16string pairs[] = {u"αι", u"αυ", u"ει", u"ευ", u"οι", u"ου", u"υι", u"ηυ", u"ωυ"};
+    const std::u16string marks[] = {u"\u0313", u"\u0313\u0301", u"\u0313\u0300", u"\u0313\u0342",
+                                    u"\u0314", u"\u0314\u0301", u"\u0314\u0300", u"\u0314\u0342"};
+    for (const auto& pair : pairs)
+        for (const char16_t first : {pair[0], static_cast<char16_t>(pair[0] - 0x20)})
+            for (const auto& m : marks) {
+                const std::u16string second = NormalizeNfc(std::u16string(1, pair[1]) + m);
+                const std::u16string word = std::u16string(1, first) + second + u"ν";
+                const std::u16string written =
+                    SixDotByUnicode(Data().greek, first) + SixDotByUnicode(Data().greek, second[0]) + u"n";
+                const Rows sixDot = ToSixDot({word});
+                EXPECT_EQ(S(sixDot[0]), S(written)) << S(word);
+                EXPECT_EQ(S(ToUnicode(sixDot)[0]), S(word)) << S(word);
+                EXPECT_EQ(S(ToUnicode({u"δ " + written})[0]), S(u"δ " + word)) << S(word) << " after a word";
+            }
+}
+
+// The whole Iliad comes back line for line, but for U+2019 read as U+02BC; a
+// second round trip changes nothing.
+TEST(Fidelity, WholeIliad) {
+    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad-all.txt";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string bytes = ss.str();
+    std::string_view v = bytes;
+    StripUtf8Bom(v);
+    const Rows source = SplitLines(DecodeUtf8(v));
+    const Rows back = ToUnicode(ToSixDot(source));
+    ASSERT_EQ(back.size(), source.size());
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::u16string expected = ApostropheAsModifier(NormalizeNfc(std::u16string(TrimView(source[i]))));
+        if (NormalizeNfc(back[i]) != expected && ++shown <= 10)
+            ADD_FAILURE() << "line " << i + 1 << "\n  source " << S(source[i]) << "\n  back   " << S(back[i]);
+    }
+    EXPECT_EQ(shown, 0u);
+    EXPECT_EQ(ToUnicode(ToSixDot(back)), back);
+}
