@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 TEST(CodePage, Windows1252AllBytesRoundTrip) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -11,6 +13,28 @@ TEST(CodePage, Windows1252AllBytesRoundTrip) {
     ASSERT_EQ(text.size(), 256u);
     EXPECT_EQ(EncodeWindows1252(text), all);
     EXPECT_TRUE(IsWindows1252Representable(text));
+}
+
+// The code page's table is our own (a static program cannot count on
+// iconv's modules); it must say what glibc's iconv says for every byte it
+// defines.
+TEST(CodePage, Windows1252AgreesWithIconv) {
+    iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1252");
+    if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no WINDOWS-1252";
+    for (int b = 0; b < 256; ++b) {
+        char in[1] = {static_cast<char>(b)};
+        char out[4];
+        char* ip = in;
+        char* op = out;
+        std::size_t il = 1, ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1)) continue;  // undefined byte
+        ASSERT_EQ(op - out, 2);
+        const char16_t expected = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                        (static_cast<unsigned char>(out[1]) << 8));
+        EXPECT_EQ(DecodeWindows1252(std::string(1, static_cast<char>(b))), std::u16string(1, expected)) << "byte " << b;
+    }
+    iconv_close(cd);
 }
 
 TEST(CodePage, Windows1252Characters) {
