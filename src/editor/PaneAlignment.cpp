@@ -6,10 +6,13 @@
 #include "editor/Panes.h"
 
 #include <QApplication>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,48 @@ template <class Pane>
 int caretOf(Pane *pane)
 {
     return pane->textCursor().position();
+}
+
+// Whether text in this format looks as plain text in the document's font:
+// only font properties, all of them the font's own (a pasted or opened text
+// names the font it was written in).
+bool LooksPlain(const QTextCharFormat &format, const QTextCharFormat &plain, const QFont &font)
+{
+    if (format == plain)
+        return true;
+    const auto properties = format.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        if (it.key() < QTextFormat::FirstFontProperty || it.key() > QTextFormat::LastFontProperty)
+            return false;
+    return format.font().resolve(font).toString() == font.toString();
+}
+
+// Gives the plain format to the fragments that look otherwise, leaving the
+// rest untouched: a screen reader hears every reformatted range as a new text.
+void ClearFormats(QTextDocument *doc, const QTextCharFormat &plain)
+{
+    const QFont font = doc->defaultFont();
+    std::vector<std::pair<int, int>> ranges;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (LooksPlain(f.charFormat(), plain, font))
+                continue;
+            if (!ranges.empty() && ranges.back().second == f.position())
+                ranges.back().second = f.position() + f.length();
+            else
+                ranges.emplace_back(f.position(), f.position() + f.length());
+        }
+    if (ranges.empty())
+        return;
+    // Each range a change of its own (an edit block is reported as one
+    // change over all it spans).
+    QTextCursor c(doc);
+    for (const auto &[from, to] : ranges) {
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        c.setCharFormat(plain);
+    }
 }
 
 class ScopedFlag {
@@ -53,7 +98,6 @@ void PaneAlignment::changeUnicodeFormats(const std::function<void()> &change)
         ScopedFlag guard(formatChanging_);
         change();
     }
-    ++unicodePane_->formatEpoch;
     unicodeFormatsClean_ = false;
 }
 
@@ -87,11 +131,8 @@ void PaneAlignment::alignUnicodePane()
         // The rebuilt pane holds plain text in the pane's own font.
         const QTextCharFormat plainFormat;
         if (!unicodeFormatsClean_) {
-            QTextCursor all(unicodePane_->document());
-            all.select(QTextCursor::Document);
-            all.setCharFormat(plainFormat);
+            ClearFormats(unicodePane_->document(), plainFormat);
             unicodeFormatsClean_ = true;
-            ++unicodePane_->formatEpoch;
         }
         unicodeShown_.patch(unicodePane_->document(), text, &plainFormat);
     }

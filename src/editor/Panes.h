@@ -12,9 +12,6 @@ class UnicodePane : public QTextEdit {
     Q_OBJECT
 public:
     explicit UnicodePane(QWidget *parent = nullptr);
-    // Raised whenever character formats may have changed without a change of
-    // the text (formats change how the rows wrap).
-    int formatEpoch = 0;
 protected:
     void insertFromMimeData(const QMimeData *source) override;
 };
@@ -27,9 +24,9 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 };
 
-// The rows of a pane as it displays them: each paragraph split where the pane
-// wraps it. A final empty paragraph (after a trailing line break) is not a row.
-// The rows of each paragraph are kept with it and taken again while its text,
-// the pane's width and font (and, for the Unicode pane, its formats) stay.
+// The rows of a pane: its paragraphs, the text's own lines. How the pane wraps
+// them is a matter of display only, so conversions and files never depend on
+// the window's width or font. A final empty paragraph (after a trailing line
+// break) is not a row.
 QStringList PaneRows(QTextEdit *pane);
 QStringList PaneRows(QPlainTextEdit *pane);

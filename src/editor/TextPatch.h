@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QObject>
 
+#include <vector>
+
 class QTextDocument;
 class QTextCharFormat;
 
@@ -21,13 +23,21 @@ struct TextPatch {
 // and common suffix kept).
 TextPatch DiffTexts(QStringView from, QStringView to);
 
+// The edits that turn `from` into `to`, in order of position in `from`. The
+// differing range is taken as whole lines; when it holds as many lines on
+// both sides, each differing line gets its own smallest edit, so that changes
+// far apart (two ends of a long text) do not resend everything between them.
+// Otherwise one replacement (DiffTexts). Applied from the last to the first,
+// the positions stay valid.
+std::vector<TextPatch> LineEdits(QStringView from, QStringView to);
+
 // The document's text with "\n" between paragraphs (nothing else changed).
 QString DocumentText(const QTextDocument *doc);
 
-// Makes the document's text `text` by one replacement over the differing
-// range. New text takes `format` when given (otherwise the format at the
-// edit). Returns the patch applied.
-TextPatch PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
+// Makes the document's text `text` by the edits of LineEdits, each a change
+// of its own. New text takes `format` when given (otherwise the format at the
+// edit). Returns the edits applied.
+std::vector<TextPatch> PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
 
 // The text a pane was last given by PatchDocument, kept so that the next
 // patch need not read the document again while nothing else changed it. Any
@@ -38,7 +48,7 @@ public:
     PatchedText(const PatchedText &) = delete;
     PatchedText &operator=(const PatchedText &) = delete;
     ~PatchedText() { QObject::disconnect(watch_); }
-    TextPatch patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
+    std::vector<TextPatch> patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
 private:
     QMetaObject::Connection watch_;
     QString text_;

@@ -1,7 +1,8 @@
 // Alignment edits the other pane only where it differs; the result must be
-// exactly what a full rebuild gives: the same text, the same rows (wrapped as
-// the pane shows them) and the carets the alignment rules set. Checked on
-// random edit sequences over real Greek text, in both directions.
+// exactly what a full rebuild gives: the same text, the same rows (the text's
+// own lines, however the pane wraps them) and the carets the alignment rules
+// set. Checked on random edit sequences over real Greek text, in both
+// directions.
 
 #include "AppFixture.h"
 
@@ -10,7 +11,11 @@
 #include "editor/TextPatch.h"
 #include "convert/Convert.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
@@ -91,6 +96,11 @@ private slots:
     void unicodeToSixDotEqualsFullRebuild();
     void sixDotToUnicodeEqualsFullRebuild();
     void switchingBackAndForthKeepsBothDirectionsExact();
+    void lineEdits_data();
+    void lineEdits();
+    void longParagraphKeepsItsLinesInBothPanes_data();
+    void longParagraphKeepsItsLinesInBothPanes();
+    void oneKeyAfterASwitchChangesLittle();
 };
 
 void AlignmentPatchTest::diffTexts_data()
@@ -192,12 +202,16 @@ void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()
         fresh.setPlainText(expected);
         QCOMPARE(PaneRows(f.sixDotPane), PaneRows(&fresh));
     }
-    // Wrapped rows really occurred (long lines made by the edits are wrapped).
+    // The pane wraps long lines made by the edits, yet each paragraph stays
+    // one row.
     int wrapped = 0;
     for (QTextBlock b = f.unicodePane->document()->begin(); b.isValid(); b = b.next())
         wrapped += b.layout()->lineCount() > 1;
     QVERIFY(wrapped > 0);
-    QVERIFY(f.alignment().unicodeRows().size() > f.unicodePane->document()->blockCount());
+    QStringList paragraphs = app.unicodeText().split(u'\n');
+    if (paragraphs.last().isEmpty())
+        paragraphs.removeLast();
+    QCOMPARE(f.alignment().unicodeRows(), paragraphs);
 
     // A hidden pane gives the rows it shows when visible.
     const QStringList shownRows = f.alignment().unicodeRows();
@@ -250,9 +264,10 @@ void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
         QCOMPARE(app.unicodeText(), expected);
         fresh.setPlainText(expected);
         QCOMPARE(PaneRows(f.unicodePane), PaneRows(&fresh));
-        // (the source pane's wrapped rows become lines of their own)
+        // The source pane's wrapped paragraphs stay whole lines.
         for (QTextBlock blk = f.sixDotPane->document()->begin(); blk.isValid(); blk = blk.next())
             wrappedRows += blk.layout()->lineCount() > 1;
+        QCOMPARE(f.unicodePane->document()->blockCount(), f.sixDotPane->document()->blockCount());
         // Carets: the same offsets as before the change (clamped to the text).
         QCOMPARE(f.unicodePane->textCursor().position(), std::min(p1, int(expected.size())));
         QCOMPARE(f.sixDotPane->textCursor().position(), p2);
@@ -292,6 +307,160 @@ void AlignmentPatchTest::switchingBackAndForthKeepsBothDirectionsExact()
         QTest::keyClick(unicodeActive ? static_cast<QWidget *>(f.unicodePane) : f.sixDotPane,
                         unicodeActive ? Qt::Key_6 : Qt::Key_8, Qt::ControlModifier);
         QCOMPARE(app.state().activeWindow, unicodeActive ? 2 : 1);
+    }
+}
+
+void AlignmentPatchTest::lineEdits_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QList<int>>("starts");  // of the edits, in the old text
+    QTest::addColumn<int>("changed");        // characters removed + inserted
+    QTest::newRow("same") << "a\nb" << "a\nb" << QList<int>{} << 0;
+    QTest::newRow("one line") << "ab\ncd\nef" << "ab\ncxd\nef" << QList<int>{4} << 1;
+    QTest::newRow("first and last line") << "ab\nlong middle\ncd" << "xb\nlong middle\ncy"
+                                         << QList<int>{0, 16} << 4;
+    QTest::newRow("first and last character") << "a\n\nb" << "x\n\ny" << QList<int>{0, 3} << 4;
+    QTest::newRow("line break added: paired from the front") << "ab\nmiddle\ncd" << "xb\nmiddle\nc\nd"
+                                                             << QList<int>{0, 11, 12} << 5;
+    QTest::newRow("final line break added") << "xa\nmiddle\nb" << "ya\nmiddle\nc\n" << QList<int>{0, 10, 11} << 5;
+    QTest::newRow("line added at the front") << "a\nmiddle\nb" << "new\nx\nmiddle\nc" << QList<int>{0, 0, 9}
+                                             << 8;
+    QTest::newRow("line removed: one replacement") << "a\nb\nc" << "a\nc" << QList<int>{2} << 2;
+    QTest::newRow("text added at the end") << "ab" << "ab\ncd" << QList<int>{2} << 3;
+    QTest::newRow("from empty") << "" << "ab" << QList<int>{0} << 2;
+    QTest::newRow("surrogates far apart")
+        << QString::fromUtf16(u"\U0001D400\nmiddle\n\U0001D400") << QString::fromUtf16(u"\U0001D401\nmiddle\n\U0001D402")
+        << QList<int>{0, 10} << 8;
+}
+
+void AlignmentPatchTest::lineEdits()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QList<int>, starts);
+    QFETCH(int, changed);
+    const std::vector<TextPatch> edits = LineEdits(from, to);
+    QList<int> gotStarts;
+    int gotChanged = 0;
+    QString text = from;
+    for (auto p = edits.rbegin(); p != edits.rend(); ++p) {
+        gotStarts.prepend(int(p->start));
+        gotChanged += int(p->removed + p->inserted.size());
+        text.replace(p->start, p->removed, p->inserted);
+    }
+    QCOMPARE(text, to);
+    QCOMPARE(gotStarts, starts);
+    QCOMPARE(gotChanged, changed);
+
+    // Applied to a document.
+    QTextDocument doc;
+    doc.setPlainText(from);
+    PatchDocument(&doc, to, nullptr);
+    QCOMPARE(DocumentText(&doc), to);
+}
+
+void AlignmentPatchTest::longParagraphKeepsItsLinesInBothPanes_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 360;
+    QTest::newRow("wide") << 1000;
+}
+
+void AlignmentPatchTest::longParagraphKeepsItsLinesInBothPanes()
+{
+    // A paragraph the panes wrap, edited in the 6-dot pane: the Unicode pane
+    // keeps its lines and words; the pane's width changes nothing.
+    QFETCH(int, width);
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);  // double view
+    f.resize(width, 700);
+    QStringList words;
+    for (int i = 0; i < 30; ++i)
+        words << QStringLiteral("λόγος καὶ");
+    const QString paragraph = words.join(u' ');
+    const QStringList lines = {QStringLiteral("μῆνιν ἄειδε"), paragraph, QStringLiteral("θεά")};
+    f.unicodePane->setPlainText(lines.join(u'\n'));
+    QApplication::processEvents();
+
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QCOMPARE(app.state().activeWindow, 2);
+    QApplication::processEvents();
+    QVERIFY2(f.sixDotPane->document()->findBlockByNumber(1).layout()->lineCount() > 1, "the paragraph wraps");
+    QTest::keyClick(f.sixDotPane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(f.sixDotPane, QStringLiteral("a"));
+
+    const QStringList unicodeLines = app.unicodeText().split(u'\n');
+    QVERIFY2(unicodeLines.size() >= 3, qPrintable(app.unicodeText()));
+    QCOMPARE(unicodeLines.mid(0, 3), lines);
+    QCOMPARE(app.unicodeText(),
+             paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows()))));
+
+    // The 6-dot document holds the paragraph as one line.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lezione.6xt"));
+    app.dialogs.saveNames = {path};
+    f.saveAsAction->click();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> savedLines = saved.readAll().split('\n');
+    QCOMPARE(QString::fromLatin1(savedLines.value(1)).chopped(1), f.alignment().sixDotRows().value(1));
+    QCOMPARE(savedLines.size(), f.alignment().sixDotRows().size() + 1);
+}
+
+void AlignmentPatchTest::oneKeyAfterASwitchChangesLittle()
+{
+    // A screen reader hears every change of a pane: after a switch, one key
+    // must change only a little of either pane, even when the text's round
+    // trip is not exact at lines far apart.
+    QFile corpus(QStringLiteral(PUNCTILLA_SHARED_DIR "/corpus/iliad1.txt"));
+    QVERIFY2(corpus.open(QIODevice::ReadOnly), "the shared corpus (iliad1.txt) is needed");
+    const QString lossy = QStringLiteral("τινάς (οὐ γὰρ 12) κἀγώ");
+    const QString text = lossy + u'\n' + QString::fromUtf8(corpus.readAll()).trimmed() + u'\n' + lossy;
+
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(text);
+    QApplication::processEvents();
+    int unicodeChanged = 0, sixDotChanged = 0;
+    QObject::connect(f.unicodePane->document(), &QTextDocument::contentsChange,
+                     [&](int, int removed, int added) { unicodeChanged += removed + added; });
+    QObject::connect(f.sixDotPane->document(), &QTextDocument::contentsChange,
+                     [&](int, int removed, int added) { sixDotChanged += removed + added; });
+    const auto middle = [](auto *pane) {
+        QTextCursor c = pane->textCursor();
+        c.setPosition(pane->document()->characterCount() / 2);
+        pane->setTextCursor(c);
+    };
+
+    struct Step {
+        const char *what;
+        Qt::Key switchKey;
+    };
+    const Step steps[] = {{"first key", Qt::Key_unknown}, {"after Ctrl+6", Qt::Key_6}, {"after Ctrl+8", Qt::Key_8},
+                          {"after Ctrl+6 again", Qt::Key_6}};
+    for (const Step &step : steps) {
+        unicodeChanged = sixDotChanged = 0;
+        QWidget *active = app.state().activeWindow == 2 ? static_cast<QWidget *>(f.sixDotPane) : f.unicodePane;
+        if (step.switchKey != Qt::Key_unknown)
+            QTest::keyClick(active, step.switchKey, Qt::ControlModifier);
+        const bool sixDot = app.state().activeWindow == 2;
+        if (sixDot)
+            middle(f.sixDotPane);
+        else
+            middle(f.unicodePane);
+        QTest::keyClick(sixDot ? static_cast<QWidget *>(f.sixDotPane) : f.unicodePane, Qt::Key_A);
+        QApplication::processEvents();
+        QVERIFY2(unicodeChanged < 300, qPrintable(QStringLiteral("%1: Unicode pane %2").arg(step.what).arg(unicodeChanged)));
+        QVERIFY2(sixDotChanged < 300, qPrintable(QStringLiteral("%1: 6-dot pane %2").arg(step.what).arg(sixDotChanged)));
+        if (sixDot)
+            QCOMPARE(app.unicodeText(),
+                     paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows()))));
+        else
+            QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTextEdit>
 
@@ -220,16 +222,17 @@ void DocumentCommandsTest::saveAsWritesTheSixDotPaneRowByRow()
     AppFixture app;
     app.show();
     app.form().activateSixDotPane();
-    // One paragraph long enough to wrap in the pane, then a short one.
+    // One paragraph long enough to wrap in the pane, then a short one: the
+    // file holds the text's own lines, whatever the pane's width.
     QString paragraph;
     for (int i = 0; i < 40; ++i)
         paragraph += QStringLiteral("a/eide ");
     paragraph += QStringLiteral("qea/");
     app.form().sixDotPane->setPlainText(paragraph + QStringLiteral("\n$m^=nin"));
     QApplication::processEvents();
+    QVERIFY2(app.form().sixDotPane->document()->firstBlock().layout()->lineCount() > 1, "the paragraph wraps");
     const QStringList rows = app.form().alignment().sixDotRows();
-    QVERIFY2(rows.size() >= 3, "the paragraph wraps");
-    QCOMPARE(rows.join(QString()), paragraph + QStringLiteral("$m^=nin"));
+    QCOMPARE(rows, (QStringList{paragraph, QStringLiteral("$m^=nin")}));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("canto.6xt"));
