@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,8 +65,9 @@ MainWindow::MainWindow(AppState &state, CharacterTables &tables, DialogService &
     : QMainWindow(parent), st(state), tables_(tables), dialogs_(dialogs), places_(places)
 {
     setObjectName(QStringLiteral("mainWindow"));
+    // No fixed accessible name: a window without one is named by its caption,
+    // which carries the document's name after Open and Save As.
     setWindowTitle(QStringLiteral("Punctilla"));
-    setAccessibleName(QStringLiteral("Punctilla"));
     buildComponents();
     buildMenu();
     buildTypist();
@@ -261,6 +263,8 @@ void MainWindow::buildMenu()
     item(activateUnicodeAction, "activateUnicodeAction", "Attiva Braille 8 punti", key(ctrl(Qt::Key_8), "Ctrl+8"), [this] { activateUnicodePane(); });
     item(activateSixDotAction, "activateSixDotAction", "Attiva Braille 6 punti", key(ctrl(Qt::Key_6), "Ctrl+6"),
          [this] { activateSixDotPane(); });
+    item(samePlaceAction, "samePlaceAction", "Attiva l'altro testo allo stesso punto", key(plain(Qt::Key_F12), "F12"),
+         [this] { activateOtherPaneAtSamePlace(); });
 
     top(languageMenu, "languageMenu", "Lingua", key(ctrl(Qt::Key_2), "Ctrl+2"), true);
     item(italianAction, "italianAction", "Italiano", key(ctrl(Qt::Key_I), "Ctrl+I"), [this] { useItalian(); });
@@ -329,6 +333,9 @@ void MainWindow::buildMenu()
     tellLanguageAction->setVisible(false);
     tellActivePaneAction->setVisible(false);
     printBrailleFileAction->setEnabled(false);
+    // The button that shows the menus that do not fit in the bar.
+    if (auto *more = mainMenu->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button")))
+        more->setAccessibleName(QStringLiteral("Altri menu"));
 }
 
 void MainWindow::buildTypist()

@@ -120,6 +120,7 @@ public:
     MenuCommand *keyboardMenu, *sixDotChordsAction, *eightDotChordsAction, *qwertyAction;
     // Testo attivo:
     MenuCommand *activePaneMenu, *activateUnicodeAction, *activateSixDotAction;
+    MenuCommand *samePlaceAction;  // the other pane, caret on the same character
     // Lingua
     MenuCommand *languageMenu, *italianAction, *greekAction, *tellLanguageAction;
     MenuCommand *tellActivePaneAction;
@@ -162,6 +163,8 @@ public:
     // Active window and alignment.
     void activateUnicodePane() override;
     void activateSixDotPane() override;
+    // Activates the other pane with its caret where this pane's caret is.
+    void activateOtherPaneAtSamePlace();
     void setAlignAsYouType();
     void setAlignOnCommand();
     void alignPanes();

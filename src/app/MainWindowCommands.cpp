@@ -365,6 +365,19 @@ void MainWindow::activateUnicodePane()
     printBrailleFileAction->setEnabled(false);
 }
 
+void MainWindow::activateOtherPaneAtSamePlace()
+{
+    if (st.activeWindow == 2) {
+        const int place = alignment_->unicodePlaceOf(caretOf(sixDotPane));
+        activateUnicodePane();
+        setCaret(unicodePane, place);
+    } else {
+        const int place = alignment_->sixDotPlaceOf(caretOf(unicodePane));
+        activateSixDotPane();
+        setCaret(sixDotPane, place);
+    }
+}
+
 void MainWindow::unicodePaneFocused()
 {
     if (st.firstPaintDone && activePaneMenu->text().contains(QLatin1String("Braille 6")))

@@ -144,6 +144,8 @@ SettingsDialog::SettingsDialog(AppState &state, QWidget *parent) : QDialog(paren
     folderList = new QTreeView(browserPanel);
     folderList->setModel(folderModel);
     folderList->setAccessibleName(QStringLiteral("Cartelle"));
+    // One column of names: a header would take the first focus and be read as "Nome".
+    folderList->setHeaderHidden(true);
     for (int c = 1; c < folderModel->columnCount(); ++c)
         folderList->hideColumn(c);
     driveList = new QComboBox(browserPanel);
@@ -154,6 +156,10 @@ SettingsDialog::SettingsDialog(AppState &state, QWidget *parent) : QDialog(paren
     browserOkButton = new QPushButton(QStringLiteral("Ok"), browserPanel);
     browserCancelButton = new QPushButton(QStringLiteral("Annulla"), browserPanel);
     auto *browserLayout = new QVBoxLayout(browserPanel);
+    // A combo box is read by its current text ("/") unless a label names it.
+    auto *driveLabel = new QLabel(QStringLiteral("Unit\u00e0"), browserPanel);
+    driveLabel->setBuddy(driveList);
+    browserLayout->addWidget(driveLabel);
     browserLayout->addWidget(driveList);
     browserLayout->addWidget(folderList, 1);
     auto *browserButtons = new QHBoxLayout;
@@ -202,13 +208,16 @@ void SettingsDialog::browseFolders()
 {
     if (!QFileInfo(folderEdit->text()).isDir())
         folderEdit->clear();
-    if (!folderEdit->text().isEmpty()) {
-        const QModelIndex i = folderModel->index(QDir(folderEdit->text()).absolutePath());
-        folderList->setCurrentIndex(i);
-        folderList->scrollTo(i);
-    }
+    // Without a folder the browser starts where "Ok" would take it from.
+    const QModelIndex i = folderModel->index(folderEdit->text().isEmpty() ? QDir::currentPath()
+                                                                          : QDir(folderEdit->text()).absolutePath());
     browserPanel->show();
+    // Focus first, then the folder: the last focus event is the folder's, so
+    // a screen reader reads its name.
     folderList->setFocus();
+    folderList->setCurrentIndex(QModelIndex());
+    folderList->setCurrentIndex(i);
+    folderList->scrollTo(i);
 }
 
 void SettingsDialog::acceptSettings() { accept(); }

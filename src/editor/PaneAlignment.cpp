@@ -5,12 +5,15 @@
 #include "editor/AppState.h"
 #include "editor/Panes.h"
 
+#include "convert/CaretPlace.h"
+
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +85,56 @@ private:
     bool old_;
 };
 
+// A row of a pane and the document position of its first character.
+struct PlacedRow {
+    int start = 0;
+    QString text;
+};
+
+// The paragraphs of a document; the empty one after a final line break is
+// not a row.
+std::vector<PlacedRow> paragraphRows(const QTextDocument *doc)
+{
+    std::vector<PlacedRow> rows;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.next().isValid() && b.text().isEmpty() && b != doc->begin())
+            break;
+        rows.push_back({b.position(), b.text()});
+    }
+    return rows;
+}
+
+// The displayed rows (each paragraph split where it wraps) with their places.
+std::vector<PlacedRow> displayedRows(const QTextDocument *doc, const QStringList &texts)
+{
+    std::vector<PlacedRow> rows;
+    qsizetype i = 0;
+    for (QTextBlock b = doc->begin(); b.isValid() && i < texts.size(); b = b.next()) {
+        int start = b.position();
+        const int end = start + b.length() - 1;
+        do {
+            rows.push_back({start, texts.at(i)});
+            start += int(texts.at(i).size());
+            ++i;
+        } while (start < end && i < texts.size());
+    }
+    return rows;
+}
+
+// The row holding a position (at a wrap, the row that starts there).
+int rowAt(const std::vector<PlacedRow> &rows, int position)
+{
+    int r = 0;
+    while (r + 1 < int(rows.size()) && rows[r + 1].start <= position)
+        ++r;
+    return r;
+}
+
+std::u16string_view view(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size())};
+}
+
 }  // namespace
 
 PaneAlignment::PaneAlignment(UnicodePane *unicodePane, SixDotPane *sixDotPane, AppState &state,
@@ -106,9 +159,21 @@ QStringList PaneAlignment::sixDotRows() const { return PaneRows(sixDotPane_); }
 
 void PaneAlignment::alignSixDotPane()
 {
+    if (rebuildSixDotPane())
+        setCaret(sixDotPane_, sixDotPane_->document()->characterCount() - 1);
+}
+
+void PaneAlignment::alignUnicodePane()
+{
+    rebuildUnicodePane();
+    setCaret(unicodePane_, unicodePane_->document()->characterCount() - 1);
+}
+
+bool PaneAlignment::rebuildSixDotPane()
+{
     const QStringList rows = unicodeRows();
     if (rows.isEmpty())
-        return;
+        return false;
     st.savedCursor = unicodePane_->window()->cursor();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString text = toSixDot_.convert(tables_, RowConverter::Kind::ToSixDot, rows);
@@ -116,11 +181,11 @@ void PaneAlignment::alignSixDotPane()
         ScopedFlag guard(patching_);
         sixDotShown_.patch(sixDotPane_->document(), text, nullptr);
     }
-    setCaret(sixDotPane_, sixDotPane_->document()->characterCount() - 1);
     QApplication::restoreOverrideCursor();
+    return true;
 }
 
-void PaneAlignment::alignUnicodePane()
+void PaneAlignment::rebuildUnicodePane()
 {
     st.savedCursor = unicodePane_->window()->cursor();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -136,7 +201,6 @@ void PaneAlignment::alignUnicodePane()
         }
         unicodeShown_.patch(unicodePane_->document(), text, &plainFormat);
     }
-    setCaret(unicodePane_, unicodePane_->document()->characterCount() - 1);
     QApplication::restoreOverrideCursor();
 }
 
@@ -161,14 +225,17 @@ void PaneAlignment::unicodePaneChanged()
         PatchDocument(sixDotPane_->document(), QString(), nullptr);
         return;
     }
+    // The other pane keeps its caret offset; it is not moved (a screen reader
+    // would hear a caret event from it on every key).
     const int p1 = caretOf(unicodePane_);
     const int p2 = caretOf(sixDotPane_);
-    alignSixDotPane();
+    rebuildSixDotPane();
     if (st.viewMode != QLatin1String("1")) {
         unicodePane_->setFocus();
         setCaret(unicodePane_, p1);
-        setCaret(sixDotPane_, p2);
     }
+    if (caretOf(sixDotPane_) != p2)
+        setCaret(sixDotPane_, p2);
 }
 
 void PaneAlignment::sixDotPaneChanged()
@@ -182,10 +249,39 @@ void PaneAlignment::sixDotPaneChanged()
     }
     const int p2 = caretOf(sixDotPane_);
     const int p1 = caretOf(unicodePane_);
-    alignUnicodePane();
-    if (st.viewMode != QLatin1String("1")) {
+    rebuildUnicodePane();
+    if (caretOf(unicodePane_) != p1)
         setCaret(unicodePane_, p1);
+    if (st.viewMode != QLatin1String("1")) {
         sixDotPane_->setFocus();
         setCaret(sixDotPane_, p2);
     }
+}
+
+int PaneAlignment::sixDotPlaceOf(int unicodePosition) const { return placeInOtherPane(true, unicodePosition); }
+int PaneAlignment::unicodePlaceOf(int sixDotPosition) const { return placeInOtherPane(false, sixDotPosition); }
+
+int PaneAlignment::placeInOtherPane(bool toSixDot, int position) const
+{
+    const QTextDocument *fromDoc = toSixDot ? unicodePane_->document() : sixDotPane_->document();
+    const QTextDocument *toDoc = toSixDot ? sixDotPane_->document() : unicodePane_->document();
+    // This pane converted last: its rows are the other pane's paragraphs.
+    std::vector<PlacedRow> from = displayedRows(fromDoc, toSixDot ? unicodeRows() : sixDotRows());
+    std::vector<PlacedRow> to = paragraphRows(toDoc);
+    if (from.size() != to.size()) {
+        // The other pane converted last: its rows are this pane's paragraphs.
+        std::vector<PlacedRow> fromParagraphs = paragraphRows(fromDoc);
+        std::vector<PlacedRow> toRows = displayedRows(toDoc, toSixDot ? sixDotRows() : unicodeRows());
+        if (fromParagraphs.size() == toRows.size()) {
+            from = std::move(fromParagraphs);
+            to = std::move(toRows);
+        }
+    }
+    if (from.empty() || to.empty())
+        return 0;
+    const int r = std::min(rowAt(from, position), int(to.size()) - 1);
+    const int column = std::clamp(position - from[r].start, 0, int(from[r].text.size()));
+    const int otherColumn = toSixDot ? SixDotColumnOf(tables_.greek, view(from[r].text), column, view(to[r].text))
+                                     : UnicodeColumnOf(tables_, view(from[r].text), column, view(to[r].text));
+    return to[r].start + otherColumn;
 }

@@ -25,11 +25,18 @@ public:
     PaneAlignment(UnicodePane *unicodePane, SixDotPane *sixDotPane, AppState &state, const CharacterTables &tables,
                   QObject *parent = nullptr);
 
-    // Whole-text conversions into the other pane.
+    // Whole-text conversions into the other pane, its caret then at the end.
     void alignSixDotPane();
     void alignUnicodePane();
     // "Allinea": the active pane's text into the other pane.
     void alignPanes();
+
+    // The place in the other pane of a caret position of one pane: the same
+    // row and the column that corresponds through the conversion. A pane's
+    // paragraphs are the other pane's rows as they were converted; which pane
+    // was converted last is read from the row counts.
+    int sixDotPlaceOf(int unicodePosition) const;
+    int unicodePlaceOf(int sixDotPosition) const;
 
     // Rows of the panes as displayed.
     QStringList unicodeRows() const;
@@ -41,6 +48,11 @@ public:
     void changeUnicodeFormats(const std::function<void()> &change);
 
 private:
+    int placeInOtherPane(bool toSixDot, int position) const;
+    // The conversion into the other pane, its caret left alone; false when
+    // there was nothing to convert.
+    bool rebuildSixDotPane();
+    void rebuildUnicodePane();
     void unicodePaneChanged();
     void sixDotPaneChanged();
 

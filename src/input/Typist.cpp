@@ -404,9 +404,11 @@ struct TypingSteps {
         FillList(accentsOnly);
         f.characterList->show();
         f.characterList->raise();
+        // Focus first, then the row: the item's focus event comes last, so a
+        // screen reader announces the selected name, not just the list.
+        f.characterList->setFocus();
         if (f.characterList->count() > 0)
             f.characterList->setCurrentRow(0);
-        f.characterList->setFocus();
         f.showAllCharactersAction->setText(QStringLiteral("Chiudi"));
     }
 

@@ -26,6 +26,13 @@
 #include <QRawFont>
 #include <QTest>
 #include <QTimer>
+#include <QItemSelectionModel>
+#include <QTextEdit>
+#include <QMenuBar>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QTreeView>
+#include <QToolButton>
 
 namespace {
 
@@ -81,6 +88,9 @@ private slots:
     void hiddenItemsAnswerThroughTheRealWindow();
     void switchingPanesRestoresCarets();
     void focusEnteringTheOtherPaneSwitches();
+    void samePlaceInTheOtherPane_data();
+    void samePlaceInTheOtherPane();
+    void samePlaceAfterAnEditInTheOtherPane();
     void contextualAlignmentFollowsEveryChange();
     void sixDotPaneIsTheSourceWhenActive();
     void alignmentOnCommand();
@@ -96,6 +106,9 @@ private slots:
     void closeQuestions();
     void closeStaysOpenWhenYesDoesNotSave();
     void settingsDialog();
+    void settingsFolderBrowserReadsItsNames();
+    void inactivePaneSendsNoCaretEvents_data();
+    void inactivePaneSendsNoCaretEvents();
     void returningToTheWindowKeepsTheActivePane();
     void informationViewerAndAboutPanel();
     void linkLabelsOpenOnlyWebAddresses();
@@ -478,6 +491,114 @@ void MainWindowTest::switchingPanesRestoresCarets()
     // Back to the Unicode pane: the diacritics menu is shown even in Italian.
     QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
     QVERIFY(f.marksMenu->isVisible());
+}
+
+namespace {
+// Types Beta Code into a pane with real keys ("\n" is Enter).
+void typeText(QWidget *pane, const QString &typed)
+{
+    for (const QChar c : typed) {
+        if (c == u'\n')
+            QTest::keyClick(pane, Qt::Key_Return);
+        else
+            QTest::keyClicks(pane, QString(c));
+    }
+}
+}  // namespace
+
+void MainWindowTest::samePlaceInTheOtherPane_data()
+{
+    QTest::addColumn<QString>("view");          // Ctrl+Alt+1 or 2
+    QTest::addColumn<QString>("typed");         // Beta Code typed into the Unicode pane
+    QTest::addColumn<QString>("pasted");        // or Unicode text put there whole
+    QTest::addColumn<int>("unicodeCaret");
+    QTest::addColumn<QString>("unicodeAtCaret");  // the Unicode text from the caret
+    QTest::addColumn<QString>("sixDotAtCaret");   // the 6-dot text from the caret there
+
+    QTest::newRow("start of a word") << "1" << "kai logos pros" << "" << 4
+                                     << QStringLiteral("λογος προσ") << QStringLiteral("logo\u00df pros");
+    QTest::newRow("inside a word") << "1" << "kai logos pros" << "" << 6 << QStringLiteral("γος προσ") << QStringLiteral("go\u00df pros");
+    QTest::newRow("end of the line") << "1" << "kai logos" << "" << 9 << QString() << QString();
+    QTest::newRow("second line") << "1" << "ab\ngd" << "" << 4 << QStringLiteral("δ") << "d";
+    QTest::newRow("second line, double view") << "2" << "ab\ngd" << "" << 3 << QStringLiteral("γδ") << "gd";
+    QTest::newRow("accented letter: its accent comes first")
+        << "1" << "" << QStringLiteral("ὁ λόγος") << 3 << QStringLiteral("όγος") << QStringLiteral("\u00b4ogo\u00df");
+    QTest::newRow("after an accented letter") << "1" << "" << QStringLiteral("ὁ λόγος") << 4 << QStringLiteral("γος")
+                                              << QStringLiteral("go\u00df");
+    QTest::newRow("capital") << "1" << "" << QStringLiteral("Ἀχιλλεύς ἔφη") << 9 << QStringLiteral("ἔφη")
+                             << QString();
+}
+
+// F12 activates the other pane with its caret on the same character, and back.
+void MainWindowTest::samePlaceInTheOtherPane()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(int, unicodeCaret);
+    QFETCH(QString, unicodeAtCaret);
+    QFETCH(QString, sixDotAtCaret);
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, view == "1" ? Qt::Key_1 : Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    if (!typed.isEmpty())
+        typeText(f.unicodePane, typed);
+    else
+        f.unicodePane->setPlainText(pasted);
+    QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
+    setCaret(f.unicodePane, unicodeCaret);
+    QCOMPARE(app.unicodeText().mid(unicodeCaret).section(u'\n', 0, 0), unicodeAtCaret);
+
+    app.clearSpoken();
+    QTest::keyClick(f.unicodePane, Qt::Key_F12);
+    QCOMPARE(app.state().activeWindow, 2);
+    QCOMPARE(QApplication::focusWidget(), f.sixDotPane);
+    QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 6 punti"});
+    const int sixDotCaret = f.sixDotPane->textCursor().position();
+    const QString fromSixDotCaret = app.sixDotText().mid(sixDotCaret).section(u'\n', 0, 0);
+    if (sixDotAtCaret.isEmpty())  // the rest of the row is the conversion of the Unicode row's rest
+        QVERIFY2(fromSixDotCaret.isEmpty() == unicodeAtCaret.isEmpty(), qPrintable(fromSixDotCaret));
+    else
+        QCOMPARE(fromSixDotCaret, sixDotAtCaret);
+    // Both carets are on the same row.
+    QCOMPARE(app.sixDotText().left(sixDotCaret).count(u'\n'), app.unicodeText().left(unicodeCaret).count(u'\n'));
+
+    // Back: the caret returns to the same character of the Unicode pane.
+    setCaret(f.unicodePane, 0);
+    app.clearSpoken();
+    QTest::keyClick(f.sixDotPane, Qt::Key_F12);
+    QCOMPARE(app.state().activeWindow, 1);
+    QCOMPARE(QApplication::focusWidget(), f.unicodePane);
+    QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
+    QCOMPARE(f.unicodePane->textCursor().position(), unicodeCaret);
+    // Nothing was converted.
+    QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
+}
+
+// The plain switch keeps each pane's own offset (which an edit of the other
+// pane may leave on another character); F12 finds the same character.
+void MainWindowTest::samePlaceAfterAnEditInTheOtherPane()
+{
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    typeText(f.unicodePane, QStringLiteral("ab\ngd"));
+    QTest::keyClick(f.unicodePane, Qt::Key_Home);
+    QCOMPARE(f.unicodePane->textCursor().position(), 3);
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    typeText(f.sixDotPane, QStringLiteral("xy"));
+    QCOMPARE(app.unicodeText(), QStringLiteral("ξψαβ\nγδ\n"));
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
+    QCOMPARE(f.unicodePane->textCursor().position(), 3);  // now between α and β
+
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QCOMPARE(f.sixDotPane->textCursor().position(), 2);  // on "a"
+    app.clearSpoken();
+    QTest::keyClick(f.sixDotPane, Qt::Key_F12);
+    QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
+    QCOMPARE(f.unicodePane->textCursor().position(), 2);  // on α
+    QVERIFY(!f.samePlaceAction->text().isEmpty() && f.samePlaceAction->isEnabled());
 }
 
 void MainWindowTest::focusEnteringTheOtherPaneSwitches()
@@ -991,6 +1112,85 @@ void MainWindowTest::settingsDialog()
     QVERIFY(!d->browserPanel->isVisibleTo(d));
 }
 
+// The drive selector is read as "Unità", and opening the browser puts the
+// screen reader on a folder (selected while the list has the focus, so the
+// list sends the folder's focus event), not on a column header.
+void MainWindowTest::settingsFolderBrowserReadsItsNames()
+{
+    AppFixture app;
+    app.show();
+    SettingsDialog *d = app.program->settingsDialog.get();
+    QStringList labels;
+    QStringList focusedSelections, lastSelections;
+    app.dialogs.onExec = [&](QDialog *) {
+        QAccessibleInterface *drives = QAccessible::queryAccessibleInterface(d->driveList);
+        for (const auto &relation : drives->relations(QAccessible::Label))
+            labels << relation.first->text(QAccessible::Name);
+        QObject::connect(d->folderList->selectionModel(), &QItemSelectionModel::currentChanged, d,
+                         [&](const QModelIndex &current) {
+                             if (current.isValid() && d->folderList->hasFocus())
+                                 focusedSelections << current.data().toString();
+                         });
+        d->folderEdit->setText(app.workDir.path());
+        d->browseFolders();
+        lastSelections << focusedSelections.value(focusedSelections.size() - 1);
+        d->folderEdit->clear();
+        d->browseFolders();
+        lastSelections << focusedSelections.value(focusedSelections.size() - 1);
+        return int(QDialog::Rejected);
+    };
+    app.form().editSettings();
+    QCOMPARE(labels, QStringList{QStringLiteral("Unit\u00e0")});
+    QVERIFY(d->folderList->isHeaderHidden());
+    // Without a folder the browser is where "Ok" would take the folder from.
+    QCOMPARE(lastSelections,
+             (QStringList{QFileInfo(app.workDir.path()).fileName(), QFileInfo(QDir::currentPath()).fileName()}));
+}
+
+void MainWindowTest::inactivePaneSendsNoCaretEvents_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("sixDotActive");
+    QTest::newRow("Unicode pane, single view") << "1" << false;
+    QTest::newRow("Unicode pane, double view") << "2" << false;
+    QTest::newRow("6-dot pane, single view") << "1" << true;
+    QTest::newRow("6-dot pane, double view") << "2" << true;
+}
+
+// Typing at the end of the active pane: the other pane is rebuilt, but its
+// caret stays and sends nothing.
+void MainWindowTest::inactivePaneSendsNoCaretEvents()
+{
+    QFETCH(QString, view);
+    QFETCH(bool, sixDotActive);
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, view == "1" ? Qt::Key_1 : Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    if (sixDotActive)
+        QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QWidget *active = sixDotActive ? static_cast<QWidget *>(f.sixDotPane) : f.unicodePane;
+    QWidget *other = sixDotActive ? static_cast<QWidget *>(f.unicodePane) : f.sixDotPane;
+    QTest::keyClicks(active, "kai ");
+    // A screen reader hears a pane's caret move whenever the pane reports it.
+    int otherCaretEvents = 0, activeCaretEvents = 0;
+    const auto count = [](QWidget *pane, int &moves) {
+        if (auto *edit = qobject_cast<QTextEdit *>(pane))
+            QObject::connect(edit, &QTextEdit::cursorPositionChanged, pane, [&moves] { ++moves; });
+        else
+            QObject::connect(qobject_cast<QPlainTextEdit *>(pane), &QPlainTextEdit::cursorPositionChanged, pane,
+                             [&moves] { ++moves; });
+    };
+    count(other, otherCaretEvents);
+    count(active, activeCaretEvents);
+    QTest::keyClicks(active, "logos pros");
+    QTest::keyClick(active, Qt::Key_Return);
+    QTest::keyClicks(active, "ab");
+    QCOMPARE(app.sixDotText(), sixDotActive ? QStringLiteral("kai logos pros\nab") : app.fullSixDotConversion());
+    QCOMPARE(otherCaretEvents, 0);
+    QVERIFY(activeCaretEvents > 0);  // the counter sees the active pane's caret
+}
+
 // Coming back to the main window from a message box, a standard dialog or
 // another application leaves the focus and the active pane where they were;
 // only the program's own modal windows put the focus into the Unicode pane.
@@ -1156,6 +1356,9 @@ void MainWindowTest::italianAndAccessible()
     QVERIFY(!f.characterList->accessibleName().isEmpty());
     QVERIFY(!app.program->settingsDialog->accessibleName().isEmpty());
     QVERIFY(!app.program->infoWindow->accessibleName().isEmpty());
+    auto *moreMenus = f.mainMenu->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(moreMenus);
+    QCOMPARE(moreMenus->accessibleName(), QStringLiteral("Altri menu"));
 
     // The panes' font shows every polytonic Greek character.
     for (QWidget *pane : {static_cast<QWidget *>(f.unicodePane), static_cast<QWidget *>(f.sixDotPane)}) {

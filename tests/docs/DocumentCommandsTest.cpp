@@ -6,6 +6,7 @@
 #include "docs/DocumentFiles.h"
 #include "docs/gui/FindReplaceDialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QString CR = QStringLiteral("\r");
+const QString LineBreak = QStringLiteral("\n");
 
 QByteArray Hex(const char *pairs) { return QByteArray::fromHex(QByteArray(pairs).replace(' ', "")); }
 
@@ -148,6 +149,7 @@ private slots:
     // ------------------------------------------------------------ save, save as
     void saveAsWritesTheUnicodeDocumentByteForByte();
     void saveAsWritesTheSixDotPaneRowByRow();
+    void captionReachesTheScreenReader();
     void saveAsksAboutAnotherExtension_data();
     void saveAsksAboutAnotherExtension();
     void onePathServesBothWindows();
@@ -248,6 +250,39 @@ void DocumentCommandsTest::saveAsWritesTheSixDotPaneRowByRow()
     QCOMPARE(app.form().windowTitle(), Caption(app, QStringLiteral("canto.6xt"), QStringLiteral(" - ")));
 }
 
+// The caption is the only sign that Open or Save As worked: the screen reader
+// reads it as the window's name.
+void DocumentCommandsTest::captionReachesTheScreenReader()
+{
+    AppFixture app;
+    app.show();
+    MainWindow &window = app.form();
+    const auto nameOf = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+    QCOMPARE(nameOf(&window), window.windowTitle());
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("salvato.8xt"));
+    const QString opened = dir.filePath(QStringLiteral("aperto.8xt"));
+    WriteAll(opened, Utf16Le(QStringLiteral("β")));
+    window.unicodePane->setPlainText(QStringLiteral("α"));
+    const std::function<void()> commands[] = {
+        [&] {
+            app.dialogs.saveNames = {saved};
+            window.saveAsAction->click();
+        },
+        [&] {
+            app.dialogs.openNames = {opened};
+            Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+        },
+    };
+    const QString names[] = {QStringLiteral("salvato.8xt"), QStringLiteral("aperto.8xt")};
+    for (int i = 0; i < 2; ++i) {
+        commands[i]();
+        QVERIFY2(window.windowTitle().startsWith(names[i]), qPrintable(window.windowTitle()));
+        QCOMPARE(nameOf(&window), window.windowTitle());
+    }
+}
+
 void DocumentCommandsTest::saveAsksAboutAnotherExtension_data()
 {
     QTest::addColumn<QString>("name");
@@ -286,7 +321,7 @@ void DocumentCommandsTest::saveAsksAboutAnotherExtension()
     else
         QCOMPARE(app.dialogs.questions,
                  QStringList{QStringLiteral("L'estensione ") + asked +
-                             QStringLiteral(" non corrisponde al tipo di file da salvare") + CR +
+                             QStringLiteral(" non corrisponde al tipo di file da salvare") + LineBreak +
                              QStringLiteral("Continuo ?")});
     QCOMPARE(ReadAll(path), written ? Hex("FF FE B1 03") : QByteArray("old"));
     QCOMPARE(app.form().unicodePane->document()->isModified(), !written);
@@ -422,8 +457,8 @@ void DocumentCommandsTest::newCommand_data()
     QTest::addColumn<QString>("question");  // empty: nothing asked
     QTest::addColumn<bool>("emptied");
     QTest::addColumn<bool>("saveDialog");
-    const QString one = QStringLiteral("Il testo senza nome è cambiato.\r Salvare ? ");
-    const QString two = QStringLiteral("Il testo  senza nome è cambiato.\r Salvare ? ");
+    const QString one = QStringLiteral("Il testo senza nome è cambiato.\n Salvare ? ");
+    const QString two = QStringLiteral("Il testo  senza nome è cambiato.\n Salvare ? ");
     QTest::newRow("8-dot, unchanged") << 1 << false << int(DialogService::Cancel) << "" << true << false;
     QTest::newRow("8-dot, changed, No") << 1 << true << int(DialogService::No) << one << true << false;
     QTest::newRow("8-dot, changed, Cancel") << 1 << true << int(DialogService::Cancel) << one << false << false;
@@ -559,12 +594,12 @@ void DocumentCommandsTest::openMatrix()
 
     QStringList expectedQuestions;
     if (question == "A")
-        expectedQuestions << QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti\r"
-                                            "mentre la finestra attiva è Braille 6 punti\r"
+        expectedQuestions << QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti\n"
+                                            "mentre la finestra attiva è Braille 6 punti\n"
                                             " Attivo finestra Braille 8 punti ? ");
     if (question == "B")
-        expectedQuestions << QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti\r"
-                                            "mentre la finestra attiva è Braille 8 punti\r"
+        expectedQuestions << QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti\n"
+                                            "mentre la finestra attiva è Braille 8 punti\n"
                                             " Attivo finestra Braille 6 punti ? ");
     QCOMPARE(app.dialogs.questions, expectedQuestions);
     QCOMPARE(app.dialogs.openFilters,
@@ -628,7 +663,7 @@ void DocumentCommandsTest::openAnsweredYesToTheSaveQuestionSavesFirst()
     app.dialogs.saveNames = {saved};
     app.dialogs.openNames = {other};
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
-    QCOMPARE(app.dialogs.questions, QStringList{QStringLiteral("Il testo senza nome è cambiato.\r Salvare ? ")});
+    QCOMPARE(app.dialogs.questions, QStringList{QStringLiteral("Il testo senza nome è cambiato.\n Salvare ? ")});
     QCOMPARE(ReadAll(saved), Hex("FF FE B1 03"));
     QCOMPARE(app.unicodeText(), QStringLiteral("γ"));
     QCOMPARE(app.state().documentPath, other);
@@ -680,7 +715,7 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
     // The question names the document's whole path, or "senza nome".
     QCOMPARE(app.dialogs.questions[0], QStringLiteral("Il testo ") +
                                            (pathBefore.isEmpty() ? QStringLiteral("senza nome") : pathBefore) +
-                                           QStringLiteral(" è cambiato.\r Salvare ? "));
+                                           QStringLiteral(" è cambiato.\n Salvare ? "));
     QCOMPARE(app.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QVERIFY(app.dialogs.openFilters.isEmpty());
     QCOMPARE(app.unicodeText(), QStringLiteral("δ"));
@@ -889,7 +924,7 @@ void DocumentCommandsTest::printUnicodePaneToPdf()
 
     app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
-    const QString q = QStringLiteral("Confermi stampa iliade.8xt\r da finestra Braille 8 punti?");
+    const QString q = QStringLiteral("Confermi stampa iliade.8xt\n da finestra Braille 8 punti?");
     QCOMPARE(app.dialogs.questions, QStringList({q, q}));
     QCOMPARE(shown, 1);
     QVERIFY(app.dialogs.messages.isEmpty());
@@ -921,7 +956,7 @@ void DocumentCommandsTest::printSixDotPaneWhenTheUnicodePaneIsEmpty()
     PrintTo(app, pdf);
     app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(app.dialogs.questions, QStringList{QStringLiteral("Confermi stampa \r da finestra Braille 6 punti?")});
+    QCOMPARE(app.dialogs.questions, QStringList{QStringLiteral("Confermi stampa \n da finestra Braille 6 punti?")});
     // An empty heading line, an empty line, then the text: the first word
     // stands on the third line.
     QCOMPARE(PdfText(pdf).trimmed(), QStringLiteral("$m^=nin"));

@@ -86,6 +86,8 @@ private slots:
 
     // Character list
     void characterListOpenInsertClose();
+    void characterListAnnouncesTheSelectedName_data();
+    void characterListAnnouncesTheSelectedName();
     void characterListAccentsOnlyAndCaptions();
     void characterListDoubleClickAndContextMenu();
 
@@ -609,6 +611,31 @@ void TypingTest::characterListOpenInsertClose()
     QVERIFY(f.unicodePane->hasFocus());
     QCOMPARE(f.showAllCharactersAction->text(), QStringLiteral("Mostra"));
     QCOMPARE(f.showMarksOnlyAction->text(), QStringLiteral("Solo accenti e diacritici"));
+}
+
+void TypingTest::characterListAnnouncesTheSelectedName_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("F9 all characters") << int(Qt::Key_F9);
+    QTest::newRow("F10 marks only") << int(Qt::Key_F10);
+}
+
+// The entry is selected while the list has the focus: only then does the
+// list send the entry's focus event, so a screen reader reads its name and
+// not only "list".
+void TypingTest::characterListAnnouncesTheSelectedName()
+{
+    QFETCH(int, key);
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QList<bool> focusedAtSelection;
+    QObject::connect(f.characterList, &QListWidget::currentRowChanged, f.characterList,
+                     [&](int row) { if (row >= 0) focusedAtSelection << f.characterList->hasFocus(); });
+    QTest::keyClick(f.unicodePane, Qt::Key(key));
+    QVERIFY(f.characterList->hasFocus());
+    QCOMPARE(f.characterList->currentRow(), 0);
+    QCOMPARE(focusedAtSelection, QList<bool>{true});
 }
 
 void TypingTest::characterListAccentsOnlyAndCaptions()

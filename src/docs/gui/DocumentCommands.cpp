@@ -34,7 +34,9 @@ namespace docs = punctilla::docs;
 
 namespace {
 
-const QString kCR = QStringLiteral("\r");
+// Line break inside a question: a raw carriage return would reach the
+// screen reader as a stray character.
+const QString kLineBreak = QStringLiteral("\n");
 
 std::string LocalPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
@@ -184,7 +186,7 @@ bool Save(DocumentCommands &f)
     if (extension != expected &&
         f.dialogs().question(f.window,
                              QStringLiteral("L'estensione ") + extension +
-                                 QStringLiteral(" non corrisponde al tipo di file da salvare") + kCR +
+                                 QStringLiteral(" non corrisponde al tipo di file da salvare") + kLineBreak +
                                  QStringLiteral("Continuo ?"),
                              false) != DialogService::Yes)
         return false;
@@ -203,7 +205,7 @@ DialogService::Answer AskChangedText(DocumentCommands &f, bool twoBlanks)
         return DialogService::No;
     const QString name = st.documentPath.isEmpty() ? QStringLiteral("senza nome") : st.documentPath;
     const QString text = (twoBlanks ? QStringLiteral("Il testo  ") : QStringLiteral("Il testo ")) + name +
-                         QStringLiteral(" è cambiato.") + kCR + QStringLiteral(" Salvare ? ");
+                         QStringLiteral(" è cambiato.") + kLineBreak + QStringLiteral(" Salvare ? ");
     DialogService::Answer a = f.dialogs().question(f.window, text, true);
     if (a == DialogService::Yes && !Save(f))
         return DialogService::Cancel;
@@ -460,8 +462,8 @@ void DocumentCommands::fileOpen()
     } else if (!doc.isUnicodeDocument && st.activeWindow == 2) {
         LoadInto(*this, 2, path, doc.text);
     } else if (doc.isUnicodeDocument) {
-        const QString a = QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti") + kCR +
-                          QStringLiteral("mentre la finestra attiva è Braille 6 punti") + kCR +
+        const QString a = QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti") + kLineBreak +
+                          QStringLiteral("mentre la finestra attiva è Braille 6 punti") + kLineBreak +
                           QStringLiteral(" Attivo finestra Braille 8 punti ? ");
         if (dialogs_.question(window, a, true) == DialogService::Yes) {
             host_.activateUnicodePane();
@@ -470,8 +472,8 @@ void DocumentCommands::fileOpen()
             LoadInto(*this, 1, path, doc.text);
         }
     } else {
-        const QString b = QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti") + kCR +
-                          QStringLiteral("mentre la finestra attiva è Braille 8 punti") + kCR +
+        const QString b = QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti") + kLineBreak +
+                          QStringLiteral("mentre la finestra attiva è Braille 8 punti") + kLineBreak +
                           QStringLiteral(" Attivo finestra Braille 6 punti ? ");
         switch (dialogs_.question(window, b, true)) {
         case DialogService::Yes:
@@ -533,7 +535,7 @@ void DocumentCommands::filePrint()
         w = 2;
     if (w == 0)
         return;
-    const QString question = QStringLiteral("Confermi stampa ") + st.documentName + kCR +
+    const QString question = QStringLiteral("Confermi stampa ") + st.documentName + kLineBreak +
                              (w == 1 ? QStringLiteral(" da finestra Braille 8 punti?")
                                      : QStringLiteral(" da finestra Braille 6 punti?"));
     if (dialogs_.question(window, question, false) != DialogService::Yes)
