@@ -1,4 +1,5 @@
 #include "editor/TextPatch.h"
+#include "editor/RemovedText.h"
 
 #include <QObject>
 #include <QTextCursor>
@@ -38,6 +39,7 @@ static TextPatch applyPatch(QTextDocument *doc, const QString &current, const QS
     const TextPatch p = DiffTexts(current, text);
     if (p.isEmpty())
         return p;
+    ExpectRemovedText(doc, p.start, current.mid(p.start, p.removed));
     QTextCursor c(doc);
     c.beginEditBlock();
     c.setPosition(int(p.start));
