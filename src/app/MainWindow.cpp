@@ -8,6 +8,7 @@
 
 #include "editor/DialogService.h"
 #include "app/InfoViewer.h"
+#include "app/AboutPanel.h"
 #include "app/MenuDispatch.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsDialog.h"
@@ -129,7 +130,8 @@ void MainWindow::buildComponents()
     characterDetails->hide();
 
     // About panel.
-    aboutPanel = new QFrame(client);
+    auto *panel = new AboutPanel(client);
+    aboutPanel = panel;
     aboutPanel->setObjectName(QStringLiteral("aboutPanel"));
     aboutPanel->setAccessibleName(QStringLiteral("Informazioni"));
     aboutPanel->setFrameShape(QFrame::Panel);
@@ -146,9 +148,14 @@ void MainWindow::buildComponents()
     titleFont.setPixelSize(13);
     aboutTitle->setFont(titleFont);
     aboutTitle->setWordWrap(true);
+    // The version line and the credits can be reached and read from the keyboard.
+    aboutTitle->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    aboutTitle->setFocusPolicy(Qt::StrongFocus);
     creditsText = new QPlainTextEdit(aboutPanel);
     creditsText->setObjectName(QStringLiteral("creditsText"));
     creditsText->setReadOnly(true);
+    creditsText->setTabChangesFocus(true);
+    creditsText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     creditsText->setFont(panelFont);
     creditsText->setAccessibleName(QStringLiteral("Crediti"));
     creditsText->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #800000; }"));
@@ -159,7 +166,7 @@ void MainWindow::buildComponents()
         "Attenzione: per usare questo programma deve essere gi\u00e0 installato sul computer "
         "un lettore di schermo con sintesi vocale."));
     auto linkLabel = [&](const QString &caption, const QString &name) {
-        auto *link = new QLabel(caption, aboutPanel);
+        auto *link = new LinkLabel(caption, aboutPanel);
         link->setObjectName(name);
         link->setFont(panelFont);
         link->setAutoFillBackground(true);
@@ -171,6 +178,8 @@ void MainWindow::buildComponents()
     tarsisLink = linkLabel(QStringLiteral("Sito del centro Tarsis"), QStringLiteral("tarsisLink"));
     aboutOkButton = new QPushButton(QStringLiteral("Ok"), aboutPanel);
     aboutOkButton->setObjectName(QStringLiteral("aboutOkButton"));
+    aboutOkButton->setAutoDefault(true);
+    panel->setDefaultButton(aboutOkButton);
     auto *panelLayout = new QVBoxLayout(aboutPanel);
     panelLayout->addWidget(aboutTitle);
     panelLayout->addWidget(creditsText, 1);
@@ -179,6 +188,8 @@ void MainWindow::buildComponents()
     panelLayout->addWidget(aboutOkButton, 0, Qt::AlignHCenter);
     aboutPanel->hide();
     connect(aboutOkButton, &QPushButton::clicked, this, &MainWindow::closeAbout);
+    connect(static_cast<LinkLabel *>(velmontLink), &LinkLabel::activated, this, &MainWindow::openVelmontSite);
+    connect(static_cast<LinkLabel *>(tarsisLink), &LinkLabel::activated, this, &MainWindow::openTarsisSite);
 
     aboutTimer = new QTimer(this);
     aboutTimer->setObjectName(QStringLiteral("aboutTimer"));

@@ -1,4 +1,5 @@
 #include "editor/TextPatch.h"
+#include "editor/RemovedText.h"
 
 #include <QList>
 #include <QObject>
@@ -138,6 +139,7 @@ static std::vector<TextPatch> applyPatch(QTextDocument *doc, const QString &curr
     // as a new text from the first edit to the last.
     QTextCursor c(doc);
     for (auto p = edits.rbegin(); p != edits.rend(); ++p) {
+        ExpectRemovedText(doc, p->start, current.mid(p->start, p->removed));
         c.setPosition(int(p->start));
         c.setPosition(int(p->start + p->removed), QTextCursor::KeepAnchor);
         if (format)

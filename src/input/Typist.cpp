@@ -11,6 +11,7 @@
 #include "editor/DialogService.h"
 #include "editor/MenuCommand.h"
 #include "editor/Panes.h"
+#include "editor/RemovedText.h"
 #include "editor/Speaker.h"
 #include "tables/CharTables.h"
 
@@ -314,6 +315,27 @@ struct TypingSteps {
 
     bool InLatinPassageAt(int pos) { return LatinPassageAt(f.sixDotPane->document(), pos); }
 
+    // What the pane's own Backspace or Delete is about to remove, told to the
+    // screen reader layer so that it hears the text, not blanks.
+    template <class Pane>
+    void ExpectDeletion(Pane *pane, int key)
+    {
+        QTextCursor c = pane->textCursor();
+        if (!c.hasSelection()) {
+            // Backspace takes one code unit (a whole surrogate pair), Delete a
+            // whole character, as the pane itself does.
+            if (key == Qt::Key_Backspace) {
+                const int pos = c.position();
+                const QChar before = pos > 0 ? pane->document()->characterAt(pos - 1) : QChar();
+                const bool pair = pos > 1 && before.isLowSurrogate()
+                    && pane->document()->characterAt(pos - 2).isHighSurrogate();
+                c.setPosition(std::max(pos - (pair ? 2 : 1), 0), QTextCursor::KeepAnchor);
+            } else
+                c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        }
+        ExpectRemovedText(pane->document(), c.selectionStart(), c.selectedText());
+    }
+
     // Steps shared by the deletion echo of both panes: the character that
     // Backspace (before the caret) or Delete (after it) is about to remove,
     // kept in lastChar. A line break is announced here. nullopt when there is
@@ -329,6 +351,7 @@ struct TypingSteps {
             return std::nullopt;
         const int caret = CaretOf(pane);
         const std::optional<QChar> c = CharAt(doc, key == Qt::Key_Backspace ? caret - 1 : caret);
+        ExpectDeletion(pane, key);
         f.typingState.lastChar = c ? QString(*c) : QString();
         if (c && *c == u'\n') {
             f.speak(kLineBreakDeleted);

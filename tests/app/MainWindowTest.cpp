@@ -9,7 +9,10 @@
 #include "app/SettingsDialog.h"
 #include "convert/Convert.h"
 
+#include <algorithm>
+
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -112,6 +115,7 @@ private slots:
     void returningToTheWindowKeepsTheActivePane();
     void informationViewerAndAboutPanel();
     void linkLabelsOpenOnlyWebAddresses();
+    void aboutPanelIsAKeyboardDialog();
     void italianAndAccessible();
 };
 
@@ -1339,6 +1343,95 @@ void MainWindowTest::linkLabelsOpenOnlyWebAddresses()
     QCOMPARE(app.dialogs.messages, QStringList{"Errore caricamento programma"});
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void MainWindowTest::aboutPanelIsAKeyboardDialog()
+{
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.aboutPanel->isVisible(), 4000);
+    f.showAbout();
+    QCOMPARE(f.focusWidget(), f.aboutOkButton);
+
+    // A screen reader meets a dialog that carries the version line and the credits.
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(f.aboutPanel);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Informazioni"));
+    const QString description = dialog->text(QAccessible::Description);
+    QVERIFY2(description.contains(kVersion), qPrintable(description));
+    QVERIFY2(description.contains(f.creditsText->toPlainText()), qPrintable(description));
+    QVERIFY(!description.contains(f.velmontLink->text()));
+    QVERIFY(dialog->state().modal);
+
+    // Tab and Shift+Tab cycle through the panel's own controls, never into the panes.
+    const QList<QWidget *> cycle{f.aboutTitle, f.creditsText, f.velmontLink, f.tarsisLink, f.aboutOkButton};
+    for (const bool forward : {true, false}) {
+        QList<QWidget *> visited;
+        for (qsizetype i = 0; i < cycle.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                            forward ? Qt::NoModifier : Qt::ShiftModifier);
+            visited << QApplication::focusWidget();
+        }
+        QList<QWidget *> expected = cycle;
+        if (!forward) {
+            std::reverse(expected.begin(), expected.end());
+            expected.removeFirst();
+            expected << f.aboutOkButton;
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    // The links take the focus and open their sites from the keyboard and
+    // through the accessible press action.
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    auto write = [&](const char *name, const QByteArray &url) {
+        QFile file(app.workDir.path() + u'/' + QLatin1String(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write("[InternetShortcut]\r\nURL=" + url + "\r\n");
+    };
+    write("velmont.url", "https://velmont.example/");
+    write("tarsis.url", "https://tarsis.example/");
+    struct LinkCase {
+        QLabel *link;
+        int key;  // 0: the accessible press action
+        QString url;
+    };
+    const LinkCase linkCases[] = {
+        {f.velmontLink, Qt::Key_Return, QStringLiteral("https://velmont.example/")},
+        {f.tarsisLink, Qt::Key_Enter, QStringLiteral("https://tarsis.example/")},
+        {f.velmontLink, Qt::Key_Space, QStringLiteral("https://velmont.example/")},
+        {f.tarsisLink, 0, QStringLiteral("https://tarsis.example/")},
+    };
+    for (const LinkCase &c : linkCases) {
+        recorder.urls.clear();
+        QAccessibleInterface *link = QAccessible::queryAccessibleInterface(c.link);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), c.link->text());
+        c.link->setFocus();
+        QCOMPARE(QApplication::focusWidget(), c.link);
+        if (c.key)
+            QTest::keyClick(c.link, Qt::Key(c.key));
+        else
+            link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(recorder.urls, QList<QUrl>{QUrl(c.url)});
+        QVERIFY(f.aboutPanel->isVisible());
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QVERIFY(app.dialogs.messages.isEmpty());
+
+    // Enter presses "Ok", on the button itself or from the panel's texts.
+    for (QWidget *start : {static_cast<QWidget *>(f.aboutOkButton), static_cast<QWidget *>(f.creditsText),
+                           static_cast<QWidget *>(f.aboutTitle)}) {
+        f.showAbout();
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Return);
+        QVERIFY2(!f.aboutPanel->isVisible(), qPrintable(start->objectName()));
+        QCOMPARE(f.focusWidget(), f.unicodePane);
+        QVERIFY(f.unicodePane->toPlainText().isEmpty());
+    }
 }
 
 void MainWindowTest::italianAndAccessible()
