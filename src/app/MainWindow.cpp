@@ -5,6 +5,7 @@
 
 #include "editor/PaneAlignment.h"
 #include "input/Typist.h"
+#include "input/FieldTyping.h"
 
 #include "editor/DialogService.h"
 #include "app/InfoViewer.h"
@@ -363,6 +364,7 @@ void MainWindow::buildTypist()
 void MainWindow::buildDocumentCommands()
 {
     documents_ = new DocumentCommands(this, unicodePane, sixDotPane, st, dialogs_, *this, this);
+    documents_->searchFieldTyping = new FieldTyping(*typist_, this);
 }
 
 // ---------------------------------------------------------------- key routing
