@@ -5,6 +5,7 @@
 
 #include "editor/PaneAlignment.h"
 #include "input/Typist.h"
+#include "input/FieldTyping.h"
 
 #include "editor/DialogService.h"
 #include "app/InfoViewer.h"
@@ -381,6 +382,7 @@ void MainWindow::buildTypist()
 void MainWindow::buildDocumentCommands()
 {
     documents_ = new DocumentCommands(this, unicodePane, sixDotPane, st, dialogs_, *this, this);
+    documents_->searchFieldTyping = new FieldTyping(*typist_, this);
 }
 
 // ---------------------------------------------------------------- key routing

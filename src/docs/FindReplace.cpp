@@ -1,5 +1,7 @@
 #include "FindReplace.h"
 
+#include "convert/SearchFold.h"
+
 #include <locale.h>
 #include <vector>
 #include <wctype.h>
@@ -96,14 +98,20 @@ bool IsWholeWordAt(std::u16string_view text, std::size_t start, char32_t beforeS
 }
 
 // Search of one text for one search text in time linear in the text's length
-// (Knuth-Morris-Pratt), however alike the two are: without case, both are
-// folded once, and the text's offsets stay those of the original.
+// (Knuth-Morris-Pratt), however alike the two are: without case or without
+// marks, both are folded once, one code unit to one, and the text's offsets
+// stay those of the original.
 class Searcher {
 public:
     Searcher(std::u16string_view text, std::u16string_view searchText, const SearchOptions& options)
         : text_(text), options_(options)
     {
-        if (!options.matchCase) {
+        if (options.ignoreMarks) {
+            foldedText_ = FoldForSearch(text, !options.matchCase);
+            foldedSearch_ = FoldForSearch(searchText, !options.matchCase);
+            haystack_ = foldedText_;
+            needle_ = foldedSearch_;
+        } else if (!options.matchCase) {
             foldedText_ = Folded(text);
             foldedSearch_ = Folded(searchText);
             haystack_ = foldedText_;

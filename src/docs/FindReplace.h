@@ -14,6 +14,7 @@ namespace punctilla::docs {
 struct SearchOptions {
     bool matchCase = false;   // upper and lower case must agree
     bool wholeWord = false;   // the match must start and end at word boundaries
+    bool ignoreMarks = false; // accents, breathings and other marks need not agree
 };
 
 // Position of the first match that begins at or after `start` and lies wholly

@@ -809,6 +809,114 @@ void Typist::sixDotKeyUp(int &key, Qt::KeyboardModifiers shift)
     speak(t.PunctuationOrSelf(*c));
 }
 
+// ======================================================================== text fields
+
+namespace {
+
+// What a mark key (the character of a command of "Accenti e diacritici")
+// does; nullptr for another key.
+const MarkCommandDef *MarkOfKey(char16_t c)
+{
+    for (const MarkCommandDef &def : kMarkCommands) {
+        if (def.sign == c)
+            return &def;
+    }
+    return nullptr;
+}
+
+std::optional<char16_t> LastOf(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.back().unicode();
+}
+
+}  // namespace
+
+// The field holds no final sigma of its own until a space or a punctuation
+// mark, as the pane does; a search text usually ends on a word's end, so a σ
+// at the field's end is shown as ς until a letter follows it.
+FieldEdit Typist::fieldKey(QChar key, const QString &beforeCaret, const QString &afterCaret)
+{
+    const TypingState saved = typingState;
+    TypingSteps t(*this);
+    FieldEdit edit;
+    const char16_t c = key.unicode();
+    const std::optional<char16_t> before = LastOf(beforeCaret);
+    const bool greek = st.language == 1;
+
+    if (c == kBackspace) {
+        if (before && !IsLineBreak(QChar(*before))) {
+            const QChar gone(*before);
+            if (st.activeWindow == 1)
+                edit.echo = kDeleted + t.UnicodeEcho(gone);
+            else if (greek && gone == u'h')
+                edit.echo = QStringLiteral("cancellato spirito aspro");
+            else if (greek && !InLatinPassage(U16(beforeCaret.left(beforeCaret.size() - 1))))
+                edit.echo = kDeleted + t.SixDotCodeEcho(gone);
+            else
+                edit.echo = kDeleted + t.PunctuationOrSelf(gone);
+        }
+    } else if (c == kEnter || c == kEscape || key.isNull()) {
+        // the dialog's own keys
+    } else if (st.activeWindow == 2) {
+        // The 6-dot pane takes every key as typed; only the echo is its own.
+        if (!greek || InLatinPassage(U16(beforeCaret)))
+            edit.echo = t.PunctuationOrSelf(key);
+        else if (c == u' ')
+            edit.echo = QStringLiteral("spazio");
+        else
+            edit.echo = t.SixDotCodeEcho(key);
+    } else if (!greek) {
+        const QString punctuation = PunctuationName(key);
+        edit.echo = punctuation.isEmpty() ? QString(key) : punctuation;
+    } else if (const MarkCommandDef *def = MarkOfKey(c)) {
+        // The mark goes onto the letter before the caret, as the command does
+        // in the pane; a letter that cannot take it stays as it is.
+        edit.taken = true;
+        const CaretCode code = CaretBetaCode(tables().greek, before);
+        const bool wordInitial =
+            IsWordInitial(beforeCaret.size() >= 2 ? std::optional<char16_t>(beforeCaret.at(beforeCaret.size() - 2).unicode())
+                                                  : std::nullopt);
+        if (code.betaCode != u" " && !(def == &kMarkCommands[kDiaeresis] && wordInitial)) {
+            if (code.name)
+                typingState.currentCharName = Q(*code.name);
+            t.Lookup(Q(MarkComposeKey(code.betaCode, def->mark, def->slot).composeKey));
+            edit.removeBefore = 1;
+            edit.insert = typingState.composedChars;
+            edit.echo = typingState.currentCharName;
+        }
+        if (edit.insert.isEmpty()) {
+            edit.removeBefore = 0;
+            dialogs().beep();
+        }
+    } else if ((c == u' ' || c == u',' || c == u'.') && before == kSmallSigma) {
+        edit.taken = true;
+        edit.removeBefore = 1;
+        edit.insert = QString(QChar(kFinalSigma)) + key;
+        edit.echo = PunctuationName(key);
+    } else if (c != u':' && !PunctuationName(key).isEmpty()) {
+        edit.echo = PunctuationName(key);
+    } else {
+        t.Lookup(QString(key));
+        if (typingState.composedChars.isEmpty()) {
+            edit.echo = QString(key);
+        } else {
+            edit.taken = true;
+            edit.insert = typingState.composedChars;
+            edit.echo = typingState.currentCharName;
+            if (edit.insert == QChar(kSmallSigma) && afterCaret.isEmpty())
+                edit.insert = QChar(kFinalSigma);
+            if (before == kFinalSigma) {
+                edit.removeBefore = 1;
+                edit.insert.prepend(QChar(kSmallSigma));
+            }
+        }
+    }
+    typingState = saved;
+    return edit;
+}
+
 // ======================================================================== diacritic commands
 
 void Typist::updateMarksMenu()

@@ -55,6 +55,15 @@ struct TypingState {
     QString keyTrace;           // "R" per key press, "T" per chord timer tick
 };
 
+// A key typed into a dialog's text field (the search and replace fields),
+// taken as the active pane would take it.
+struct FieldEdit {
+    bool taken = false;    // the field is edited by removing and inserting; the key goes no further
+    int removeBefore = 0;  // characters before the caret that the insertion replaces
+    QString insert;
+    QString echo;          // what is spoken; nothing when empty
+};
+
 class Typist : public QObject, public TypingControls {
     Q_OBJECT
 public:
@@ -105,6 +114,12 @@ public:
     void markShortVowel();
     void removeMarks();
     void replaceCharBeforeCaret();
+
+    // A key of a text field in the active pane's mode: `key` as the key
+    // handlers receive it (Backspace 8), `beforeCaret` and `afterCaret` the
+    // field's text on either side of the caret. The typing state is left as
+    // it was.
+    FieldEdit fieldKey(QChar key, const QString &beforeCaret, const QString &afterCaret);
 
     // Character list.
     void showAllCharacters();

@@ -187,6 +187,10 @@ private slots:
     void findDecomposedSearchText();
     void replaceEveryOccurrenceOrTheSelection();
     void replaceDialogNotFoundMessages();
+    void searchFieldsTypeAsTheActivePane_data();
+    void searchFieldsTypeAsTheActivePane();
+    void findIgnoringAccentsAndBreathings_data();
+    void findIgnoringAccentsAndBreathings();
 };
 
 // ====================================================================== save, save as
@@ -1141,14 +1145,14 @@ void DocumentCommandsTest::searchDialogsTabOrder()
     TypeInto(find->FindEdit, QStringLiteral("α"));
     // The direction group is one stop.
     QCOMPARE(TabWalk(find, find->FindEdit),
-             QStringList({"FindEdit", "WholeWordBox", "MatchCaseBox", "UpButton", "FindNextButton",
+             QStringList({"FindEdit", "WholeWordBox", "MatchCaseBox", "IgnoreMarksBox", "UpButton", "FindNextButton",
                           "CancelButton"}));
     find->hide();
     ReplaceDialog *replace = OpenReplace(app);
     QTRY_VERIFY(replace->isActiveWindow());
     TypeInto(replace->FindEdit, QStringLiteral("α"));
     QCOMPARE(TabWalk(replace, replace->FindEdit),
-             QStringList({"FindEdit", "ReplaceEdit", "WholeWordBox", "MatchCaseBox", "FindNextButton",
+             QStringList({"FindEdit", "ReplaceEdit", "WholeWordBox", "MatchCaseBox", "IgnoreMarksBox", "FindNextButton",
                           "ReplaceButton", "ReplaceAllButton", "CancelButton"}));
 }
 
@@ -1196,6 +1200,8 @@ void DocumentCommandsTest::replaceEveryOccurrenceOrTheSelection()
     AppFixture app;
     app.show();
     MainWindow &f = app.form();
+    // Latin letters: the fields take the keys as typed while the language is Italian.
+    f.useItalian();
     f.unicodePane->setPlainText(QStringLiteral("aaa"));
     auto *d = OpenReplace(app);
     QVERIFY(d && d->isVisible());
@@ -1280,6 +1286,98 @@ void DocumentCommandsTest::replaceDialogNotFoundMessages()
     d->FindEdit->setText(QStringLiteral("x"));
     QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
     QCOMPARE(app.dialogs.messages.last(), QStringLiteral("Testo non trovato \"x\""));
+}
+
+void DocumentCommandsTest::searchFieldsTypeAsTheActivePane_data()
+{
+    QTest::addColumn<bool>("sixDot");
+    QTest::addColumn<bool>("italian");
+    QTest::addColumn<bool>("replaceField");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("lastEcho");
+
+    QTest::newRow("Beta Code letters") << false << false << false << "lo" << "λο" << "omicron";
+    QTest::newRow("mark keys compose onto the letter") << false << false << false << "lo/gos" << "λόγος" << "sigma";
+    QTest::newRow("breathing and accent") << false << false << false << "a)/nqrwpos" << "ἄνθρωπος" << "sigma";
+    QTest::newRow("iota subscript") << false << false << false << "w|" << "ῳ" << QString();
+    QTest::newRow("final sigma before a blank, medial before a letter")
+        << false << false << false << "sos os" << "σος ος" << "sigma";
+    QTest::newRow("a mark on no letter changes nothing") << false << false << false << "/l" << "λ" << "lambda";
+    QTest::newRow("replacement field too") << false << false << true << "mu=qos" << "μῦθος" << "sigma";
+    QTest::newRow("Italian: keys as typed") << false << true << false << "lo/gos" << "lo/gos" << "s";
+    QTest::newRow("6-dot pane: keys as typed") << true << false << false << "lo/gos" << "lo/gos" << QString();
+}
+
+// The search and replace fields take the keys as the active pane would,
+// with its spoken echo.
+void DocumentCommandsTest::searchFieldsTypeAsTheActivePane()
+{
+    QFETCH(bool, sixDot);
+    QFETCH(bool, italian);
+    QFETCH(bool, replaceField);
+    QFETCH(QString, keys);
+    QFETCH(QString, field);
+    QFETCH(QString, lastEcho);
+
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    if (sixDot)
+        f.activateSixDotPane();
+    if (italian)
+        f.useItalian();
+    auto *d = OpenReplace(app);
+    QLineEdit *edit = replaceField ? d->ReplaceEdit : d->FindEdit;
+    app.clearSpoken();
+    TypeInto(edit, keys);
+    QCOMPARE(edit->text(), field);
+    QVERIFY(!app.spoken().isEmpty());
+    if (!lastEcho.isEmpty())
+        QVERIFY2(app.spoken().last().contains(lastEcho, Qt::CaseInsensitive), qPrintable(app.spoken().join(u'|')));
+    // Typing in the field leaves the panes alone.
+    QVERIFY(app.unicodeText().isEmpty());
+}
+
+void DocumentCommandsTest::findIgnoringAccentsAndBreathings_data()
+{
+    QTest::addColumn<bool>("ignoreMarks");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QList<int>>("found");
+
+    QTest::newRow("marks and case ignored") << true << false << QList<int>{0, 6, 16};
+    QTest::newRow("marks ignored, case kept") << true << true << QList<int>{0, 16};
+    QTest::newRow("marks kept") << false << false << QList<int>{0};
+}
+
+void DocumentCommandsTest::findIgnoringAccentsAndBreathings()
+{
+    QFETCH(bool, ignoreMarks);
+    QFETCH(bool, matchCase);
+    QFETCH(QList<int>, found);
+
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    f.unicodePane->setPlainText(QStringLiteral("λόγος ΛΟΓΟΣ τὸν λογος ΛΌΓΟΙ"));
+    auto *d = OpenFind(app);
+    QTRY_VERIFY(d->isActiveWindow());
+    d->FindEdit->setFocus();
+    for (QChar key : QStringLiteral("lo/gos"))
+        QTest::keyClick(d->FindEdit, key.toLatin1());
+    QCOMPARE(d->FindEdit->text(), QStringLiteral("λόγος"));
+    d->MatchCaseBox->setChecked(matchCase);
+    QVERIFY(!d->IgnoreMarksBox->isChecked());
+    d->IgnoreMarksBox->setChecked(ignoreMarks);
+
+    QList<int> starts;
+    for (int press = 0; press < 4 && app.dialogs.messages.isEmpty(); ++press) {
+        QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+        if (app.dialogs.messages.isEmpty())
+            starts << f.unicodePane->textCursor().selectionStart();
+    }
+    QCOMPARE(starts, found);
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Testo non trovato \"λόγος")});
 }
 
 QTEST_MAIN(DocumentCommandsTest)

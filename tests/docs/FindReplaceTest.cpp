@@ -62,6 +62,44 @@ TEST(FindInPane, CasesOverGreekAndLatinText)
     }
 }
 
+TEST(FindInPane, IgnoringMarks)
+{
+    const SearchOptions bare{false, false, true};
+    const SearchOptions bareExact{true, false, true};
+    const SearchOptions bareWord{false, true, true};
+    const FindCase cases[] = {
+        {"accented text, bare search", u"ὁ λόγος", u"λογος", 0, bare, 2},
+        {"bare text, accented search", u"ὁ λογος", u"λόγος", 0, bare, 2},
+        {"capitals without marks", u"ὁ ΛΟΓΟΣ", u"λόγος", 0, bare, 2},
+        {"capital with tonos", u"ὁ ΛΌΓΟΣ", u"λογος", 0, bare, 2},
+        {"final and medial sigma agree", u"λόγος", u"λογοσ", 0, bare, 0},
+        {"breathing, accent and iota subscript", u"ἐν ᾧ", u"ω", 0, bare, 3},
+        {"rough breathing on rho", u"ῥήτωρ", u"ρητωρ", 0, bare, 0},
+        {"diaeresis with accent", u"προΐημι", u"προιημι", 0, bare, 0},
+        {"capital with breathing", u"Ἀχιλλεύς", u"αχιλλευς", 0, bare, 0},
+        {"another marked form of the same word", u"τὸν τόν", u"τόν", 0, bare, 0},
+        {"letters still differ", u"λόγος", u"λυγος", 0, bare, std::nullopt},
+        {"match case keeps capitals apart", u"ΛΟΓΟΣ λόγος", u"λογος", 0, bareExact, 6},
+        {"match case keeps capitals even when bare", u"Ἀχιλλεύς", u"αχιλλευς", 0, bareExact, std::nullopt},
+        {"match case: final sigma stays final", u"λόγος", u"λογοσ", 0, bareExact, std::nullopt},
+        {"whole word on the original text", u"λόγοισι λογοι", u"λογοι", 0, bareWord, 8},
+        {"start after the first match", u"λόγος λογος ΛΟΓΟΣ", u"λόγος", 1, bare, 6},
+        {"partial match overlapping the real one", u"ἀἀἀβ", u"ααβ", 0, bare, 1},
+        {"Latin letters with accents", u"perché", u"perche", 0, bare, 0},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(FindInPane(c.text, c.search, c.start, c.options), c.expected) << c.what;
+    }
+}
+
+TEST(ReplaceAllInPane, IgnoringMarksReplacesEveryMarkedForm)
+{
+    auto r = ReplaceAllInPane(u"λόγος, λογος, ΛΟΓΟΣ, λόγοι", u"λογος", u"μῦθος", {false, false, true});
+    EXPECT_EQ(r.text, u"μῦθος, μῦθος, μῦθος, λόγοι");
+    EXPECT_EQ(r.count, 3);
+    EXPECT_EQ(r.replacedAt, (std::vector<std::size_t>{0, 7, 14}));
+}
+
 TEST(FindInPane, RepeatedFindNextWalksForwardThenReportsNothing)
 {
     // The pane's selection is the only memory between presses: each search

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -371,13 +372,13 @@ void findFromFindDialog(DocumentCommands &f)
 {
     FindDialog *d = findDialog(f);
     // The direction the dialog offers is not used: every search runs forward.
-    FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, false);
+    FindNext(f, d->findText(), {d->matchCase(), d->wholeWord(), d->ignoreMarks()}, false);
 }
 
 void findFromReplaceDialog(DocumentCommands &f)
 {
     ReplaceDialog *d = replaceDialog(f);
-    FindNext(f, d->findText(), {d->matchCase(), d->wholeWord()}, f.state().activeWindow == 2);
+    FindNext(f, d->findText(), {d->matchCase(), d->wholeWord(), d->ignoreMarks()}, f.state().activeWindow == 2);
 }
 
 // Replace and replace all alike: a selection is replaced by the replace text;
@@ -393,7 +394,7 @@ void replaceFromDialog(DocumentCommands &f)
         SetPaneCursor(f, w, c);
         return;
     }
-    const docs::SearchOptions options{d->matchCase(), d->wholeWord()};
+    const docs::SearchOptions options{d->matchCase(), d->wholeWord(), d->ignoreMarks()};
     const QString search = d->findText();
     const docs::ReplaceAllResult r = docs::ReplaceAllInPane(
         RawText(PaneDocument(f, w)).toStdU16String(), search.toStdU16String(), replacement.toStdU16String(),
@@ -581,6 +582,8 @@ void DocumentCommands::editFind()
     FindDialog *d = findDialog(*this);
     if (!d) {
         d = new FindDialog(window);
+        if (searchFieldTyping)
+            d->FindEdit->installEventFilter(searchFieldTyping);
         connect(d, &FindDialog::findNext, this, [this] { findFromFindDialog(*this); });
     }
     ShowBeside(*this, d);
@@ -591,6 +594,10 @@ void DocumentCommands::editReplace()
     ReplaceDialog *d = replaceDialog(*this);
     if (!d) {
         d = new ReplaceDialog(window);
+        if (searchFieldTyping) {
+            d->FindEdit->installEventFilter(searchFieldTyping);
+            d->ReplaceEdit->installEventFilter(searchFieldTyping);
+        }
         connect(d, &ReplaceDialog::findNext, this, [this] { findFromReplaceDialog(*this); });
         connect(d, &ReplaceDialog::replace, this, [this] { replaceFromDialog(*this); });
     }

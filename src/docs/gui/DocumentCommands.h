@@ -38,6 +38,9 @@ public:
     QWidget *const window;
     UnicodePane *const unicodePane;
     SixDotPane *const sixDotPane;
+    // Event filter of the search and replace fields that types into them as
+    // into the active pane (set by whoever wires typing in; none = plain fields).
+    QObject *searchFieldTyping = nullptr;
 
     void fileNew();
     void fileOpen();

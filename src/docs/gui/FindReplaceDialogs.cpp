@@ -44,6 +44,7 @@ SearchDialog::SearchDialog(QWidget *parent, const QString &name, const QString &
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     WholeWordBox = checkBox(QStringLiteral("Solo parole &intere"), QStringLiteral("WholeWordBox"), this);
     MatchCaseBox = checkBox(QStringLiteral("&Maiuscole/minuscole"), QStringLiteral("MatchCaseBox"), this);
+    IgnoreMarksBox = checkBox(QStringLiteral("Ignora &accenti e spiriti"), QStringLiteral("IgnoreMarksBox"), this);
     // Enter in a field presses the default button, find next.
     FindNextButton = addButton(QStringLiteral("T&rova successivo"), QStringLiteral("FindNextButton"));
     FindNextButton->setDefault(true);
@@ -84,6 +85,7 @@ void SearchDialog::offerWhileSearchText(std::initializer_list<QPushButton *> but
 QString SearchDialog::findText() const { return FindEdit->text().normalized(QString::NormalizationForm_C); }
 bool SearchDialog::matchCase() const { return MatchCaseBox->isChecked(); }
 bool SearchDialog::wholeWord() const { return WholeWordBox->isChecked(); }
+bool SearchDialog::ignoreMarks() const { return IgnoreMarksBox->isChecked(); }
 
 // ------------------------------------------------------------------ find
 
@@ -107,9 +109,10 @@ FindDialog::FindDialog(QWidget *parent)
     grid->addWidget(CancelButton, 1, 2);
     grid->addWidget(MatchCaseBox, 2, 0);
     grid->addWidget(direction, 2, 1);
+    grid->addWidget(IgnoreMarksBox, 3, 0, 1, 2);
 
     offerWhileSearchText({FindNextButton});
-    TabOrder({FindEdit, WholeWordBox, MatchCaseBox, UpButton, DownButton, FindNextButton, CancelButton});
+    TabOrder({FindEdit, WholeWordBox, MatchCaseBox, IgnoreMarksBox, UpButton, DownButton, FindNextButton, CancelButton});
 }
 
 // ------------------------------------------------------------------ replace
@@ -130,16 +133,17 @@ ReplaceDialog::ReplaceDialog(QWidget *parent)
     grid->addWidget(ReplaceEdit, 1, 1);
     grid->addWidget(WholeWordBox, 2, 0, 1, 2);
     grid->addWidget(MatchCaseBox, 3, 0, 1, 2);
+    grid->addWidget(IgnoreMarksBox, 4, 0, 1, 2);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(FindNextButton);
     buttons->addWidget(ReplaceButton);
     buttons->addWidget(ReplaceAllButton);
     buttons->addWidget(CancelButton);
     buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 4, 1);
+    grid->addLayout(buttons, 0, 2, 5, 1);
 
     offerWhileSearchText({FindNextButton, ReplaceButton, ReplaceAllButton});
-    TabOrder({FindEdit, ReplaceEdit, WholeWordBox, MatchCaseBox, FindNextButton, ReplaceButton,
+    TabOrder({FindEdit, ReplaceEdit, WholeWordBox, MatchCaseBox, IgnoreMarksBox, FindNextButton, ReplaceButton,
               ReplaceAllButton, CancelButton});
     connect(ReplaceButton, &QPushButton::clicked, this, &ReplaceDialog::replace);
     connect(ReplaceAllButton, &QPushButton::clicked, this, &ReplaceDialog::replace);

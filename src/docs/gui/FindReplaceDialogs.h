@@ -20,10 +20,12 @@ public:
     QString findText() const;
     bool matchCase() const;
     bool wholeWord() const;
+    bool ignoreMarks() const;
 
     QLineEdit *FindEdit;
     QCheckBox *WholeWordBox;
     QCheckBox *MatchCaseBox;
+    QCheckBox *IgnoreMarksBox;  // compares without accents and breathings
     QPushButton *FindNextButton;
     QPushButton *CancelButton;
 
