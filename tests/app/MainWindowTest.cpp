@@ -969,8 +969,7 @@ void MainWindowTest::printCountsHoldTheirRangesWhenTyped()
     app.form().editSettings();
     QCOMPARE(chars ? app.state().charsPerLine : app.state().linesPerPage, held);
     QCOMPARE(edit->text(), held);
-    if (QApplication::focusWidget() == d->folderEdit)
-        QCOMPARE(shownAfterTyping, held);
+    QCOMPARE(shownAfterTyping, held);
 }
 
 void MainWindowTest::settingsDialog()
