@@ -22,6 +22,20 @@ InformationRequest InformationRequestOf(const QStringList &arguments)
     return InformationRequest::None;
 }
 
+QString FileArgumentOf(const QStringList &arguments)
+{
+    bool optionsEnded = false;
+    for (const QString &a : arguments) {
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
+            return a;
+    }
+    return {};
+}
+
 QString HelpText()
 {
     return QStringLiteral(

@@ -11,6 +11,11 @@ enum class InformationRequest { None, Help, Version };
 // program name); "--" ends the options, so later arguments are file names.
 InformationRequest InformationRequestOf(const QStringList &arguments);
 
+// The first file name among the arguments (without the program name and
+// after Qt has taken its own options): the first argument that is no option,
+// or the first after "--". Empty when there is none.
+QString FileArgumentOf(const QStringList &arguments);
+
 // Usage text of --help.
 QString HelpText();
 

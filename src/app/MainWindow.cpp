@@ -242,6 +242,13 @@ void MainWindow::buildMenu()
     item(printAction, "printAction", "Stampa", key(ctrl(Qt::Key_P), "Ctrl+P"), [this] { documents_->filePrint(); });
     item(printBrailleFileAction, "printBrailleFileAction", "Stampa su file", key(ctrl(Qt::Key_F), "Ctrl+F"),
          [this] { documents_->filePrintBrailleFile(); });
+    item(exportBrfAction, "exportBrfAction", "Esporta BRF", none, [this] { documents_->fileExportBrf(); });
+    item(exportPefAction, "exportPefAction", "Esporta PEF", none, [this] { documents_->fileExportPef(); });
+    // The braille files are made from the 6-dot pane, as the print file is.
+    connect(printBrailleFileAction, &QAction::changed, this, [this] {
+        exportBrfAction->setEnabled(printBrailleFileAction->isEnabled());
+        exportPefAction->setEnabled(printBrailleFileAction->isEnabled());
+    });
     item(exitAction, "exitAction", "Esci", key(ctrlAlt(Qt::Key_X), "Ctrl+Alt+X"), [this] { fileExit(); });
 
     top(editMenu, "editMenu", "Modifica", none, true);
@@ -383,6 +390,7 @@ void MainWindow::buildDocumentCommands()
 {
     documents_ = new DocumentCommands(this, unicodePane, sixDotPane, st, dialogs_, *this, this);
     documents_->searchFieldTyping = new FieldTyping(*typist_, this);
+    documents_->braille6 = &tables_.braille6;
 }
 
 // ---------------------------------------------------------------- key routing

@@ -113,6 +113,7 @@ public:
     // File
     MenuCommand *fileMenu, *newAction, *openAction, *saveAction, *saveAsAction, *saveAsHtmlAction,
         *pageSetupAction, *printAction, *printBrailleFileAction, *exitAction;
+    MenuCommand *exportBrfAction, *exportPefAction;  // enabled with printBrailleFileAction
     // Modifica
     MenuCommand *editMenu, *cutAction, *copyAction, *pasteAction, *selectAllAction, *findAction, *replaceAction, *deleteAction,
         *wordWrapAction, *enlargeFontAction, *shrinkFontAction, *boldAction, *italicAction, *underlineAction;

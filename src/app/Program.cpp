@@ -7,6 +7,7 @@
 #include "SpeechWindow.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -43,6 +44,11 @@ Program::~Program()
 {
     // The main window goes first: its handlers use the other windows.
     mainWindow.reset();
+}
+
+void Program::openFile(const QString &path)
+{
+    mainWindow->documents().openFile(QFileInfo(path).absoluteFilePath());
 }
 
 void LoadItalianTranslations()

@@ -22,6 +22,10 @@ class Program {
 public:
     Program(DialogService &dialogs, IEciEngine &engine, const ProgramPlaces &places);
     ~Program();
+
+    // Opens a file named on the command line as "Apri" opens the one chosen
+    // in its dialog; a relative name is taken from the working folder.
+    void openFile(const QString &path);
     // The windows are kept apart (no parent), each owned here.
 
     AppState state;

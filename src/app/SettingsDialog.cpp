@@ -60,7 +60,58 @@ void UpDownEdit::stepBy(int steps)
     edit->setText(QString::number(value));
 }
 
-QString UpDownEdit::text() const { return edit->text(); }
+namespace {
+
+// Digits only; a number outside [minimum, maximum] may be typed on the way to
+// one inside, and is put at the nearest bound when the typing ends.
+class RangeValidator : public QValidator {
+public:
+    RangeValidator(int minimum, int maximum, QObject *parent)
+        : QValidator(parent), minimum_(minimum), maximum_(maximum)
+    {
+    }
+    State validate(QString &input, int &) const override
+    {
+        for (QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        if (input.isEmpty())
+            return Intermediate;
+        return Held(input) == input ? Acceptable : Intermediate;
+    }
+    void fixup(QString &input) const override { input = Held(input); }
+    // The text with a number out of range replaced by its nearest bound.
+    QString Held(const QString &input) const
+    {
+        if (input.isEmpty())
+            return input;
+        // Runs of digits too long for an int are above any bound.
+        const qlonglong value = input.size() > 12 ? qlonglong(maximum_) + 1 : input.toLongLong();
+        if (value < minimum_)
+            return QString::number(minimum_);
+        if (value > maximum_)
+            return QString::number(maximum_);
+        return QString::number(value);
+    }
+
+private:
+    int minimum_, maximum_;
+};
+
+}  // namespace
+
+void UpDownEdit::holdTypedValues()
+{
+    holdsTypedValues_ = true;
+    edit->setValidator(new RangeValidator(minimum, maximum, edit));
+}
+
+QString UpDownEdit::text() const
+{
+    if (holdsTypedValues_)
+        return static_cast<const RangeValidator *>(edit->validator())->Held(edit->text());
+    return edit->text();
+}
 void UpDownEdit::setText(const QString &text) { edit->setText(text); }
 
 bool UpDownEdit::eventFilter(QObject *watched, QEvent *event)
@@ -105,6 +156,8 @@ SettingsDialog::SettingsDialog(AppState &state, QWidget *parent) : QDialog(paren
     rateEdit = new UpDownEdit(40, 80, QStringLiteral("Velocit\u00e0 sintesi vocale"), this);
     charsEdit = new UpDownEdit(10, 250, QStringLiteral("N. caratteri per riga"), this);
     linesEdit = new UpDownEdit(0, 200, QStringLiteral("N. righe per pagina"), this);
+    charsEdit->holdTypedValues();
+    linesEdit->holdTypedValues();
     okButton = new QPushButton(QStringLiteral("Ok"), this);
     okButton->setFont(bold);
     okButton->setDefault(true);

@@ -14,7 +14,8 @@ class QTreeView;
 struct AppState;
 
 // A digits-only text with up and down arrows. The arrows keep the value within
-// [minimum, maximum]; a typed value is not checked against the range.
+// [minimum, maximum]; a typed value is checked against the range only after
+// holdTypedValues().
 class UpDownEdit : public QWidget {
     Q_OBJECT
 public:
@@ -23,10 +24,15 @@ public:
     QToolButton *up, *down;
     int minimum, maximum;
     void stepBy(int steps);
+    // A typed number outside the range becomes its nearest bound when the
+    // typing ends, and text() gives it so at any time; empty text stays.
+    void holdTypedValues();
     QString text() const;
     void setText(const QString &text);
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+private:
+    bool holdsTypedValues_ = false;
 };
 
 class SettingsDialog : public QDialog {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -23,5 +24,10 @@ int main(int argc, char *argv[])
     EciEngine engine;
     Program program(dialogs, engine, ProgramPlaces::ofRunningProgram());
     program.mainWindow->show();
+    // A file named on the command line (or by the file manager) opens once
+    // the window is up, so that its questions come over it.
+    const QString file = FileArgumentOf(QApplication::arguments().mid(1));
+    if (!file.isEmpty())
+        QTimer::singleShot(0, program.mainWindow.get(), [&program, file] { program.openFile(file); });
     return app.exec();
 }

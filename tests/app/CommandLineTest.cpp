@@ -34,4 +34,26 @@ TEST(InformationRequest, FirstOptionBeforeDoubleDashWins)
         EXPECT_EQ(InformationRequestOf(c.arguments), c.expected) << c.arguments.join(u' ').toStdString();
 }
 
+struct FileCase {
+    QStringList arguments;
+    QString expected;
+};
+
+TEST(FileArgument, FirstNameThatIsNoOption)
+{
+    const FileCase cases[] = {
+        {{}, QString()},
+        {{QStringLiteral("iliade.8xt")}, QStringLiteral("iliade.8xt")},
+        {{QStringLiteral("iliade.8xt"), QStringLiteral("odissea.8xt")}, QStringLiteral("iliade.8xt")},
+        {{QStringLiteral("--qualcosa"), QStringLiteral("/tmp/canto 1.6xt")}, QStringLiteral("/tmp/canto 1.6xt")},
+        {{QStringLiteral("-")}, QStringLiteral("-")},
+        // After "--" every argument is a file, also one named like an option.
+        {{QStringLiteral("--"), QStringLiteral("-h.8xt")}, QStringLiteral("-h.8xt")},
+        {{QStringLiteral("--"), QStringLiteral("--")}, QStringLiteral("--")},
+        {{QStringLiteral("-x"), QStringLiteral("--")}, QString()},
+    };
+    for (const FileCase &c : cases)
+        EXPECT_EQ(FileArgumentOf(c.arguments), c.expected) << c.arguments.join(u' ').toStdString();
+}
+
 }  // namespace

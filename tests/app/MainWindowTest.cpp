@@ -112,6 +112,8 @@ private slots:
     void settingsFolderBrowserReadsItsNames();
     void inactivePaneSendsNoCaretEvents_data();
     void inactivePaneSendsNoCaretEvents();
+    void printCountsHoldTheirRangesWhenTyped_data();
+    void printCountsHoldTheirRangesWhenTyped();
     void returningToTheWindowKeepsTheActivePane();
     void informationViewerAndAboutPanel();
     void linkLabelsOpenOnlyWebAddresses();
@@ -1049,6 +1051,50 @@ void MainWindowTest::closeStaysOpenWhenYesDoesNotSave()
     app.dialogs.saveNames = {path};
     QVERIFY(f.close());
     QVERIFY(QFile::exists(path));
+}
+
+void MainWindowTest::printCountsHoldTheirRangesWhenTyped_data()
+{
+    QTest::addColumn<bool>("chars");  // characters per line, else lines per page
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("5 characters") << true << "5" << "10";
+    QTest::newRow("999 characters") << true << "999" << "250";
+    QTest::newRow("in range characters") << true << "77" << "77";
+    QTest::newRow("bounds characters") << true << "250" << "250";
+    QTest::newRow("twenty digits characters") << true << "99999999999999999999" << "250";
+    QTest::newRow("999 lines") << false << "999" << "200";
+    QTest::newRow("5 lines") << false << "5" << "5";
+    QTest::newRow("0 lines") << false << "0" << "0";
+    QTest::newRow("letters are not typed") << true << "4x0" << "40";
+}
+
+// The print counts are typed key by key; what reaches the settings is within
+// the range the arrows keep, the nearest bound when the number is outside.
+void MainWindowTest::printCountsHoldTheirRangesWhenTyped()
+{
+    QFETCH(bool, chars);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    AppFixture app;
+    app.show();
+    SettingsDialog *d = app.program->settingsDialog.get();
+    UpDownEdit *edit = chars ? d->charsEdit : d->linesEdit;
+    QString shownAfterTyping;
+    app.dialogs.onExec = [&](QDialog *) {
+        edit->edit->setFocus();
+        edit->edit->selectAll();
+        QTest::keyClick(edit->edit, Qt::Key_Delete);
+        QTest::keyClicks(edit->edit, typed);
+        // Leaving the field ends the typing.
+        d->folderEdit->setFocus();
+        shownAfterTyping = edit->edit->text();
+        return int(QDialog::Accepted);
+    };
+    app.form().editSettings();
+    QCOMPARE(chars ? app.state().charsPerLine : app.state().linesPerPage, held);
+    QCOMPARE(edit->text(), held);
+    QCOMPARE(shownAfterTyping, held);
 }
 
 void MainWindowTest::settingsDialog()

@@ -3,7 +3,10 @@
 
 #include "AppFixture.h"
 #include "FileSizeLimit.h"
+#include "docs/BrailleExport.h"
+#include "docs/BraillePrint.h"
 #include "docs/DocumentFiles.h"
+#include "tables/CodePage.h"
 #include "docs/gui/FindReplaceDialogs.h"
 
 #include <QAccessible>
@@ -166,6 +169,8 @@ private slots:
     void openAnsweredYesToTheSaveQuestionSavesFirst();
     void openStopsWhenTheSaveAskedForDoesNotHappen_data();
     void openStopsWhenTheSaveAskedForDoesNotHappen();
+    void fileNamedOnTheCommandLineOpensAsOpenDoes_data();
+    void fileNamedOnTheCommandLineOpensAsOpenDoes();
     // ------------------------------------------------------------ HTML page
     void htmlPage();
     void htmlPageNotInTheSixDotWindowNorOverAnUnwantedFile();
@@ -175,6 +180,11 @@ private slots:
     void braillePrintFileOnlyFromTheSixDotWindow();
     void pageAndPrintFileFailures_data();
     void pageAndPrintFileFailures();
+    void brailleFilesForEmbossers_data();
+    void brailleFilesForEmbossers();
+    void brailleFilesOnlyFromTheSixDotWindow();
+    void eightBitFilesAskBeforeLosingCharacters_data();
+    void eightBitFilesAskBeforeLosingCharacters();
     // ------------------------------------------------------------ printing
     void printUnicodePaneToPdf();
     void printSixDotPaneWhenTheUnicodePaneIsEmpty();
@@ -731,6 +741,80 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
 
 // ====================================================================== HTML page
 
+void DocumentCommandsTest::fileNamedOnTheCommandLineOpensAsOpenDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");  // empty: no such file
+    QTest::addColumn<int>("window");        // active window at start
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("relative");     // named from the working folder
+    const QByteArray uni = Utf16Le(QStringLiteral("μῆνιν\r\nἄειδε"));
+    const QByteArray ansi = "m^=nin\r\na/eide";
+    QTest::newRow("Unicode file, 8-dot") << uni << 1 << int(DialogService::Cancel) << false;
+    QTest::newRow("Unicode file, relative name") << uni << 1 << int(DialogService::Cancel) << true;
+    QTest::newRow("Unicode file, 6-dot, Yes") << uni << 2 << int(DialogService::Yes) << false;
+    QTest::newRow("Unicode file, 6-dot, No") << uni << 2 << int(DialogService::No) << false;
+    QTest::newRow("6-dot file, 8-dot, Yes") << ansi << 1 << int(DialogService::Yes) << false;
+    QTest::newRow("6-dot file, 8-dot, No") << ansi << 1 << int(DialogService::No) << false;
+    QTest::newRow("6-dot file, 6-dot") << ansi << 2 << int(DialogService::Cancel) << false;
+    QTest::newRow("missing file") << QByteArray() << 1 << int(DialogService::Cancel) << false;
+    QTest::newRow("missing file, relative name") << QByteArray() << 1 << int(DialogService::Cancel) << true;
+}
+
+// The same file opened with "Apri" in one program and named on the command
+// line of another: the same questions, messages, texts, caption and speech.
+void DocumentCommandsTest::fileNamedOnTheCommandLineOpensAsOpenDoes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, window);
+    QFETCH(int, answer);
+    QFETCH(bool, relative);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("iliade.8xt"));
+    if (!bytes.isEmpty())
+        WriteAll(path, bytes);
+
+    struct Outcome {
+        QStringList questions, messages, spoken;
+        QString unicode, sixDot, caption, documentPath;
+        int activeWindow = 0, language = 0;
+    };
+    auto run = [&](bool fromCommandLine) {
+        AppFixture app;
+        app.show();
+        if (window == 2)
+            app.form().activateSixDotPane();
+        app.clearSpoken();
+        app.dialogs.answers = {DialogService::Answer(answer)};
+        if (fromCommandLine) {
+            const QString before = QDir::currentPath();
+            QDir::setCurrent(dir.path());
+            app.program->openFile(relative ? QStringLiteral("iliade.8xt") : path);
+            QDir::setCurrent(before);
+        } else {
+            app.dialogs.openNames = {path};
+            Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+        }
+        return Outcome{app.dialogs.questions, app.dialogs.messages, app.spoken(),  app.unicodeText(),
+                       app.sixDotText(),      app.form().windowTitle(), app.state().documentPath,
+                       app.state().activeWindow, app.state().language};
+    };
+    const Outcome opened = run(false);
+    const Outcome named = run(true);
+    QCOMPARE(named.questions, opened.questions);
+    QCOMPARE(named.messages, opened.messages);
+    QCOMPARE(named.spoken, opened.spoken);
+    QCOMPARE(named.unicode, opened.unicode);
+    QCOMPARE(named.sixDot, opened.sixDot);
+    QCOMPARE(named.caption, opened.caption);
+    QCOMPARE(named.documentPath, opened.documentPath);
+    QCOMPARE(named.activeWindow, opened.activeWindow);
+    QCOMPARE(named.language, opened.language);
+    if (bytes.isEmpty())
+        QCOMPARE(named.messages, QStringList{QStringLiteral("file o cartella inesistente")});
+    else if (answer != int(DialogService::No) || !bytes.startsWith("\xFF\xFE"))
+        QCOMPARE(named.documentPath, path);  // loaded
+}
+
 void DocumentCommandsTest::htmlPage()
 {
     AppFixture app;
@@ -904,6 +988,165 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
     QCOMPARE(ReadAll(path), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("file"), name}));
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void DocumentCommandsTest::brailleFilesForEmbossers_data()
+{
+    QTest::addColumn<bool>("pef");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("chars");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<bool>("missing");  // some character has no cell
+    const QString verse = QStringLiteral("$m^=nin a/eide qea/ $phlhi+a/dew $)axilh^=os\n\noulome/nhn");
+    QTest::newRow("BRF, pages of two lines") << false << verse << "12" << "2" << false;
+    QTest::newRow("BRF, one page") << false << verse << "40" << "0" << false;
+    QTest::newRow("PEF, pages of two lines") << true << verse << "12" << "2" << false;
+    QTest::newRow("PEF, one page") << true << verse << "40" << "0" << false;
+    QTest::newRow("BRF, a character without a cell") << false << QStringLiteral("a\u2E00b") << "10" << "0" << true;
+    QTest::newRow("PEF, a character without a cell") << true << QStringLiteral("a\u2E00b") << "10" << "0" << true;
+}
+
+// "Esporta BRF" and "Esporta PEF" write what the braille file builders make
+// of the 6-dot pane's rows with the print file's counts, and warn about
+// characters that could only be embossed as full cells.
+void DocumentCommandsTest::brailleFilesForEmbossers()
+{
+    QFETCH(bool, pef);
+    QFETCH(QString, text);
+    QFETCH(QString, chars);
+    QFETCH(QString, lines);
+    QFETCH(bool, missing);
+    AppFixture app;
+    app.show();
+    app.form().activateSixDotPane();
+    app.form().sixDotPane->setPlainText(text);
+    app.state().charsPerLine = chars;
+    app.state().linesPerPage = lines;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(pef ? QStringLiteral("canto.pef") : QStringLiteral("canto.brf"));
+    app.dialogs.saveNames = {path};
+
+    MenuCommand *command = pef ? app.form().exportPefAction : app.form().exportBrfAction;
+    QVERIFY(command->isEnabled());
+    command->click();
+
+    std::u16string sixDot;
+    for (const QString &row : text.split(QLatin1Char('\n')))
+        sixDot += row.toStdU16String() + u"\r\n";
+    const BrailleTable &table = app.form().tables().braille6;
+    const punctilla::docs::BrailleFile expected =
+        pef ? punctilla::docs::BuildPefFile(sixDot, table, chars.toInt(), lines.toInt(), {"canto", {}, {}})
+            : punctilla::docs::BuildBrfFile(sixDot, table, chars.toInt(), lines.toInt());
+    QCOMPARE(app.dialogs.saveFilters, QStringList{pef ? QStringLiteral("Files PEF (*.pef)  (*.pef)")
+                                                      : QStringLiteral("Files BRF (*.brf)  (*.brf)")});
+    QCOMPARE(ReadAll(path), QByteArray::fromStdString(expected.bytes));
+    QCOMPARE(expected.missingCells != 0, missing);
+    const std::u16string warning = punctilla::docs::MissingCellsMessage(expected);
+    QCOMPARE(app.dialogs.messages,
+             missing ? QStringList{QString::fromStdU16String(warning)} : QStringList());
+    QVERIFY(app.dialogs.questions.isEmpty());
+}
+
+void DocumentCommandsTest::brailleFilesOnlyFromTheSixDotWindow()
+{
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QVERIFY(!f.exportBrfAction->isEnabled());
+    QVERIFY(!f.exportPefAction->isEnabled());
+    f.activateSixDotPane();
+    QVERIFY(f.exportBrfAction->isEnabled());
+    QVERIFY(f.exportPefAction->isEnabled());
+    QVERIFY(f.printBrailleFileAction->isEnabled());
+    f.activateUnicodePane();
+    QVERIFY(!f.exportBrfAction->isEnabled());
+    QVERIFY(!f.exportPefAction->isEnabled());
+
+    // An existing file is kept when the overwrite question is refused; bad
+    // counts are refused as the print file refuses them.
+    f.activateSixDotPane();
+    f.sixDotPane->setPlainText(QStringLiteral("abc"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.brf"));
+    WriteAll(path, "old");
+    app.state().charsPerLine = QStringLiteral("100");
+    app.state().linesPerPage = QStringLiteral("25");
+    app.dialogs.saveNames = {path};
+    app.dialogs.answers = {DialogService::No};
+    f.exportBrfAction->click();
+    QCOMPARE(app.dialogs.questions, QStringList{path + QStringLiteral("  esiste già. Vuoi sovrascriverlo ? ")});
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+    app.state().charsPerLine = QStringLiteral("0");
+    app.dialogs.saveNames = {path};
+    app.dialogs.answers = {DialogService::Yes};
+    f.exportPefAction->click();
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("N. caratteri per riga - valore non valido")});
+    QCOMPARE(ReadAll(path), QByteArray("old"));
+}
+
+void DocumentCommandsTest::eightBitFilesAskBeforeLosingCharacters_data()
+{
+    QTest::addColumn<bool>("printFile");  // the braille print file, else a 6-dot document
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("answer");
+    const QString signs = QStringLiteral("\u2E00a/eide \u2E00qea/\nme/lpe");
+    QTest::newRow("6-dot document, Yes") << false << signs << int(DialogService::Yes);
+    QTest::newRow("6-dot document, No") << false << signs << int(DialogService::No);
+    QTest::newRow("6-dot document, nothing lost") << false << QStringLiteral("a/eide qea/") << int(DialogService::No);
+    QTest::newRow("print file, Yes") << true << signs << int(DialogService::Yes);
+    QTest::newRow("print file, No") << true << signs << int(DialogService::No);
+    QTest::newRow("print file, nothing lost") << true << QStringLiteral("a/eide qea/") << int(DialogService::No);
+}
+
+// What Windows-1252 cannot hold becomes "?" only when the user has been told
+// (how many, the first) and said Yes; No writes nothing.
+void DocumentCommandsTest::eightBitFilesAskBeforeLosingCharacters()
+{
+    QFETCH(bool, printFile);
+    QFETCH(QString, text);
+    QFETCH(int, answer);
+    AppFixture app;
+    app.show();
+    app.form().activateSixDotPane();
+    app.form().sixDotPane->setPlainText(text);
+    app.state().charsPerLine = QStringLiteral("100");
+    app.state().linesPerPage = QStringLiteral("0");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(printFile ? QStringLiteral("stampa.prt") : QStringLiteral("canto.6xt"));
+    app.dialogs.saveNames = {path};
+    app.dialogs.answers = {DialogService::Answer(answer)};
+    if (printFile)
+        Shortcut(app, Qt::Key_F, Qt::ControlModifier);
+    else
+        app.form().saveAsAction->click();
+
+    std::vector<std::u16string> rows;
+    std::u16string all;
+    for (const QString &row : text.split(QLatin1Char('\n'))) {
+        rows.push_back(row.toStdU16String());
+        all += rows.back();
+    }
+    const Windows1252Loss loss = FindWindows1252Loss(all);
+    QStringList questions;
+    if (loss.count > 0)
+        questions << QString::fromStdU16String(Windows1252LossMessage(loss)) + QStringLiteral("\rContinuo ?");
+    QCOMPARE(app.dialogs.questions, questions);
+    if (loss.count > 0) {
+        QCOMPARE(loss.count, std::size_t(2));
+        QCOMPARE(loss.first, char32_t(0x2E00));
+    }
+    const bool written = loss.count == 0 || answer == int(DialogService::Yes);
+    if (!written) {
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(app.state().documentPath.isEmpty());
+        QVERIFY(app.dialogs.messages.isEmpty());
+        return;
+    }
+    const std::string bytes = printFile ? punctilla::docs::BraillePrintBytes(
+                                              punctilla::docs::BuildBraillePrintLines(rows, 100, 0))
+                                        : punctilla::docs::SixDotDocumentBytes(rows);
+    QCOMPARE(ReadAll(path), QByteArray::fromStdString(bytes));
+    QCOMPARE(ReadAll(path).count('?'), qsizetype(loss.count));
 }
 
 // ====================================================================== printing

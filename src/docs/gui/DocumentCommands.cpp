@@ -25,11 +25,15 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "docs/AtomicFile.h"
+#include "docs/BrailleExport.h"
 #include "docs/BraillePrint.h"
 #include "docs/DocumentFiles.h"
 #include "docs/FindReplace.h"
 #include "docs/HtmlExport.h"
 #include "docs/gui/FindReplaceDialogs.h"
+#include "convert/Convert.h"
+#include "tables/CodePage.h"
 
 namespace docs = punctilla::docs;
 
@@ -137,11 +141,32 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// An 8-bit file turns what Windows-1252 cannot hold into "?": the user is
+// told what (how many, the first) and decides whether it is written so.
+bool AcceptWindows1252Loss(DocumentCommands &f, const std::vector<std::u16string> &rows)
+{
+    Windows1252Loss loss;
+    for (const std::u16string &row : rows) {
+        const Windows1252Loss l = FindWindows1252Loss(row);
+        if (loss.count == 0)
+            loss.first = l.first;
+        loss.count += l.count;
+    }
+    if (loss.count == 0)
+        return true;
+    return f.dialogs().question(f.window,
+                                QString::fromStdU16String(Windows1252LossMessage(loss)) + kCR +
+                                    QStringLiteral("Continuo ?"),
+                                false) == DialogService::Yes;
+}
+
 // Writes the active pane to `path`; false (the reason shown) when it could
 // not be written.
 bool WriteActivePane(DocumentCommands &f, const QString &path)
 {
     AppState &st = f.state();
+    if (st.activeWindow == 2 && !AcceptWindows1252Loss(f, ToRows(PaneRows(f.sixDotPane))))
+        return false;
     docs::FileResult r =
         st.activeWindow == 1
             ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.unicodePane->document()).toStdU16String())
@@ -323,6 +348,25 @@ QString PrintFailure(QPrinter &printer)
     return QStringLiteral("Errore di stampa");
 }
 
+// The print file's characters per line and lines per page. A count below 1
+// cannot cut a line: it is refused like a text that is no number, and
+// nothing is written.
+std::optional<std::pair<int, int>> PrintCounts(DocumentCommands &f)
+{
+    const AppState &st = f.state();
+    const auto chars = docs::ParseWholeNumber(st.charsPerLine.toStdU16String());
+    if (!chars || *chars < 1) {
+        f.dialogs().message(f.window, QStringLiteral("N. caratteri per riga - valore non valido"));
+        return std::nullopt;
+    }
+    const auto lines = docs::ParseWholeNumber(st.linesPerPage.toStdU16String());
+    if (!lines) {
+        f.dialogs().message(f.window, QStringLiteral("N. righe per pagina - valore non valido"));
+        return std::nullopt;
+    }
+    return std::pair<int, int>(*chars, *lines);
+}
+
 // ------------------------------------------------------------------ find and replace
 
 FindDialog *findDialog(DocumentCommands &f) { return f.window->findChild<FindDialog *>(QStringLiteral("findDialog")); }
@@ -451,6 +495,18 @@ void DocumentCommands::fileOpen()
     const QString path = dialogs_.openFileName(window, st.dataDirectory, DocumentFilter(st.activeWindow));
     if (path.isEmpty())
         return;
+    loadDocument(path);
+}
+
+void DocumentCommands::openFile(const QString &path)
+{
+    if (askToSaveChanges() == DialogService::Cancel)
+        return;
+    loadDocument(path);
+}
+
+void DocumentCommands::loadDocument(const QString &path)
+{
     docs::DocumentContent doc;
     docs::FileResult r = docs::ReadDocumentFile(LocalPath(path), doc);
     if (!r.ok) {
@@ -557,22 +613,48 @@ void DocumentCommands::filePrintBrailleFile()
                                                QStringLiteral("prt"));
     if (path.isEmpty() || !AskOverwrite(*this, path))
         return;
-    // A count below 1 cannot cut a line: it is refused like a text that is no
-    // number, and nothing is written.
-    const auto chars = docs::ParseWholeNumber(st.charsPerLine.toStdU16String());
-    if (!chars || *chars < 1) {
-        dialogs_.message(window, QStringLiteral("N. caratteri per riga - valore non valido"));
+    const auto counts = PrintCounts(*this);
+    if (!counts)
         return;
-    }
-    const auto lines = docs::ParseWholeNumber(st.linesPerPage.toStdU16String());
-    if (!lines) {
-        dialogs_.message(window, QStringLiteral("N. righe per pagina - valore non valido"));
+    const std::vector<std::u16string> lines =
+        docs::BuildBraillePrintLines(ToRows(PaneRows(sixDotPane)), counts->first, counts->second);
+    if (!AcceptWindows1252Loss(*this, lines))
         return;
-    }
-    docs::FileResult r = docs::WriteBraillePrintFile(
-        LocalPath(path), docs::BuildBraillePrintLines(ToRows(PaneRows(sixDotPane)), *chars, *lines));
+    docs::FileResult r = docs::WriteBraillePrintFile(LocalPath(path), lines);
     if (!r.ok)
         ReportFileError(*this, r);
+}
+
+void DocumentCommands::fileExportBrf() { exportBrailleFile(false); }
+
+void DocumentCommands::fileExportPef() { exportBrailleFile(true); }
+
+void DocumentCommands::exportBrailleFile(bool pef)
+{
+    if (!braille6)
+        return;
+    const QString path = dialogs_.saveFileName(
+        window, st.dataDirectory,
+        pef ? QStringLiteral("Files PEF (*.pef)  (*.pef)") : QStringLiteral("Files BRF (*.brf)  (*.brf)"),
+        pef ? QStringLiteral("pef") : QStringLiteral("brf"));
+    if (path.isEmpty() || !AskOverwrite(*this, path))
+        return;
+    const auto counts = PrintCounts(*this);
+    if (!counts)
+        return;
+    const std::u16string text = JoinLines(ToRows(PaneRows(sixDotPane)));
+    const QString title = QFileInfo(st.documentName.isEmpty() ? path : st.documentName).completeBaseName();
+    const docs::BrailleFile file =
+        pef ? docs::BuildPefFile(text, *braille6, counts->first, counts->second, {title.toStdString(), {}, {}})
+            : docs::BuildBrfFile(text, *braille6, counts->first, counts->second);
+    docs::FileResult r = docs::WriteFileAtomically(LocalPath(path), file.bytes);
+    if (!r.ok) {
+        ReportFileError(*this, r);
+        return;
+    }
+    const std::u16string missing = docs::MissingCellsMessage(file);
+    if (!missing.empty())
+        dialogs_.message(window, QString::fromStdU16String(missing));
 }
 
 // ====================================================================== find and replace

@@ -10,6 +10,7 @@
 #include "editor/DialogService.h"
 
 class QWidget;
+struct BrailleTable;
 class UnicodePane;
 class SixDotPane;
 struct AppState;
@@ -44,6 +45,9 @@ public:
 
     void fileNew();
     void fileOpen();
+    // Opens `path` as "Apri" opens the file chosen in its dialog (a file
+    // named on the command line, for example).
+    void openFile(const QString &path);
     // Save and Save As return true when the active pane was written to a file.
     bool fileSave();
     bool fileSaveAs();
@@ -52,10 +56,19 @@ public:
     void filePageSetup();
     void filePrint();
     void filePrintBrailleFile();
+    // Braille files for embossers, cut as the print file is.
+    void fileExportBrf();
+    void fileExportPef();
+
+    // The chord table whose cells the braille files emboss.
+    const BrailleTable *braille6 = nullptr;
     void editFind();
     void editReplace();
 
 private:
+    void loadDocument(const QString &path);
+    void exportBrailleFile(bool pef);
+
     AppState &st;
     DialogService &dialogs_;
     DocumentHost &host_;
