@@ -476,6 +476,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (focus && w != focus && w->isAncestorOf(focus))
             break;
         auto *ke = static_cast<QKeyEvent *>(event);
+        // A key during a reading is taken as "stop", never as typing over
+        // the selection read (undo is off); its echo follows the silence.
+        if (onStopReading && onStopReading()) {
+            keyEndingReading_ = ke->key();
+            typist_->speakKeyName(typedChar(ke));
+            return true;
+        }
         if (dispatchMenuShortcut(ke))
             return true;
         if (qobject_cast<QMenu *>(w))
@@ -501,6 +508,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         auto *ke = static_cast<QKeyEvent *>(event);
         if (ke->isAutoRepeat())
             break;
+        if (keyEndingReading_ && ke->key() == keyEndingReading_) {
+            keyEndingReading_ = 0;
+            return true;
+        }
         if (watched == unicodePane || watched == sixDotPane)
             return handlePaneKeyRelease(static_cast<QWidget *>(watched), ke);
         break;

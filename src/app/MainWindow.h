@@ -85,6 +85,9 @@ public:
     // "Sincronizza voce" and "TTSpeach" are carried out by the speech windows.
     std::function<void()> onSynchronizeSpeech;
     std::function<void()> onReadGreek;
+    // Ends the Greek reading in progress, its sound first; false when none
+    // was going on. A key pressed during a reading only ends it.
+    std::function<bool()> onStopReading;
 
     AppState &state() { return st; }
     CharacterTables &tables() { return tables_; }
@@ -250,5 +253,6 @@ private:
     bool firstActivationDone_ = false;   // restoreFocus ran for the first showing (firstActivation)
     bool tablesOk_ = true;
     PaneAlignment *alignment_ = nullptr;
+    int keyEndingReading_ = 0;           // its release is not typing either
 
 };

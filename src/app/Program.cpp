@@ -2,8 +2,10 @@
 
 #include "app/InfoViewer.h"
 #include "app/SettingsDialog.h"
+#include "app/SoundNotice.h"
 
 #include "GreekReader.h"
+#include "SoundNotifier.h"
 #include "SpeechWindow.h"
 
 #include <QCoreApplication>
@@ -38,11 +40,21 @@ Program::Program(DialogService &dialogs, IEciEngine &engine, const ProgramPlaces
     form1->readGreekAction->setEnabled(form1->readGreekAction->QAction::isEnabled());
     GreekReader *voice = greekVoiceWindow.get();
     form1->onReadGreek = [voice, form1] { voice->readGreek(form1->unicodePane); };
+    form1->onStopReading = [voice] {
+        if (!voice->isReading())
+            return false;
+        voice->interruptReading();
+        return true;
+    };
+
+    soundNotifier = std::make_unique<SoundNotifier>();
+    soundNotice = std::make_unique<SoundNotice>(form1, *soundNotifier);
 }
 
 Program::~Program()
 {
     // The main window goes first: its handlers use the other windows.
+    soundNotice.reset();
     mainWindow.reset();
 }
 

@@ -17,6 +17,8 @@ class SpeechWindow;
 class InfoViewer;
 class SettingsDialog;
 class GreekReader;
+class SoundNotifier;
+class SoundNotice;
 
 class Program {
 public:
@@ -35,6 +37,9 @@ public:
     std::unique_ptr<InfoViewer> infoWindow;
     std::unique_ptr<SettingsDialog> settingsDialog;
     std::unique_ptr<GreekReader> greekVoiceWindow;
+    // Silence and the return of speech, told to the user.
+    std::unique_ptr<SoundNotifier> soundNotifier;
+    std::unique_ptr<SoundNotice> soundNotice;
 };
 
 // Loads Qt's Italian translations (standard buttons and dialogs).

@@ -491,6 +491,19 @@ Typist::Typist(const TypingControls &controls, AppState &state, const CharacterT
 
 void Typist::speak(const QString &text) { speaker_.speak(text); }
 
+void Typist::speakKeyName(QChar key)
+{
+    const char16_t c = key.unicode();
+    if (key.isNull() || c == kBackspace || c == kEscape)
+        return;
+    if (c == kEnter)
+        speak(QStringLiteral("a capo"));
+    else if (!PunctuationName(key).isEmpty())
+        speak(PunctuationName(key));
+    else
+        speak(QString(key));
+}
+
 // Position where an insertion starts: the start of the selection, if any.
 template <class Pane>
 static int insertionPoint(Pane *pane)

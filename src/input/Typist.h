@@ -74,6 +74,9 @@ public:
     const CharacterTables &tables() const { return tables_; }
     DialogService &dialogs() { return dialogs_; }
     void speak(const QString &text);
+    // The echo of a key that is not typed (one that ends a reading): its
+    // punctuation name, "a capo" or the character; nothing for the others.
+    void speakKeyName(QChar key);
 
     TypingState typingState;
     QTimer *chordTimer = nullptr;  // one-shot: a chord is complete when it fires

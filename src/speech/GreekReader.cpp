@@ -1,5 +1,7 @@
 #include "GreekReader.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -115,6 +117,12 @@ void GreekReader::stopReading() {
     if (player_) player_->stop();
 }
 
+void GreekReader::interruptReading() {
+    if (!isReading()) return;
+    keepSelection_ = true;
+    stopReading();
+}
+
 void GreekReader::readGreek(QTextEdit* unicodePane) {
     if (libraryStatus->text().contains(QLatin1String("no"))) return;
     if (!readingQueue->document()->isEmpty()) {
@@ -140,6 +148,7 @@ void GreekReader::readGreek(QTextEdit* unicodePane) {
     QTextCursor target(readingQueue->document());
     target.insertFragment(fragment);
     // Back from the reading (or from a stop given during it).
+    if (std::exchange(keepSelection_, false)) return;
     QTextCursor c = unicodePane->textCursor();
     c.clearSelection();
     unicodePane->setTextCursor(c);

@@ -34,6 +34,9 @@ public:
     // Ends the reading at once: its sound first, then the rest of the
     // passage. User-interface thread.
     void stopReading();
+    // Ends it as a key pressed during it does: the same, but the passage
+    // read stays selected in its pane.
+    void interruptReading();
 
     bool isReady() const { return libraryStatus->text() == QLatin1String("ok"); }
     bool isReading() const { return !readingQueue->document()->isEmpty(); }
@@ -63,5 +66,6 @@ private:
     std::shared_ptr<IAudioOutput> output_;
     std::unique_ptr<SoundPlayer> player_;
     bool stopRequested_ = false;
+    bool keepSelection_ = false;
     int stopperId_ = 0;
 };

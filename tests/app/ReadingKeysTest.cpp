@@ -1,0 +1,213 @@
+// Speech in the real window: a key pressed while the Greek voice reads the
+// selection ends the reading (its sound first, then the key's echo) and is
+// never typed over the selection; the loss and return of sound are told to
+// the user in a box a screen reader reads.
+
+#include "AppFixture.h"
+
+#include "app/SoundNotice.h"
+
+#include "AudioOutput.h"
+#include "GreekReader.h"
+#include "SoundNotifier.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Takes the sound as fast as a sound card plays it and remembers when each
+// block started.
+class PacedAudioOutput final : public IAudioOutput {
+public:
+    bool write(const AudioFormat &format, const int16_t *, std::size_t count) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            writeStarts_.push_back(Clock::now());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / format.sampleRate));
+        return true;
+    }
+    void drain() override {}
+    void discard() override {}
+
+    std::vector<Clock::time_point> writeStarts() const
+    {
+        std::lock_guard lock(mutex_);
+        return writeStarts_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Clock::time_point> writeStarts_;
+};
+
+QString threeLines()
+{
+    QString line = QString::fromUtf8("μῆνιν ἄειδε θεὰ Πηληϊάδεω Ἀχιλῆος");
+    return line + u'\n' + line + u'\n' + line;
+}
+
+// The Greek voice library and the speech library it needs beside it, as the
+// program is installed.
+void copyGreekVoiceLibrary(const QString &programFolder)
+{
+    for (const QString name : {QString::fromLatin1(ttsLatGreFileName), QStringLiteral("libpunctilla_espeak.so")})
+        QFile::copy(QStringLiteral(PUNCTILLA_BUILD_DIR "/") + name, programFolder + name);
+}
+
+} // namespace
+
+class ReadingKeysTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keyDuringReadingOnlyEndsIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("echo");
+        QTest::newRow("letter") << int(Qt::Key_B) << QStringList{QStringLiteral("b")};
+        QTest::newRow("space") << int(Qt::Key_Space) << QStringList{QStringLiteral("spazio")};
+        QTest::newRow("punctuation") << int(Qt::Key_Comma) << QStringList{QStringLiteral("virgola")};
+        QTest::newRow("Enter") << int(Qt::Key_Return) << QStringList{QStringLiteral("a capo")};
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QStringList{};
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << QStringList{};
+        QTest::newRow("arrow") << int(Qt::Key_Right) << QStringList{};
+    }
+    void keyDuringReadingOnlyEndsIt()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, echo);
+        AppFixture app({.prepare = copyGreekVoiceLibrary});
+        app.show();
+        GreekReader &reader = *app.program->greekVoiceWindow;
+        QVERIFY(reader.isReady());
+        auto out = std::make_shared<PacedAudioOutput>();
+        reader.setAudioOutput(out);
+
+        // Each text spoken: when, and whether the reading's sound was still
+        // going on. Speaking takes time, as a real engine's does, so that a
+        // reading not yet stopped would be heard under the echo.
+        QStringList spoken;
+        std::optional<Clock::time_point> firstSpoken;
+        SpeechWindow *speech = app.program->speechWindow.get();
+        app.form().setSpeaker([&](const QString &text) {
+            spoken << text;
+            if (!firstSpoken)
+                firstSpoken = Clock::now();
+            speech->speak(text);
+            std::this_thread::sleep_for(100ms);
+        });
+
+        QTextEdit *pane = app.form().unicodePane;
+        const QString text = threeLines();
+        setText(pane, text, 6);
+        QTextCursor selection = pane->textCursor();
+        selection.setPosition(6);
+        selection.setPosition(text.size() - 4, QTextCursor::KeepAnchor);
+        pane->setTextCursor(selection);
+
+        // Once the reading is heard, the key is pressed (the reading runs in
+        // an event loop of its own, as in the program).
+        bool keySent = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (keySent || out->writeStarts().size() < 4)
+                return;
+            keySent = true;
+            QTest::keyClick(pane, Qt::Key(key));
+        });
+        poll.start();
+        bool readingReturned = false;
+        QTimer::singleShot(0, this, [&] {
+            QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+            readingReturned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(readingReturned, 20000);
+        poll.stop();
+        QVERIFY2(keySent, "the reading was never heard");
+        QVERIFY(!reader.isReading());
+
+        QCOMPARE(pane->toPlainText(), text);
+        QCOMPARE(pane->textCursor().anchor(), 6);
+        QCOMPARE(pane->textCursor().position(), text.size() - 4);
+        QCOMPARE(app.unicodeText(), text);
+        QCOMPARE(spoken, echo);
+
+        // The reading's sound ended before the echo: no block of it started
+        // while the echo was being spoken.
+        if (firstSpoken)
+            for (Clock::time_point start : out->writeStarts())
+                QVERIFY(start < *firstSpoken);
+
+        // The key's release is not typing either, and the next key types.
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->toPlainText(), text);
+        setCaret(pane, 0);
+        QTest::keyClick(pane, Qt::Key_Space);
+        QCOMPARE(pane->toPlainText(), u' ' + text);
+    }
+
+    void soundLossAndReturnAreToldOnceEach()
+    {
+        AppFixture app;
+        app.show();
+        SoundNotifier &notifier = *app.program->soundNotifier;
+        SoundNotice &notice = *app.program->soundNotice;
+        QVERIFY(!notice.box());
+
+        struct Step {
+            void (SoundNotifier::*signal)();
+            QString text;
+        };
+        const Step steps[] = {
+            {&SoundNotifier::soundLost, QStringLiteral("Sintesi vocale non disponibile: nessun server audio.")},
+            {&SoundNotifier::soundBack, QStringLiteral("Sintesi vocale di nuovo disponibile.")},
+            {&SoundNotifier::soundLost, QStringLiteral("Sintesi vocale non disponibile: nessun server audio.")},
+        };
+        QMessageBox *first = nullptr;
+        for (const Step &step : steps) {
+            (notifier.*step.signal)();
+            QMessageBox *box = notice.box();
+            QVERIFY(box);
+            if (!first)
+                first = box;
+            // One box, never a pile of them; it shows the latest news and
+            // leaves the window usable.
+            QCOMPARE(box, first);
+            QCOMPARE(app.form().findChildren<QMessageBox *>().size(), 1);
+            QVERIFY(box->isVisible());
+            QVERIFY(!box->isModal());
+            QCOMPARE(box->text(), step.text);
+            QCOMPARE(box->accessibleDescription(), step.text);
+            QVERIFY(app.dialogs.messages.isEmpty());
+        }
+
+        // Closed with Enter, it gives the pane back with its caret.
+        setText(app.form().unicodePane, QStringLiteral("abc"), 2);
+        app.form().unicodePane->setFocus();
+        first->activateWindow();
+        QTRY_VERIFY(first->isActiveWindow());
+        QTest::keyClick(first, Qt::Key_Return);
+        QTRY_VERIFY(!first->isVisible());
+        QTRY_VERIFY(app.form().isActiveWindow());
+        QCOMPARE(app.unicodeText(), QStringLiteral("abc"));
+        QCOMPARE(app.form().unicodePane->textCursor().position(), 2);
+    }
+};
+
+QTEST_MAIN(ReadingKeysTest)
+#include "ReadingKeysTest.moc"
