@@ -155,7 +155,7 @@ bool AcceptWindows1252Loss(DocumentCommands &f, const std::vector<std::u16string
     if (loss.count == 0)
         return true;
     return f.dialogs().question(f.window,
-                                QString::fromStdU16String(Windows1252LossMessage(loss)) + kCR +
+                                QString::fromStdU16String(Windows1252LossMessage(loss)) + QLatin1Char('\n') +
                                     QStringLiteral("Continuo ?"),
                                 false) == DialogService::Yes;
 }
