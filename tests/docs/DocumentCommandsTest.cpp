@@ -1129,7 +1129,7 @@ void DocumentCommandsTest::eightBitFilesAskBeforeLosingCharacters()
     const Windows1252Loss loss = FindWindows1252Loss(all);
     QStringList questions;
     if (loss.count > 0)
-        questions << QString::fromStdU16String(Windows1252LossMessage(loss)) + QStringLiteral("\rContinuo ?");
+        questions << QString::fromStdU16String(Windows1252LossMessage(loss)) + QStringLiteral("\nContinuo ?");
     QCOMPARE(app.dialogs.questions, questions);
     if (loss.count > 0) {
         QCOMPARE(loss.count, std::size_t(2));
