@@ -54,7 +54,10 @@ void ClearFormats(QTextDocument *doc, const QTextCharFormat &plain)
 {
     const QFont font = doc->defaultFont();
     std::vector<std::pair<int, int>> ranges;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    std::vector<int> emptyBlocks;  // their format is what is typed into them
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.length() == 1 && !LooksPlain(b.charFormat(), plain, font))
+            emptyBlocks.push_back(b.position());
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (LooksPlain(f.charFormat(), plain, font))
@@ -64,11 +67,16 @@ void ClearFormats(QTextDocument *doc, const QTextCharFormat &plain)
             else
                 ranges.emplace_back(f.position(), f.position() + f.length());
         }
+    }
+    QTextCursor c(doc);
+    for (const int position : emptyBlocks) {
+        c.setPosition(position);
+        c.setBlockCharFormat(plain);
+    }
     if (ranges.empty())
         return;
     // Each range a change of its own (an edit block is reported as one
     // change over all it spans).
-    QTextCursor c(doc);
     for (const auto &[from, to] : ranges) {
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
