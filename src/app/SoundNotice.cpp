@@ -27,6 +27,9 @@ void SoundNotice::showNotice(const QString &text)
         box_ = new QMessageBox(QMessageBox::Information, QStringLiteral("Punctilla"), text, QMessageBox::Ok,
                                window_);
         box_->setWindowModality(Qt::NonModal);
+        // Shown, it takes no key from the pane: the screen reader reads a
+        // message box that appears (an alert) without it being focused.
+        box_->setAttribute(Qt::WA_ShowWithoutActivating);
         box_->setAccessibleName(QStringLiteral("Punctilla"));
         // Closed, it hands the keyboard back to the window and its pane.
         QWidget *window = window_;
