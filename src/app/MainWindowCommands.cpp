@@ -21,21 +21,6 @@ namespace {
 constexpr int kMinFontPoints = 6;
 constexpr int kMaxFontPoints = 72;
 
-template <class Pane>
-void setCaret(Pane *pane, int position)
-{
-    QTextCursor c = pane->textCursor();
-    const int last = pane->document()->characterCount() - 1;
-    c.setPosition(std::clamp(position, 0, std::max(last, 0)));
-    pane->setTextCursor(c);
-}
-
-template <class Pane>
-int caretOf(Pane *pane)
-{
-    return pane->textCursor().position();
-}
-
 }  // namespace
 
 void MainWindow::speak(const QString &text) { speaker_.speak(text); }

@@ -19,21 +19,6 @@
 
 namespace {
 
-template <class Pane>
-void setCaret(Pane *pane, int position)
-{
-    QTextCursor c = pane->textCursor();
-    const int last = pane->document()->characterCount() - 1;
-    c.setPosition(std::clamp(position, 0, std::max(last, 0)));
-    pane->setTextCursor(c);
-}
-
-template <class Pane>
-int caretOf(Pane *pane)
-{
-    return pane->textCursor().position();
-}
-
 // Whether text in this format looks as plain text in the document's font:
 // only font properties, all of them the font's own (a pasted or opened text
 // names the font it was written in).

@@ -6,7 +6,10 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 class UnicodePane : public QTextEdit {
     Q_OBJECT
@@ -30,3 +33,20 @@ protected:
 // break) is not a row.
 QStringList PaneRows(QTextEdit *pane);
 QStringList PaneRows(QPlainTextEdit *pane);
+
+// The caret of a pane as a plain offset, and putting it there (held inside
+// the pane's text).
+template <class Pane>
+int caretOf(Pane *pane)
+{
+    return pane->textCursor().position();
+}
+
+template <class Pane>
+void setCaret(Pane *pane, int position)
+{
+    QTextCursor c = pane->textCursor();
+    const int last = pane->document()->characterCount() - 1;
+    c.setPosition(std::clamp(position, 0, std::max(last, 0)));
+    pane->setTextCursor(c);
+}

@@ -511,15 +511,6 @@ static int insertionPoint(Pane *pane)
     return pane->textCursor().selectionStart();
 }
 
-template <class Pane>
-static void setCaret(Pane *pane, int position)
-{
-    QTextCursor c = pane->textCursor();
-    const int last = pane->document()->characterCount() - 1;
-    c.setPosition(std::clamp(position, 0, std::max(last, 0)));
-    pane->setTextCursor(c);
-}
-
 void Typist::insertIntoUnicodePane(const QString &text)
 {
     if (text.isEmpty())
