@@ -17,6 +17,8 @@
 
 #include "SpeechWindow.h"
 
+#include "editor/Panes.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QFont>
@@ -104,14 +106,8 @@ public:
     static QString dataFolder();
 };
 
-// Caret and text of either pane (QTextEdit or QPlainTextEdit).
-template <class Pane> void setCaret(Pane *pane, int caret)
-{
-    QTextCursor c = pane->textCursor();
-    c.setPosition(caret);
-    pane->setTextCursor(c);
-}
-
+// Text and caret of either pane (QTextEdit or QPlainTextEdit); setCaret is
+// the panes' own.
 template <class Pane> void setText(Pane *pane, const QString &text, int caret)
 {
     pane->setPlainText(text);
