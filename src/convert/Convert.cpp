@@ -40,6 +40,19 @@ inline bool IsFixed(char16_t c) {
     return c <= u';' && (c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';');
 }
 
+// A 6-dot character after which a word has ended: blanks and the punctuation
+// that closes a word. A vowel standing alone before one of these (a numeral,
+// a letter's name: "Α", "τοῦ ι,") gets no breathing on the way back.
+inline bool EndsWordInSixDot(char16_t c) {
+    switch (c) {
+    case u' ': case u'\t': case u'\r': case u'\n': case u',': case u'.': case u';': case u'\'': case u'?':
+    case 0x00B7: case 0x00BB: case 0x201D:
+        return true;
+    default:
+        return false;
+    }
+}
+
 inline bool IsDelimiterFast(char16_t c) { return c <= u';' && (IsFixed(c) || c == 0x000A || c == 0x000D); }
 
 inline bool IsNeutralFast(char16_t c) {
@@ -122,6 +135,12 @@ int FindDiphthong(const DiphthongTable& d, std::u16string_view s, std::size_t i0
 
 // Whether `written` (a row's 6-dot text so far, not trimmed) ends where the
 // conversion back sees a word start: nothing but blanks before, or a space.
+// A row whose last character is a hyphen: a word broken across two rows.
+bool EndsWithHyphen(std::u16string_view row) {
+    const std::u16string_view t = TrimView(row);
+    return !t.empty() && t.back() == u'-';
+}
+
 bool EndsAtWordStart(std::u16string_view written) {
     if (written.empty() || written.back() == u' ') return true;
     return written.back() <= u' ' && TrimView(written).empty();
@@ -130,12 +149,12 @@ bool EndsAtWordStart(std::u16string_view written) {
 // The 6-dot text for row[i], a vowel with a bare smooth breathing (ἀ ... Ὠ),
 // given `written`, the row's 6-dot text before it. Its usual text is the
 // bare vowel's, which comes back with the breathing only where the conversion
-// back puts it by itself: on a word's first vowel that starts no diphthong
-// and is not a capital followed by another capital, or on the second vowel of
-// a word-initial diphthong. Anywhere else the breathing is written out, with
+// back puts it by itself: on a word's first vowel that starts no diphthong,
+// is not the whole word and is not a capital followed by another capital, or
+// on the second vowel of a word-initial diphthong. Anywhere else the breathing is written out, with
 // the table's alternative text for the vowel.
 std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view written, std::u16string_view row,
-                                    std::size_t i) {
+                                    std::size_t i, bool rowContinuesWord) {
     const char16_t c = row[i];
     const std::u16string_view usual = SixDotOf(t, row[i]);
     const auto alternative = t.alternativeSixDot.find(c);
@@ -163,8 +182,19 @@ std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view
                row2.sixDot.size() == SixDotOf(t, row[first]).size() + SixDotOf(t, row[first + 1]).size();
     };
 
+    // A row that carries on a word broken by a hyphen does not start one.
+    const auto atWordStart = [&](std::u16string_view before) {
+        return EndsAtWordStart(before) && !(rowContinuesWord && TrimView(before).empty());
+    };
     bool comesBack;
-    if (EndsAtWordStart(written)) {
+    if (atWordStart(written)) {
+        // A word of one letter comes back without a breathing, so ἀ alone
+        // writes its breathing out.
+        // (A passage opening after it puts a space there.)
+        if (i + 1 == row.size()) return alternative->second;
+        if (row[i + 1] < kGreekThreshold && !IsNeutralFast(row[i + 1])) return alternative->second;
+        if (const std::u16string_view next = SixDotOf(t, row[i + 1]); !next.empty() && EndsWordInSixDot(next[0]))
+            return alternative->second;
         if (IsCapitalBareVowel(bare) && i + 1 < row.size()) {
             const std::u16string_view next = SixDotOf(t, row[i + 1]);
             if (!next.empty() && next[0] == kCapitalSign) return alternative->second;
@@ -177,7 +207,7 @@ std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view
         if (i > 0) {
             const std::u16string_view previous = SixDotOf(t, row[i - 1]);
             if (written.size() >= previous.size() && written.substr(written.size() - previous.size()) == previous &&
-                EndsAtWordStart(written.substr(0, written.size() - previous.size())))
+                atWordStart(written.substr(0, written.size() - previous.size())))
                 comesBack = isPair(diphthongAt(i - 1), i - 1);
         }
     }
@@ -240,7 +270,7 @@ public:
                 if (k & kSmoothVowel) [[unlikely]] {
                     const std::u16string_view text =
                         SmoothVowelText(table_, std::u16string_view(buffer_.data(), static_cast<std::size_t>(w - buffer_.data())),
-                                        row, static_cast<std::size_t>(at - row.data()));
+                                        row, static_cast<std::size_t>(at - row.data()), rowContinuesWord_);
                     std::copy(text.begin(), text.end(), w);
                     w += text.size();
                     return;
@@ -291,6 +321,10 @@ public:
 
     void Clear() { used_ = 0; }
 
+    // Whether the next row carries on a word that a hyphen broke at the end
+    // of the last row that was not blank.
+    void SetRowContinuesWord(bool continues) { rowContinuesWord_ = continues; }
+
 private:
     static constexpr std::size_t kChunk = 4096;
     static_assert(kOpeningMarker.size() == 3 && kClosingMarker.size() == 3);
@@ -310,6 +344,7 @@ private:
     const char16_t* pool_;
     const unsigned char* classes_;
     std::size_t perChar_;
+    bool rowContinuesWord_ = false;
     std::size_t used_ = 0;
 };
 
@@ -352,6 +387,7 @@ std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
         }
     } dropHuge{buffer};
     SixDotWriter writer(table, buffer);
+    writer.SetRowContinuesWord(state.wordRunsOn);
     bool inPassage = state.inLatinPassage;
     writer.Convert(row, inPassage);
     if (inPassage && (!nextRow || nextRow->empty() || (*nextRow)[0] > kGreekThreshold)) {
@@ -359,7 +395,9 @@ std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
         inPassage = false;
     }
     state.inLatinPassage = inPassage;
-    return writer.Trimmed();
+    std::u16string written = writer.Trimmed();
+    if (!written.empty()) state.wordRunsOn = EndsWithHyphen(row);
+    return written;
 }
 
 std::optional<Rows> SixDotByUnicode(const GreekCharTable& table, const Rows& rows) {
@@ -415,6 +453,7 @@ std::optional<Rows> SixDotByUnicode(const GreekCharTable& table, const Rows& row
         }
         out.push_back(writer.Trimmed());
         writer.Clear();
+        if (!out.back().empty()) writer.SetRowContinuesWord(EndsWithHyphen(row));
     }
     return out;
 }
@@ -479,6 +518,12 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
     std::u16string out;
     out.reserve(row.size());
 
+    // After a row ending with a hyphen the row's first word carries on the
+    // broken one: no diphthong and no breathing of a word start there.
+    const bool rowContinuesWord = state.previous == u'-';
+    const auto wordStartAt = [&](std::size_t i) {
+        return IsWordStart(s, i) && !(rowContinuesWord && TrimView(out).empty());
+    };
     std::size_t i0 = 0;  // pos - 1
     int tryLength = longest;
     while (i0 < len && tryLength >= 1) {
@@ -501,8 +546,7 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
             x = c;
             delimiter = true;
         } else {
-            const bool wordStart = IsWordStart(s, i0);
-            if (wordStart) {
+            if (wordStartAt(i0)) {
                 const int d = FindDiphthong(tables.diphthongs, s, i0);
                 if (d >= 0) {
                     const DiphthongRow& drow = tables.diphthongs.rows[d];
@@ -568,12 +612,14 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
             }
         }
         if (delimiter && state.previous == kSigma && !out.empty()) out.back() = kFinalSigma;
-        if (IsWordStart(s, i0)) {
-            // No breathing on a capital followed by another capital: a word
-            // in capitals (ΑΘΗΝΑΙ) has none.
+        if (wordStartAt(i0)) {
+            // No breathing on a capital followed by another capital (a word
+            // in capitals, ΑΘΗΝΑΙ, has none), nor on a vowel that is a word
+            // by itself (a numeral or a letter's name: "Α", "τοῦ ι,").
             const std::size_t after = i0 + static_cast<std::size_t>(advance);
             const bool capitals = IsCapitalBareVowel(x) && after < len && s[after] == kCapitalSign;
-            if (const char16_t t = WordInitialSmoothBreathing(x); t && !capitals) x = t;
+            const bool alone = after >= len || EndsWordInSixDot(s[after]);
+            if (const char16_t t = WordInitialSmoothBreathing(x); t && !capitals && !alone) x = t;
         }
         out += x;
         state.previous = x;

@@ -46,6 +46,8 @@ std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c);
 // State that runs from one row to the next.
 struct SixDotState {
     bool inLatinPassage = false;
+    bool wordRunsOn = false;  // the last row that was not blank ended with a hyphen
+    bool operator==(const SixDotState&) const = default;
 };
 
 // Converts one row (already NFC) and returns it trimmed. `nextRow` is the
@@ -56,8 +58,9 @@ std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
 
 // A vowel with a bare smooth breathing (ἀ ... Ὠ) is written like its bare
 // vowel only where the conversion back restores the breathing by itself (a
-// word's first vowel that starts no diphthong and is no capital before
-// another capital, or the second vowel of a word-initial diphthong); anywhere
+// word's first vowel that starts no diphthong, is not the whole word and is
+// no capital before another capital, or the second vowel of a word-initial
+// diphthong; a row after one ending with a hyphen starts no word); anywhere
 // else the breathing is written out, with the table's alternativeSixDot.
 //
 // The whole conversion. Each row is normalised to NFC first. Returns
@@ -91,13 +94,16 @@ SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, 
 struct UnicodeState {
     bool inLatinPassage = false;
     char16_t previous = 0;  // last character appended (diphthong pairs excluded)
+    bool operator==(const UnicodeState&) const = default;
 };
 
 // Converts one 6-dot row (Greek language) and returns it trimmed. The space
 // on the outer side of a passage marker (before " \\", after "\\ ") is the
 // conversion's own and is dropped; a character above U+0384 that starts no
-// sequence is copied (others are dropped); a word-initial capital vowel
-// followed by another capital takes no smooth breathing.
+// sequence is copied (others are dropped); a word-initial vowel takes the
+// smooth breathing unless it is a capital followed by another capital or the
+// whole word (a numeral, a letter's name), and the first word of a row after
+// one that ended with a hyphen carries that word on (no word start there).
 std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row,
                           UnicodeState& state);
 

@@ -24,11 +24,7 @@ private:
     struct Carry {
         SixDotState sixDot;
         UnicodeState unicode;
-        bool operator==(const Carry &o) const
-        {
-            return sixDot.inLatinPassage == o.sixDot.inLatinPassage
-                   && unicode.inLatinPassage == o.unicode.inLatinPassage && unicode.previous == o.unicode.previous;
-        }
+        bool operator==(const Carry &o) const = default;
     };
     QString convertRow(const CharacterTables &tables, Kind kind, const QStringList &rows, int j, Carry &carry);
 

@@ -12,6 +12,8 @@ std::u16string TrimmedCopy(std::u16string s) {
 
 const std::u16string kSmoothVowels = u"\u1F00\u1F08\u1F10\u1F18\u1F20\u1F28\u1F30\u1F38\u1F40\u1F48\u1F50\u1F60\u1F68";
 const std::u16string kCapitalBareVowels = u"\u0391\u0395\u0397\u0399\u039F\u03A9";
+// 6-dot characters after which a word has ended.
+const std::u16string kWordEnds = u" \t\r\n,.;'?\u00B7\u00BB\u201D";
 
 char16_t BareVowel(char16_t c) {
     for (char16_t v : u"\u03B1\u0391\u03B5\u0395\u03B7\u0397\u03B9\u0399\u03BF\u039F\u03C5\u03C9\u03A9")
@@ -49,7 +51,8 @@ std::optional<std::u16string> Alternative(const GreekCharTable& t, char16_t c) {
 
 // The text written for L[i] when it is a vowel with a bare smooth breathing:
 // the breathing is written out unless the conversion back restores it.
-std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, const std::u16string& L, std::size_t i) {
+std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, const std::u16string& L, std::size_t i,
+                           bool runsOn) {
     const std::u16string text = reference::SixDotByUnicode(t, L[i]);
     const char16_t bare = BareVowel(L[i]);
     const std::optional<std::u16string> alt = Alternative(t, L[i]);
@@ -66,7 +69,15 @@ std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, c
         return d.pair == std::u16string{L[f], L[f + 1]} &&
                d.sixDot.size() == reference::SixDotByUnicode(t, L[f]).size() + reference::SixDotByUnicode(t, L[f + 1]).size();
     };
-    if (AtWordStart(out)) {
+    // A row carrying on a word that a hyphen broke starts no word.
+    const auto wordStart = [&](const std::u16string& before) {
+        return AtWordStart(before) && !(runsOn && TrimmedCopy(before).empty());
+    };
+    if (wordStart(out)) {
+        if (i + 1 >= L.size() || (L[i + 1] < 0x0384 && !IsNeutral(L[i + 1]))) return *alt;
+        if (const std::u16string next = reference::SixDotByUnicode(t, L[i + 1]);
+            !next.empty() && kWordEnds.find(next[0]) != std::u16string::npos)
+            return *alt;
         if (kCapitalBareVowels.find(bare) != std::u16string::npos && i + 1 < L.size() &&
             reference::SixDotByUnicode(t, L[i + 1]).starts_with(u"$"))
             return *alt;
@@ -76,7 +87,7 @@ std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, c
     if (i == 0) return *alt;
     const std::u16string previous = reference::SixDotByUnicode(t, L[i - 1]);
     if (out.size() < previous.size() || !out.ends_with(previous)) return *alt;
-    if (!AtWordStart(out.substr(0, out.size() - previous.size()))) return *alt;
+    if (!wordStart(out.substr(0, out.size() - previous.size()))) return *alt;
     return givesPair(i - 1) ? text : *alt;
 }
 }  // namespace
@@ -96,6 +107,7 @@ std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows) {
     if (rows.empty()) return std::nullopt;
     Rows result;
     bool inLatinPassage = false;
+    bool runsOn = false;  // the last row written that was not blank ended with "-"
     const int lineCount = static_cast<int>(rows.size());
     for (int j = 0; j < lineCount; ++j) {
         const std::u16string& L = rows[j];
@@ -111,7 +123,7 @@ std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows) {
                 out += u"\\\\ ";
                 inLatinPassage = false;
             }
-            out += SmoothVowel(table, out, L, static_cast<std::size_t>(i - 1));
+            out += SmoothVowel(table, out, L, static_cast<std::size_t>(i - 1), runsOn);
             if (i == n && inLatinPassage) {
                 if (j == lineCount - 1 || rows[j + 1].empty() || rows[j + 1][0] > 0x0384) {
                     out += u"\\\\ ";
@@ -120,15 +132,22 @@ std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows) {
             }
         }
         result.push_back(TrimmedCopy(out));
+        if (!result.back().empty()) {
+            const std::u16string trimmed = TrimmedCopy(L);
+            runsOn = !trimmed.empty() && trimmed.back() == u'-';
+        }
     }
     return result;
 }
 
-SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, int pos, int tryLength,
-                           bool inLatinPassage) {
+namespace {
+// `wordStart`: whether a word may start at pos (not in a row that carries on
+// a word broken by a hyphen).
+SixDotMatch MatchAt(const CharacterTables& tables, std::u16string_view s, int pos, int tryLength, bool inLatinPassage,
+                    bool wordStart) {
     const char16_t c = s[pos - 1];
     if (IsSixDotDelimiter(c) || inLatinPassage) return {MatchKind::Delimiter, std::u16string(1, c), 1};
-    if (pos == 1 || s[pos - 2] == u' ') {
+    if (wordStart && (pos == 1 || s[pos - 2] == u' ')) {
         for (int r = 0; r < kDiphthongCapacity; ++r) {
             const DiphthongRow& d = tables.diphthongs.rows[r];
             if (d.sixDot.empty()) continue;
@@ -149,6 +168,12 @@ SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, 
     }
     return {};
 }
+}  // namespace
+
+SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, int pos, int tryLength,
+                           bool inLatinPassage) {
+    return MatchAt(tables, s, pos, tryLength, inLatinPassage, true);
+}
 
 Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mode) {
     if (mode == UnicodeMode::ItalianCopy) return rows;
@@ -166,6 +191,7 @@ Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mo
         int pos = 1;
         int tryLength = longest;
         std::u16string out;
+        const bool runsOn = previous == u'-';  // the row before ended with a hyphen
         while (pos <= len && tryLength >= 1) {
             if (pos + 1 <= len && s[pos - 1] == u'\\' && s[pos] == u'\\') {
                 inLatinPassage = !inLatinPassage;
@@ -175,7 +201,8 @@ Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mo
                 if (!inLatinPassage && pos <= len && s[pos - 1] == u' ') pos += 1;
                 if (pos > len) break;
             }
-            SixDotMatch r = reference::MatchSixDotAt(tables, s, pos, tryLength, inLatinPassage);
+            const bool wordMayStart = !(runsOn && TrimmedCopy(out).empty());
+            SixDotMatch r = MatchAt(tables, s, pos, tryLength, inLatinPassage, wordMayStart);
             if (r.kind == MatchKind::Diphthong) {
                 out += r.text;
                 pos += r.advance;
@@ -194,10 +221,12 @@ Rows UnicodeRows(const CharacterTables& tables, const Rows& rows, UnicodeMode mo
             }
             char16_t x = r.text[0];
             if (r.kind == MatchKind::Delimiter && previous == 0x03C3 && !out.empty()) out.back() = 0x03C2;
-            if (pos == 1 || s[pos - 2] == u' ') {
+            if (wordMayStart && (pos == 1 || s[pos - 2] == u' ')) {
                 const bool capitalFollows = kCapitalBareVowels.find(x) != std::u16string::npos &&
                                             pos + r.advance <= len && s[pos - 1 + r.advance] == u'$';
-                if (const char16_t t = WordInitialSmoothBreathing(x); t && !capitalFollows) x = t;
+                const int after = pos - 1 + r.advance;  // 0-based
+                const bool alone = after >= len || kWordEnds.find(s[after]) != std::u16string::npos;
+                if (const char16_t t = WordInitialSmoothBreathing(x); t && !capitalFollows && !alone) x = t;
             }
             out += x;
             previous = x;

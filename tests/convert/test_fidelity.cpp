@@ -101,9 +101,50 @@ TEST(Fidelity, WordsInCapitals) {
         {"ἈΘΗΝΑΙ", "$)a$ô$û$n$a$i", nullptr},
         {"ΟΔΥΣΣΕΙΑ ΙΛΙΑΣ ΗΡΑ", "$o$d$u$s$s$e$i$a $i$l$i$a$s $û$r$a", nullptr},
         {"Ἀθῆναι", "$aô˜ûnai", nullptr},
-        {"Ἀ", "$a", nullptr},
+        {"Ἀ", "$)a", nullptr},
+        {"Α", "$a", nullptr},
     };
     for (const auto& c : cases) CheckBothWays(c);
+}
+
+// A vowel that is a word by itself is a numeral or a letter's name: it has
+// no breathing, and ἀ alone (which no text has) writes its own out.
+TEST(Fidelity, LettersStandingAlone) {
+    const Case cases[] = {
+        {"Κύρου Ἀναβάσεως Α", "$k´urou $anab´asewß $a", nullptr},
+        {"διὰ τοῦ ι, ὡς", "di\\a to˜u i, hwß", nullptr},
+        {"ε. Ἱ.", "e. $hi.", nullptr},
+        {"αʹ βʹ", "a \\\\ʹ \\\\ b \\\\ʹ\\\\", nullptr},
+        {"ἀ ἐ", ")a )e", nullptr},
+        {"εἰς ἀ-", "eiß )a \\\\-\\\\", nullptr},
+        {"εἰς α-", "eiß a \\\\-\\\\", nullptr},
+        {"ἀγαθός", "agaô´oß", nullptr},
+    };
+    for (const auto& c : cases) CheckBothWays(c);
+}
+
+// A word broken by a hyphen at the end of a row goes on at the start of the
+// next: no word starts there, so nothing is added to its first vowel.
+TEST(Fidelity, WordsBrokenAcrossRows) {
+    struct RowsCase {
+        Rows unicode;
+        Rows sixDot;
+    };
+    const RowsCase cases[] = {
+        {{U("λάδος εἰς εὐρυχόρους ἀ-"), U("γυιάς")}, {U("l´adoß eiß euru&´orouß )a \\\\-\\\\"), U("gui´aß")}},
+        {{U("πεδόσε, νε-"), U("αγοῦντʼ εὐσεβεῖν")}, {U("ped´ose, ne \\\\-\\\\"), U("ago˜unt’ eusebe˜in")}},
+        {{U("νε-"), U(""), U("ἀγοῦντʼ")}, {U("ne \\\\-\\\\"), U(""), U(")ago˜unt’")}},
+        {{U("τ-"), U("ους ἄνδρας")}, {U("t \\\\-\\\\"), U("ouß )´andraß")}},
+        {{U("ἀλλὰ -"), U("ἀλλὰ")}, {U("all\\a  \\\\-\\\\"), U(")all\\a")}},
+        {{U("οὐ"), U("ἀλλὰ")}, {U("ou"), U("all\\a")}},
+    };
+    for (const auto& c : cases) {
+        const Rows sixDot = ToSixDot(c.unicode);
+        EXPECT_EQ(sixDot, c.sixDot) << S(c.unicode[0]);
+        Rows expected;
+        for (const auto& r : c.unicode) expected.push_back(ApostropheAsModifier(r));
+        EXPECT_EQ(ToUnicode(sixDot), expected) << S(c.unicode[0]);
+    }
 }
 
 TEST(Fidelity, PassagesComeBackExactly) {

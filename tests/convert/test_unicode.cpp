@@ -43,7 +43,9 @@ TEST(UnicodeBySixDot, FinalSigma) {
 TEST(UnicodeBySixDot, WordStarts) {
     const ConversionCase cases[] = {
         {"smooth breathing on every word-initial vowel of the table",
-         {u"A E I O W \u00fb U $A"}, {u"\u1f00 \u1f10 \u1f30 \u1f40 \u1f60 \u1f20 \u1f50 \u1f08"}},
+         {u"AB EB IB OB WB \u00fbB UB $AB"},
+         {u"\u1f00\u03b2 \u1f10\u03b2 \u1f30\u03b2 \u1f40\u03b2 \u1f60\u03b2 \u1f20\u03b2 \u1f50\u03b2 \u1f08\u03b2"}},
+        {"a vowel that is a word by itself takes none", {u"A E, I. $A", u"B A"}, {u"\u03b1 \u03b5, \u03b9. \u0391", u"\u03b2 \u03b1"}},
         {"capital Υ takes none", {u"$U"}, {u"\u03a5"}},
         {"inside a word or after a hyphen α stays α", {u"BA -A"}, {u"\u03b2\u03b1 \u03b1"}},
         {"only after a space: not after a comma", {u"B,A"}, {u"\u03b2,\u03b1"}},
@@ -76,7 +78,7 @@ TEST(UnicodeBySixDot, PassagesAndLines) {
          {u"\\\\x\\\\\\A"}, {u"x\u1f70"}},
         {"four backslashes: the marker test runs again after a failed match, so the passage closes and reopens",
          {u"\\\\x\\\\\\\\A B"}, {u"xA B"}},
-        {"three lines give three lines, empty ones included", {u"A", u"", u"B"}, {u"\u1f00", u"", u"\u03b2"}},
+        {"three lines give three lines, empty ones included", {u"AB", u"", u"B"}, {u"\u1f00\u03b2", u"", u"\u03b2"}},
         {"lines are trimmed", {u"   B  "}, {u"\u03b2"}},
         {"no lines give no lines", {}, {}},
     };
@@ -113,7 +115,7 @@ TEST(UnicodeBySixDot, WordsInCapitals) {
     const ConversionCase cases[] = {
         {"a capital vowel followed by a capital takes no breathing", {u"$A$U$A", u"$A$U"}, {u"\u0391\u03a5\u0391", u"\u0391\u03a5"}},
         {"followed by a small letter it does", {u"$AL"}, {u"\u1f08\u03bb"}},
-        {"alone it does", {u"$A B"}, {u"\u1f08 \u03b2"}},
+        {"alone it does not", {u"$A B"}, {u"\u0391 \u03b2"}},
         {"a small vowel before a capital keeps it", {u"A$U"}, {u"\u1f00\u03a5"}},
     };
     for (const auto& c : cases) Check(SmallTables(), c);
