@@ -215,17 +215,19 @@ TEST(DataTables, Lookups) {
     }
 }
 
-// Every character that a conversion writes: alone (a word of its own) and
-// inside a word, Unicode -> 6-dot -> Unicode.
+// Every character that a conversion writes: alone (a word of its own), at
+// the start of a word and inside a word, Unicode -> 6-dot -> Unicode.
 TEST(DataRoundTrip, EveryCharacterAloneAndInsideAWord) {
     int checked = 0;
     for (const GreekCharRow* row : FirstRowPerCharacter()) {
         const char16_t c = row->unicode;
         const char16_t stays = kOneWay.count(c) ? kOneWay.at(c) : c;
         char16_t alone = stays, inside = stays;
-        if (WordInitialSmoothBreathing(c)) alone = WordInitialSmoothBreathing(c);  // α -> ἀ
-        if (c == u'σ') alone = u'ς';                                               // final sigma
+        if (c == u'σ') alone = u'ς';  // final sigma
         std::u16string aloneText(1, alone), insideText = u"τ" + std::u16string(1, inside) + u"τ";
+        // a word's first vowel gets the smooth breathing back: α -> ἀ
+        std::u16string startText(1, WordInitialSmoothBreathing(stays) ? WordInitialSmoothBreathing(stays) : stays);
+        startText += u"τ";
         const char16_t n = NormalizeNfc(std::u16string(1, c)).front();
         if (n < kGreekThreshold && !IsNeutral(n)) {
             // below U+0384 and not neutral (ͺ, and the lone grave U+1FEF, which
@@ -233,10 +235,13 @@ TEST(DataRoundTrip, EveryCharacterAloneAndInsideAWord) {
             // comes back as the 6-dot text written into it
             aloneText = SixDotByUnicode(Data().greek, n);
             insideText = u"τ" + aloneText + u"τ";
+            startText = aloneText + u"τ";
         }
         EXPECT_EQ(S(RoundTrip(std::u16string(1, c))), S(NormalizeNfc(aloneText))) << S(row->name) << " alone";
         EXPECT_EQ(S(RoundTrip(u"τ" + std::u16string(1, c) + u"τ")), S(NormalizeNfc(insideText)))
             << S(row->name) << " inside a word";
+        EXPECT_EQ(S(RoundTrip(std::u16string(1, c) + u"τ")), S(NormalizeNfc(startText)))
+            << S(row->name) << " at the start of a word";
         ++checked;
     }
     EXPECT_GT(checked, 300);
@@ -249,11 +254,14 @@ TEST(DataRoundTrip, EveryTextAloneAndInsideAWord) {
     for (const GreekCharRow* row : FirstRowPerText()) {
         const std::u16string text = row->sixDot;
         const char16_t c = row->unicode;
-        char16_t alone = c;
-        if (WordInitialSmoothBreathing(c)) alone = WordInitialSmoothBreathing(c);
+        // a vowel alone is a word of one letter (a numeral, a letter's
+        // name) and gets no breathing; at the start of a longer word it does
+        char16_t alone = c, start = c;
+        if (WordInitialSmoothBreathing(c)) start = WordInitialSmoothBreathing(c);
         if (c == u'σ') alone = u'ς';  // final sigma at the end of the line
-        if (c == u'\u1FFE' || text == u"h") alone = u'\u1FFE';
+        if (c == u'\u1FFE' || text == u"h") alone = start = u'\u1FFE';
         EXPECT_EQ(S(ToUnicode({text})[0]), S(std::u16string(1, alone))) << S(row->name);
+        EXPECT_EQ(S(ToUnicode({text + u"t"})[0]), S(std::u16string(1, start) + u"τ")) << S(row->name) << " at a word start";
         EXPECT_EQ(S(ToUnicode({u"t" + text + u"t"})[0]), S(u"τ" + std::u16string(1, c) + u"τ")) << S(row->name);
         // and back: the character's own first row writes it; but ͺ, below
         // U+0384, is written as a Latin-alphabet passage, and the lone grave
