@@ -31,22 +31,24 @@ int SixDotColumnOf(const GreekCharTable& table, std::u16string_view unicodeRow, 
                    std::u16string_view sixDotRow) {
     // The part before the caret converts to a prefix of the 6-dot row, except
     // where the caret splits a passage marker's run: there the common part is
-    // taken. The state carried into the row is not known here, so both are
-    // tried and the one that agrees better with the 6-dot row wins.
+    // taken. The state carried into the row (a passage open, a word broken by
+    // a hyphen at the end of the row before) is not known here, so each is
+    // tried and the one that agrees best with the 6-dot row wins.
     column = std::clamp(column, 0, static_cast<int>(unicodeRow.size()));
     const auto placeAfter = [&](std::size_t length) {
         const std::u16string_view before = unicodeRow.substr(0, length);
         const std::u16string normalBefore = NormalizeNfc(before);
         std::size_t best = 0;
-        for (const bool inPassage : {false, true}) {
-            SixDotState state{inPassage};
-            // What follows stands in for the next row: it decides whether a
-            // passage open there is closed.
-            const std::u16string converted = SixDotRow(table, normalBefore, unicodeRow.substr(length), state);
-            std::size_t place = CommonPrefix(converted, sixDotRow);
-            if (place == converted.size()) place = AfterTrailingSpaces(before, sixDotRow, place);
-            best = std::max(best, place);
-        }
+        for (const bool inPassage : {false, true})
+            for (const bool wordRunsOn : {false, true}) {
+                SixDotState state{inPassage, wordRunsOn};
+                // What follows stands in for the next row: it decides whether a
+                // passage open there is closed.
+                const std::u16string converted = SixDotRow(table, normalBefore, unicodeRow.substr(length), state);
+                std::size_t place = CommonPrefix(converted, sixDotRow);
+                if (place == converted.size()) place = AfterTrailingSpaces(before, sixDotRow, place);
+                best = std::max(best, place);
+            }
         return best;
     };
     std::size_t place = placeAfter(static_cast<std::size_t>(column));

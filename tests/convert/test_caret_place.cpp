@@ -91,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A row that carries on a word broken by a hyphen writes the breathing of its
+// first vowel out: the caret after ἀ goes past both cells.
+TEST(CaretPlace, RowAfterAHyphen) {
+    const std::u16string unicode = u"\u1f00\u03b3\u03bf\u1fe6\u03bd";  // ἀγοῦν
+    SixDotState state{false, true};
+    const std::u16string sixDot = SixDotRow(RealTables().greek, unicode, std::nullopt, state);
+    ASSERT_EQ(sixDot.substr(0, 3), u")ag");
+    EXPECT_EQ(SixDotColumnOf(RealTables().greek, unicode, 1, sixDot), 2);
+    EXPECT_EQ(SixDotColumnOf(RealTables().greek, unicode, 2, sixDot), 3);
+    EXPECT_EQ(UnicodeColumnOf(RealTables(), sixDot, 2, unicode), 1);
+}
+
 TEST(CaretPlace, ColumnsOutsideTheRowAreHeldToIt) {
     const std::u16string unicode = u"λόγος";
     const std::u16string sixDot = SixDotOf(unicode);
