@@ -4,17 +4,25 @@
 //
 //   bench_keystroke                     all cases
 //   bench_keystroke --benchmark_filter=Iliad/all
+// Also: opening the whole Iliad as "Apri" does, and the first key after
+// Ctrl+6 / Ctrl+8 in a program that has just opened it.
 // Text: Iliad book 1 and the whole Iliad from the shared corpus; single view
 // (the 6-dot pane hidden, as at start) and double view.
 
 #include "AppFixture.h"
 
+#include "docs/DocumentFiles.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -225,6 +233,117 @@ BENCHMARK_CAPTURE(typeOneCharacter, Iliad/all/single, "iliad-all.txt", false)
     ->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(typeOneCharacter, Iliad/all/double, "iliad-all.txt", true)
     ->Unit(benchmark::kMillisecond)->Iterations(20);
+
+namespace {
+
+// The Iliad as a Unicode document (.8xt) in a folder of its own, opened as
+// "Apri" opens it (DocumentCommands::openFile) in a freshly started program:
+// nothing converted or laid out before.
+struct OpenedIliad {
+    QTemporaryDir folder;
+    QString path;
+    std::unique_ptr<AppFixture> app;
+
+    bool write(const char *file)
+    {
+        const QString text = corpus(file);
+        if (text.isEmpty())
+            return false;
+        path = folder.path() + QStringLiteral("/iliade.8xt");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        const std::string bytes = punctilla::docs::UnicodeDocumentBytes(text.toStdU16String());
+        return f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    }
+    void start()
+    {
+        app.reset();
+        app = std::make_unique<AppFixture>();
+        app->show();
+        QApplication::processEvents();
+    }
+    void open()
+    {
+        app->form().documents().openFile(path);
+        QApplication::processEvents();
+    }
+    MainWindow &f() { return app->form(); }
+    template <class Pane> void caretToMiddle(Pane *pane)
+    {
+        QTextCursor c = pane->textCursor();
+        c.setPosition(pane->document()->characterCount() / 2);
+        pane->setTextCursor(c);
+    }
+    // Ctrl+6 or Ctrl+8 through the window's key routing.
+    void switchPanes(QWidget *from, Qt::Key key)
+    {
+        QTest::keyClick(from, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    void key(QWidget *pane, Qt::Key key)
+    {
+        QTest::keyClick(pane, key);
+        QApplication::processEvents();
+    }
+};
+
+// Opening the document until both panes are filled and events handled.
+void openIliad(benchmark::State &state, const char *file)
+{
+    OpenedIliad d;
+    if (!d.write(file))
+        return state.SkipWithError("corpus not found");
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.start();
+        state.ResumeTiming();
+        d.open();
+    }
+    state.counters["chars"] = double(d.f().unicodePane->document()->characterCount());
+}
+
+// The first key after a pane switch, in a program that has just opened the
+// document: Ctrl+6 and a key in the 6-dot pane ("to6"), or that and then
+// Ctrl+8 and a key in the Unicode pane ("to8"). Only the key is timed; the
+// switch itself is a counter (switch_ms).
+void firstKeyAfterSwitch(benchmark::State &state, const char *file, bool backToUnicode)
+{
+    OpenedIliad d;
+    if (!d.write(file))
+        return state.SkipWithError("corpus not found");
+    double switchMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.start();
+        d.open();
+        MainWindow &f = d.f();
+        d.caretToMiddle(f.unicodePane);
+        QElapsedTimer t;
+        t.start();
+        d.switchPanes(f.unicodePane, Qt::Key_6);
+        QWidget *pane = f.sixDotPane;
+        if (backToUnicode) {
+            d.caretToMiddle(f.sixDotPane);
+            d.key(f.sixDotPane, Qt::Key_A);
+            t.start();
+            d.switchPanes(f.sixDotPane, Qt::Key_8);
+            pane = f.unicodePane;
+        }
+        switchMs = std::max(switchMs, double(t.nsecsElapsed()) / 1e6);
+        state.ResumeTiming();
+        d.key(pane, Qt::Key_A);
+    }
+    state.counters["switch_ms_max"] = switchMs;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(openIliad, Iliad/all, "iliad-all.txt")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(firstKeyAfterSwitch, Iliad/all/to6, "iliad-all.txt", false)
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(firstKeyAfterSwitch, Iliad/all/to8, "iliad-all.txt", true)
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
