@@ -268,6 +268,9 @@ struct OpenedIliad {
         app->form().documents().openFile(path);
         QApplication::processEvents();
     }
+    // The Unicode pane lays its text out in steps after opening, in the
+    // background: finished here, as it is by the time a user types.
+    void finishLayout() { app->form().unicodePane->document()->pageCount(); }
     MainWindow &f() { return app->form(); }
     template <class Pane> void caretToMiddle(Pane *pane)
     {
@@ -288,19 +291,29 @@ struct OpenedIliad {
     }
 };
 
-// Opening the document until both panes are filled and events handled.
+// Opening the document until both panes are filled and events handled. The
+// rest of the Unicode pane's layout, done in the background after that, is a
+// counter (rest_of_layout_ms).
 void openIliad(benchmark::State &state, const char *file)
 {
     OpenedIliad d;
     if (!d.write(file))
         return state.SkipWithError("corpus not found");
+    double layoutMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.start();
         state.ResumeTiming();
         d.open();
+        state.PauseTiming();
+        QElapsedTimer t;
+        t.start();
+        d.finishLayout();
+        layoutMs = std::max(layoutMs, double(t.nsecsElapsed()) / 1e6);
+        state.ResumeTiming();
     }
     state.counters["chars"] = double(d.f().unicodePane->document()->characterCount());
+    state.counters["rest_of_layout_ms_max"] = layoutMs;
 }
 
 // The first key after a pane switch, in a program that has just opened the
@@ -317,6 +330,7 @@ void firstKeyAfterSwitch(benchmark::State &state, const char *file, bool backToU
         state.PauseTiming();
         d.start();
         d.open();
+        d.finishLayout();
         MainWindow &f = d.f();
         d.caretToMiddle(f.unicodePane);
         QElapsedTimer t;

@@ -8,11 +8,14 @@
 #include "convert/CaretPlace.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,19 +36,56 @@ bool LooksPlain(const QTextCharFormat &format, const QTextCharFormat &plain, con
     return format.font().resolve(font).toString() == font.toString();
 }
 
-// Gives the plain format to the fragments that look otherwise, leaving the
-// rest untouched: a screen reader hears every reformatted range as a new text.
-void ClearFormats(QTextDocument *doc, const QTextCharFormat &plain)
+// Judges formats as LooksPlain does, each distinct format once (a document
+// holds few of them).
+class PlainFormats {
+public:
+    explicit PlainFormats(const QTextDocument *doc) : font_(doc->defaultFont()) {}
+    bool looksPlain(int index, const QTextCharFormat &format)
+    {
+        auto it = byIndex_.constFind(index);
+        if (it == byIndex_.cend())
+            it = byIndex_.insert(index, LooksPlain(format, plain_, font_));
+        return *it;
+    }
+    // An empty paragraph by the format typed into it, otherwise by its text.
+    bool paragraphLooksPlain(const QTextBlock &b)
+    {
+        if (b.length() == 1)
+            return looksPlain(b.charFormatIndex(), b.charFormat());
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (!looksPlain(it.fragment().charFormatIndex(), it.fragment().charFormat()))
+                return false;
+        return true;
+    }
+    const QTextCharFormat &plain() const { return plain_; }
+
+private:
+    const QTextCharFormat plain_;
+    const QFont font_;
+    QHash<int, bool> byIndex_;
+};
+
+// Gives the plain format to the fragments of the given paragraphs that look
+// otherwise, leaving the rest untouched: a screen reader hears every
+// reformatted range as a new text.
+void ClearFormats(QTextDocument *doc, const std::vector<int> &paragraphs)
 {
-    const QFont font = doc->defaultFont();
+    if (paragraphs.empty())
+        return;
+    PlainFormats formats(doc);
     std::vector<std::pair<int, int>> ranges;
     std::vector<int> emptyBlocks;  // their format is what is typed into them
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        if (b.length() == 1 && !LooksPlain(b.charFormat(), plain, font))
+    QTextBlock b;
+    for (const int number : paragraphs) {
+        b = b.isValid() && b.blockNumber() + 1 == number ? b.next() : doc->findBlockByNumber(number);
+        if (!b.isValid())
+            break;
+        if (b.length() == 1 && !formats.looksPlain(b.charFormatIndex(), b.charFormat()))
             emptyBlocks.push_back(b.position());
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (LooksPlain(f.charFormat(), plain, font))
+            if (formats.looksPlain(f.charFormatIndex(), f.charFormat()))
                 continue;
             if (!ranges.empty() && ranges.back().second == f.position())
                 ranges.back().second = f.position() + f.length();
@@ -56,18 +96,44 @@ void ClearFormats(QTextDocument *doc, const QTextCharFormat &plain)
     QTextCursor c(doc);
     for (const int position : emptyBlocks) {
         c.setPosition(position);
-        c.setBlockCharFormat(plain);
+        c.setBlockCharFormat(formats.plain());
     }
-    if (ranges.empty())
-        return;
     // Each range a change of its own (an edit block is reported as one
     // change over all it spans).
     for (const auto &[from, to] : ranges) {
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
-        c.setCharFormat(plain);
+        c.setCharFormat(formats.plain());
     }
 }
+
+// The wait cursor, shown only once a long conversion begins.
+class WaitCursor {
+public:
+    WaitCursor(AppState &st, QWidget *window) : st_(st), window_(window) {}
+    ~WaitCursor()
+    {
+        if (shown_)
+            QApplication::restoreOverrideCursor();
+    }
+    void show()
+    {
+        if (shown_)
+            return;
+        st_.savedCursor = window_->cursor();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        shown_ = true;
+    }
+    std::function<void()> shower()
+    {
+        return [this] { show(); };
+    }
+
+private:
+    AppState &st_;
+    QWidget *window_;
+    bool shown_ = false;
+};
 
 class ScopedFlag {
 public:
@@ -132,7 +198,8 @@ std::u16string_view view(const QString &text)
 
 PaneAlignment::PaneAlignment(UnicodePane *unicodePane, SixDotPane *sixDotPane, AppState &state,
                              const CharacterTables &tables, QObject *parent)
-    : QObject(parent), unicodePane_(unicodePane), sixDotPane_(sixDotPane), st(state), tables_(tables)
+    : QObject(parent), unicodePane_(unicodePane), sixDotPane_(sixDotPane), st(state), tables_(tables),
+      unicodeMirror_(unicodePane->document()), sixDotMirror_(sixDotPane->document())
 {
     connect(unicodePane_, &QTextEdit::textChanged, this, &PaneAlignment::unicodePaneChanged);
     connect(sixDotPane_, &QPlainTextEdit::textChanged, this, &PaneAlignment::sixDotPaneChanged);
@@ -140,15 +207,17 @@ PaneAlignment::PaneAlignment(UnicodePane *unicodePane, SixDotPane *sixDotPane, A
 
 void PaneAlignment::changeUnicodeFormats(const std::function<void()> &change)
 {
-    {
-        ScopedFlag guard(formatChanging_);
-        change();
-    }
-    unicodeFormatsClean_ = false;
+    ScopedFlag guard(formatChanging_);
+    change();
 }
 
-QStringList PaneAlignment::unicodeRows() const { return PaneRows(unicodePane_); }
-QStringList PaneAlignment::sixDotRows() const { return PaneRows(sixDotPane_); }
+QStringList PaneAlignment::unicodeRows() const { return unicodeMirror_.rows(); }
+QStringList PaneAlignment::sixDotRows() const { return sixDotMirror_.rows(); }
+
+RowConverter::Kind PaneAlignment::unicodeKind() const
+{
+    return st.language == 0 ? RowConverter::Kind::ItalianCopy : RowConverter::Kind::ToUnicode;
+}
 
 void PaneAlignment::alignSixDotPane()
 {
@@ -167,34 +236,34 @@ bool PaneAlignment::rebuildSixDotPane()
     const QStringList rows = unicodeRows();
     if (rows.isEmpty())
         return false;
-    st.savedCursor = unicodePane_->window()->cursor();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString text = toSixDot_.convert(tables_, RowConverter::Kind::ToSixDot, rows);
+    WaitCursor wait(st, unicodePane_->window());
+    const QStringList &converted =
+        toSixDot_.convertRows(tables_, RowConverter::Kind::ToSixDot, rows, wait.shower());
     {
         ScopedFlag guard(patching_);
-        sixDotShown_.patch(sixDotPane_->document(), text, nullptr);
+        sixDotMirror_.setAligning(true);
+        PatchRows(sixDotPane_->document(), sixDotRows(), converted, nullptr);
+        sixDotMirror_.setAligning(false);
     }
-    QApplication::restoreOverrideCursor();
+    // The other way too, on the rows just changed: ready for a switch.
+    toUnicode_.convertRows(tables_, unicodeKind(), sixDotRows(), wait.shower());
     return true;
 }
 
 void PaneAlignment::rebuildUnicodePane()
 {
-    st.savedCursor = unicodePane_->window()->cursor();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString text = toUnicode_.convert(
-        tables_, st.language == 0 ? RowConverter::Kind::ItalianCopy : RowConverter::Kind::ToUnicode, sixDotRows());
+    WaitCursor wait(st, unicodePane_->window());
+    const QStringList &converted = toUnicode_.convertRows(tables_, unicodeKind(), sixDotRows(), wait.shower());
     {
         ScopedFlag guard(patching_);
+        unicodeMirror_.setAligning(true);
         // The rebuilt pane holds plain text in the pane's own font.
+        ClearFormats(unicodePane_->document(), unicodeMirror_.takeChangedByOthers());
         const QTextCharFormat plainFormat;
-        if (!unicodeFormatsClean_) {
-            ClearFormats(unicodePane_->document(), plainFormat);
-            unicodeFormatsClean_ = true;
-        }
-        unicodeShown_.patch(unicodePane_->document(), text, &plainFormat);
+        PatchRows(unicodePane_->document(), unicodeRows(), converted, &plainFormat);
+        unicodeMirror_.setAligning(false);
     }
-    QApplication::restoreOverrideCursor();
+    toSixDot_.convertRows(tables_, RowConverter::Kind::ToSixDot, unicodeRows(), wait.shower());
 }
 
 void PaneAlignment::alignPanes()
@@ -207,10 +276,14 @@ void PaneAlignment::alignPanes()
 
 void PaneAlignment::unicodePaneChanged()
 {
-    if (formatChanging_)
+    if (formatChanging_ || patching_)
         return;
-    if (!patching_)
-        unicodeFormatsClean_ = false;
+    // Of the paragraphs just changed, only those that do not look plain are
+    // kept for the next rebuild to clear (checked now, a few at a time).
+    PlainFormats formats(unicodePane_->document());
+    const QTextDocument *doc = unicodePane_->document();
+    unicodeMirror_.keepChangedByOthers(
+        [&](int number) { return !formats.paragraphLooksPlain(doc->findBlockByNumber(number)); });
     if (patching_ || st.activeWindow == 2 || st.alignOnCommand || st.fontChanging)
         return;
     if (unicodePane_->document()->isEmpty()) {

@@ -1,9 +1,11 @@
 #pragma once
 // The two texts and their alignment: the active pane's text, converted row by
 // row, is put into the other pane, as the user types ("Contestuale") or on
-// command ("A comando"). Only what differs is edited (see TextPatch.h), and
-// only the rows from the first changed one are converted again (see
-// RowConverter.h). Which pane is active, the language and the alignment mode
+// command ("A comando"). Only what differs is edited (see TextPatch.h), only
+// the rows that changed are converted again (see RowConverter.h), and the
+// panes' rows are read only where they changed (see RowMirror.h). Both
+// conversions are kept current whichever pane is active, so the first key
+// after a pane switch converts no more than any other key. Which pane is active, the language and the alignment mode
 // are read from the session state.
 
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <functional>
 
 #include "editor/RowConverter.h"
+#include "editor/RowMirror.h"
 #include "editor/TextPatch.h"
 
 class UnicodePane;
@@ -53,6 +56,7 @@ private:
     // there was nothing to convert.
     bool rebuildSixDotPane();
     void rebuildUnicodePane();
+    RowConverter::Kind unicodeKind() const;
     void unicodePaneChanged();
     void sixDotPaneChanged();
 
@@ -62,7 +66,6 @@ private:
     const CharacterTables &tables_;
     bool patching_ = false;             // an alignment is editing a pane
     bool formatChanging_ = false;       // a style or font command is changing formats only
-    bool unicodeFormatsClean_ = true;   // the Unicode pane holds only default formatting
-    PatchedText sixDotShown_, unicodeShown_;  // what the alignment last put into each pane
+    RowMirror unicodeMirror_, sixDotMirror_;  // the panes' rows
     RowConverter toSixDot_, toUnicode_;        // conversions redone from the first changed row
 };

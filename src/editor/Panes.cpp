@@ -8,10 +8,21 @@
 
 static QString nfc(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
 
+// Greek, 6-dot code and Italian run left to right. Said once for the whole
+// document: otherwise the layout looks for each paragraph's direction in its
+// text, all paragraphs after an edit, on every edit.
+static void leftToRight(QTextDocument *doc)
+{
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    doc->setDefaultTextOption(option);
+}
+
 UnicodePane::UnicodePane(QWidget *parent) : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("unicodePane"));
     setAcceptRichText(true);
+    leftToRight(document());
 }
 
 void UnicodePane::insertFromMimeData(const QMimeData *source)
@@ -50,6 +61,7 @@ void UnicodePane::insertFromMimeData(const QMimeData *source)
 SixDotPane::SixDotPane(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("sixDotPane"));
+    leftToRight(document());
 }
 
 void SixDotPane::insertFromMimeData(const QMimeData *source)

@@ -26,16 +26,30 @@ QString RowConverter::convertRow(const CharacterTables &tables, Kind kind, const
 
 QString RowConverter::convert(const CharacterTables &tables, Kind kind, const QStringList &rows)
 {
-    if (kind == Kind::ItalianCopy) {
-        valid_ = false;
-        QString text;
-        for (const QString &r : rows)
-            text += r + u'\n';
-        return text;
-    }
-    if (rows.isEmpty()) {
-        valid_ = false;
+    const QStringList &out = convertRows(tables, kind, rows);
+    if (kind == Kind::ToSixDot && rows.isEmpty())
         return {};
+    qsizetype length = 0;
+    for (const QString &r : out)
+        length += r.size() + 1;
+    QString text;
+    text.reserve(length);
+    for (const QString &r : out) {
+        text += r;
+        text += u'\n';
+    }
+    return text;
+}
+
+const QStringList &RowConverter::convertRows(const CharacterTables &tables, Kind kind, const QStringList &rows,
+                                             const std::function<void()> &longWork)
+{
+    if (kind == Kind::ItalianCopy || rows.isEmpty()) {
+        valid_ = false;
+        in_.clear();
+        before_.clear();
+        out_ = kind == Kind::ItalianCopy ? rows : QStringList();
+        return out_;
     }
     if (!valid_ || kind != kind_ || &tables != tables_) {
         in_.clear();
@@ -48,59 +62,74 @@ QString RowConverter::convert(const CharacterTables &tables, Kind kind, const QS
     qsizetype prefix = 0;
     while (prefix < n && prefix < m && rows.at(prefix) == in_.at(prefix))
         ++prefix;
-    if (prefix == n && n == m && valid_) {
-        // unchanged
-    } else {
-        qsizetype suffix = 0;
-        while (suffix < n - prefix && suffix < m - prefix && rows.at(n - 1 - suffix) == in_.at(m - 1 - suffix))
-            ++suffix;
-        // A 6-dot row depends on the row after it: redo the row before the change.
-        qsizetype start = prefix;
-        if (kind == Kind::ToSixDot && start > 0)
-            --start;
-        Carry carry = start == 0                             ? Carry{}
-                       : start < qsizetype(before_.size()) ? before_[size_t(start)]
-                                                             : end_;
-        QStringList newOut;
-        std::vector<Carry> newBefore;
-        qsizetype j = start;
-        qsizetype resumeOld = -1;  // index in the old rows where the old results hold again
-        for (; j < n; ++j) {
+    if (prefix == n && n == m && valid_)
+        return out_;
+    qsizetype suffix = 0;
+    while (suffix < n - prefix && suffix < m - prefix && rows.at(n - 1 - suffix) == in_.at(m - 1 - suffix))
+        ++suffix;
+    // The old row that new row j stands for: the same row before the change
+    // and after it; between them row for row when no rows were added or
+    // removed (changes far apart, as after a lossy round trip), else none.
+    const auto oldRow = [&](qsizetype j) -> qsizetype {
+        if (j < prefix)
+            return j;
+        if (j >= n - suffix)
+            return j - n + m;
+        return n == m ? j : -1;
+    };
+    const auto sameRow = [&](qsizetype j) {
+        const qsizetype k = oldRow(j);
+        return k >= 0 && (j < prefix || j >= n - suffix || rows.at(j) == in_.at(k));
+    };
+    const bool needsNext = kind == Kind::ToSixDot;
+    // A row keeps its old result when it, the state carried into it and (for
+    // the 6-dot code) the row after it are as before.
+    const auto reusable = [&](qsizetype j, const Carry &carry) {
+        const qsizetype k = oldRow(j);
+        if (k < 0 || !sameRow(j) || !(before_[size_t(k)] == carry))
+            return false;
+        if (!needsNext)
+            return true;
+        if (j + 1 == n)
+            return k + 1 == m;
+        return k + 1 < m && oldRow(j + 1) == k + 1 && sameRow(j + 1);
+    };
+    // A 6-dot row depends on the row after it: redo the row before the change.
+    qsizetype start = prefix;
+    if (needsNext && start > 0)
+        --start;
+    Carry carry = start == 0 ? Carry{} : start < qsizetype(before_.size()) ? before_[size_t(start)] : end_;
+    QStringList out = out_.first(std::min(start, out_.size()));
+    std::vector<Carry> before(before_.begin(), before_.begin() + std::min<qsizetype>(start, before_.size()));
+    out.reserve(n);
+    before.reserve(size_t(n));
+    constexpr qsizetype kLongWork = 2000;  // rows converted before a conversion counts as long
+    qsizetype converted = 0;
+    qsizetype j = start;
+    for (; j < n; ++j) {
+        if (reusable(j, carry)) {
+            const qsizetype k = oldRow(j);
             if (j >= n - suffix) {
-                const qsizetype k = j - n + m;
-                if (k < qsizetype(before_.size()) && before_[size_t(k)] == carry) {
-                    resumeOld = k;
-                    break;
-                }
+                // From here on the old results hold as they are.
+                out.append(out_.sliced(k));
+                before.insert(before.end(), before_.begin() + k, before_.end());
+                carry = end_;
+                break;
             }
-            newBefore.push_back(carry);
-            newOut.append(convertRow(tables, kind, rows, int(j), carry));
+            out.append(out_.at(k));
+            before.push_back(carry);
+            carry = k + 1 < m ? before_[size_t(k + 1)] : end_;
+            continue;
         }
-        // Splice: old [0, start) + new + old [resumeOld, m).
-        QStringList out = out_.mid(0, start);
-        std::vector<Carry> before(before_.begin(), before_.begin() + std::min<qsizetype>(start, before_.size()));
-        out += newOut;
-        before.insert(before.end(), newBefore.begin(), newBefore.end());
-        if (resumeOld >= 0) {
-            out += out_.mid(resumeOld);
-            before.insert(before.end(), before_.begin() + resumeOld, before_.end());
-            // end_ stays: the same rows from the same state end the same way.
-        } else {
-            end_ = carry;
-        }
-        out_ = std::move(out);
-        before_ = std::move(before);
-        in_ = rows;
-        valid_ = true;
+        if (++converted == kLongWork && longWork)
+            longWork();
+        before.push_back(carry);
+        out.append(convertRow(tables, kind, rows, int(j), carry));
     }
-    qsizetype length = 0;
-    for (const QString &r : out_)
-        length += r.size() + 1;
-    QString text;
-    text.reserve(length);
-    for (const QString &r : out_) {
-        text += r;
-        text += u'\n';
-    }
-    return text;
+    end_ = carry;
+    out_ = std::move(out);
+    before_ = std::move(before);
+    in_ = rows;
+    valid_ = true;
+    return out_;
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The conversions of a pane's rows, redone only from the first row that
-// changed until the rows and the state carried from row to row meet the last
-// result again. The result is always the whole conversion's result.
+// The conversions of a pane's rows, redone only for the rows that changed
+// (and, for the 6-dot code, the row before each: a row's code depends on the
+// next row), and after them until the state carried from row to row meets the
+// last result again. The result is always the whole conversion's result.
 
 #include "convert/Convert.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class RowConverter {
@@ -18,6 +20,10 @@ public:
     // `rows` empty: ToSixDot gives nothing (the caller leaves its pane as it
     // is), the other kinds give "".
     QString convert(const CharacterTables &tables, Kind kind, const QStringList &rows);
+    // The same as rows, one per row, without line breaks. `longWork` is
+    // called first when many rows are to be converted.
+    const QStringList &convertRows(const CharacterTables &tables, Kind kind, const QStringList &rows,
+                                   const std::function<void()> &longWork = {});
     void forget() { valid_ = false; }
 
 private:

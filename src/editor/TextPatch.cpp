@@ -2,7 +2,7 @@
 #include "editor/RemovedText.h"
 
 #include <QList>
-#include <QObject>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -128,6 +128,59 @@ std::vector<TextPatch> LineEdits(QStringView from, QStringView to)
     return frontCost <= backCost ? front : back;
 }
 
+std::vector<TextPatch> RowEdits(const QStringList &from, const QStringList &to,
+                                const std::function<qsizetype(qsizetype)> &rowStart)
+{
+    const qsizetype t = from.size(), o = to.size();
+    qsizetype prefix = 0;
+    while (prefix < t && prefix < o && from.at(prefix) == to.at(prefix))
+        ++prefix;
+    if (prefix == t && prefix == o)
+        return {};
+    qsizetype suffix = 0;
+    while (suffix < t - prefix && suffix < o - prefix && from.at(t - 1 - suffix) == to.at(o - 1 - suffix))
+        ++suffix;
+    std::vector<TextPatch> edits;
+    if (t == o) {
+        // Each edit costs a pane a layout pass over all the text after it:
+        // edits of rows a few characters apart are made one, the text between
+        // them replaced by itself.
+        constexpr qsizetype kJoinGap = 80;
+        qsizetype lastRow = -1, lastEnd = 0;  // the last edit's row and where it ends in that row
+        for (qsizetype i = prefix; i < t - suffix; ++i) {
+            if (from.at(i) == to.at(i))
+                continue;
+            TextPatch p = DiffTexts(from.at(i), to.at(i));
+            const qsizetype begin = p.start, end = p.start + p.removed;
+            p.start += rowStart(i);
+            if (!edits.empty() && p.start - (edits.back().start + edits.back().removed) <= kJoinGap) {
+                TextPatch &last = edits.back();
+                QString between = from.at(lastRow).sliced(lastEnd) + u'\n';
+                for (qsizetype r = lastRow + 1; r < i; ++r)
+                    between += from.at(r) + u'\n';
+                between += from.at(i).first(begin);
+                last.removed += between.size() + p.removed;
+                last.inserted += between + p.inserted;
+            } else {
+                edits.push_back(std::move(p));
+            }
+            lastRow = i;
+            lastEnd = end;
+        }
+        return edits;
+    }
+    QString a, b;
+    for (qsizetype i = prefix; i < t - suffix; ++i)
+        a += from.at(i) + u'\n';
+    for (qsizetype i = prefix; i < o - suffix; ++i)
+        b += to.at(i) + u'\n';
+    const qsizetype at = rowStart(prefix);
+    edits = LineEdits(a, b);
+    for (TextPatch &p : edits)
+        p.start += at;
+    return edits;
+}
+
 static std::vector<TextPatch> applyPatch(QTextDocument *doc, const QString &current, const QString &text,
                                          const QTextCharFormat *format)
 {
@@ -150,26 +203,58 @@ static std::vector<TextPatch> applyPatch(QTextDocument *doc, const QString &curr
     return edits;
 }
 
+std::vector<TextPatch> PatchRows(QTextDocument *doc, const QStringList &shown, const QStringList &rows,
+                                 const QTextCharFormat *format)
+{
+    if (rows.isEmpty())
+        return PatchDocument(doc, QString(), format);
+    QTextCursor c(doc);
+    std::vector<TextPatch> applied;
+    if (!doc->lastBlock().text().isEmpty()) {
+        // Every row is followed by a line break, the last one too.
+        TextPatch p;
+        p.start = doc->characterCount() - 1;
+        p.inserted = QStringLiteral("\n");
+        c.movePosition(QTextCursor::End);
+        if (format)
+            c.insertText(p.inserted, *format);
+        else
+            c.insertText(p.inserted);
+        applied.push_back(p);
+    }
+    const std::vector<TextPatch> edits = RowEdits(shown, rows, [doc](qsizetype i) {
+        return qsizetype(doc->findBlockByNumber(int(i)).position());
+    });
+    // The removed texts, read before anything moves.
+    std::vector<QString> removed;
+    removed.reserve(edits.size());
+    for (const TextPatch &p : edits) {
+        QString text;
+        if (p.removed > 0) {
+            QTextCursor r(doc);
+            r.setPosition(int(p.start));
+            r.setPosition(int(p.start + p.removed), QTextCursor::KeepAnchor);
+            text = r.selectedText();
+            text.replace(QChar::ParagraphSeparator, u'\n');
+        }
+        removed.push_back(std::move(text));
+    }
+    // Last to first, each a change of its own (see applyPatch).
+    for (size_t i = edits.size(); i-- > 0;) {
+        const TextPatch &p = edits[i];
+        ExpectRemovedText(doc, p.start, removed[i]);
+        c.setPosition(int(p.start));
+        c.setPosition(int(p.start + p.removed), QTextCursor::KeepAnchor);
+        if (format)
+            c.insertText(p.inserted, *format);
+        else
+            c.insertText(p.inserted);
+    }
+    applied.insert(applied.begin(), edits.begin(), edits.end());
+    return applied;
+}
+
 std::vector<TextPatch> PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
 {
     return applyPatch(doc, DocumentText(doc), text, format);
-}
-
-std::vector<TextPatch> PatchedText::patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format)
-{
-    if (doc != doc_) {
-        doc_ = doc;
-        known_ = false;
-        QObject::disconnect(watch_);
-        watch_ = QObject::connect(doc, &QTextDocument::contentsChange, doc, [this](int, int, int) {
-            if (!patching_)
-                known_ = false;
-        });
-    }
-    patching_ = true;
-    std::vector<TextPatch> p = applyPatch(doc, known_ ? text_ : DocumentText(doc), text, format);
-    patching_ = false;
-    text_ = text;
-    known_ = true;
-    return p;
 }

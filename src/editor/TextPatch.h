@@ -4,9 +4,10 @@
 // each keystroke would send it the whole text every time.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
-#include <QObject>
 
+#include <functional>
 #include <vector>
 
 class QTextDocument;
@@ -39,20 +40,18 @@ QString DocumentText(const QTextDocument *doc);
 // edit). Returns the edits applied.
 std::vector<TextPatch> PatchDocument(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
 
-// The text a pane was last given by PatchDocument, kept so that the next
-// patch need not read the document again while nothing else changed it. Any
-// change of the document made elsewhere makes it read the document again.
-class PatchedText {
-public:
-    PatchedText() = default;
-    PatchedText(const PatchedText &) = delete;
-    PatchedText &operator=(const PatchedText &) = delete;
-    ~PatchedText() { QObject::disconnect(watch_); }
-    std::vector<TextPatch> patch(QTextDocument *doc, const QString &text, const QTextCharFormat *format);
-private:
-    QMetaObject::Connection watch_;
-    QString text_;
-    bool known_ = false;
-    bool patching_ = false;
-    QTextDocument *doc_ = nullptr;
-};
+// The edits that turn rows `from` into rows `to` (each row followed by a line
+// break), in order of position; rowStart(i) is where row i of `from` begins
+// (row from.size() is where the text ends). Rows are compared from both ends;
+// between the first and the last differing row each differing row gets its
+// own edit when no rows were added or removed (edits a few characters apart
+// made one), otherwise the rows between make the edits of LineEdits. Work and edits grow with what differs (and
+// the rows compared), never with the length of the rows' text.
+std::vector<TextPatch> RowEdits(const QStringList &from, const QStringList &to,
+                                const std::function<qsizetype(qsizetype)> &rowStart);
+
+// Makes the document's rows `rows`, each followed by a line break, by the
+// edits of RowEdits against `shown`, the document's rows as they are. New
+// text takes `format` when given. Returns the edits applied.
+std::vector<TextPatch> PatchRows(QTextDocument *doc, const QStringList &shown, const QStringList &rows,
+                                 const QTextCharFormat *format);
