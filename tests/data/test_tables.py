@@ -485,6 +485,11 @@ class InformationFile(unittest.TestCase):
             self.assertIn(name, text)
             self.assertTrue(os.path.exists(os.path.join(tf.SCREENREADER_DIR, name)))
 
+    def test_names_the_find_dialogs_check_box(self):
+        text = tf.read_bytes(os.path.join(tf.DATA_DIR, "ifv.ver")).decode("cp1252")
+        find = next(line for line in text.split("\r\n") if "Ctrl+T: trova" in line)
+        self.assertIn('"Ignora accenti e spiriti" (Alt+A)', find)
+
 
 if __name__ == "__main__":
     unittest.main()
