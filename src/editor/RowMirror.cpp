@@ -1,10 +1,12 @@
 #include "editor/RowMirror.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
 RowMirror::RowMirror(QTextDocument *doc, QObject *parent) : QObject(parent), doc_(doc)
 {
+    doc_->documentLayout();  // a document reports its changes only once it has a layout
     readAll();
     connect(doc_, &QTextDocument::contentsChange, this, &RowMirror::contentsChange);
 }

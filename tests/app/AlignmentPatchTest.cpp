@@ -8,8 +8,19 @@
 
 #include "editor/Panes.h"
 #include "editor/RowConverter.h"
+#include "editor/RowMirror.h"
 #include "editor/TextPatch.h"
 #include "convert/Convert.h"
+
+#include <QApplication>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::function<void(QTextDocument &)>)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 #include <QApplication>
 #include <QFile>
@@ -98,6 +109,10 @@ private slots:
     void switchingBackAndForthKeepsBothDirectionsExact();
     void lineEdits_data();
     void lineEdits();
+    void rowEdits_data();
+    void rowEdits();
+    void rowMirrorFollowsEveryEdit_data();
+    void rowMirrorFollowsEveryEdit();
     void longParagraphKeepsItsLinesInBothPanes_data();
     void longParagraphKeepsItsLinesInBothPanes();
     void oneKeyAfterASwitchChangesLittle();
@@ -150,6 +165,9 @@ void AlignmentPatchTest::rowConverterRedoesOnlyWhatChanged()
         {"\u03b1\u03b2", "cd", "\u03b5f", "\u03b4"},      // opened one row later
         {"x", "cd", "\u03b5f", "\u03b4"},
         {"x", "", "\u03b5f", "\u03b4"},                      // an empty row closes it
+        {"y", "", "\u03b5f", "\u03b3"},                      // first and last row, far apart
+        {"y", "ab", "\u03b5f", "\u03b3"},                    // a passage opened between them
+        {"y ab", "ab", "\u03b5f", "\u03b3"},                 // ... and one row earlier
         {"\u03b1\u0301"},                                    // decomposed: taken as NFC
         {},
         {"ab"},
@@ -197,6 +215,8 @@ void AlignmentPatchTest::unicodeToSixDotEqualsFullRebuild()
     const QString alphabet = text.left(400);
     for (int step = 0; step < 300; ++step) {
         randomEdit(f.unicodePane->textCursor(), rng, alphabet);
+        QCOMPARE(f.alignment().unicodeRows(), PaneRows(f.unicodePane));
+        QCOMPARE(f.alignment().sixDotRows(), PaneRows(f.sixDotPane));
         const QString expected = paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.alignment().unicodeRows())));
         QCOMPARE(app.sixDotText(), expected);
         fresh.setPlainText(expected);
@@ -259,6 +279,8 @@ void AlignmentPatchTest::sixDotToUnicodeEqualsFullRebuild()
     for (int step = 0; step < 300; ++step) {
         const int p1 = f.unicodePane->textCursor().position();
         randomEdit(f.sixDotPane->textCursor(), rng, alphabet);
+        QCOMPARE(f.alignment().sixDotRows(), PaneRows(f.sixDotPane));
+        QCOMPARE(f.alignment().unicodeRows(), PaneRows(f.unicodePane));
         const int p2 = f.sixDotPane->textCursor().position();
         const QString expected = paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows())));
         QCOMPARE(app.unicodeText(), expected);
@@ -295,6 +317,8 @@ void AlignmentPatchTest::switchingBackAndForthKeepsBothDirectionsExact()
     for (int round = 0; round < 12; ++round) {
         const bool unicodeActive = app.state().activeWindow == 1;
         for (int step = 0; step < 8; ++step) {
+            QCOMPARE(f.alignment().unicodeRows(), PaneRows(f.unicodePane));
+            QCOMPARE(f.alignment().sixDotRows(), PaneRows(f.sixDotPane));
             if (unicodeActive) {
                 randomEdit(f.unicodePane->textCursor(), rng, text.left(200));
                 QCOMPARE(app.sixDotText(),
@@ -462,6 +486,131 @@ void AlignmentPatchTest::oneKeyAfterASwitchChangesLittle()
         else
             QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
     }
+}
+
+void AlignmentPatchTest::rowEdits_data()
+{
+    QTest::addColumn<QStringList>("from");
+    QTest::addColumn<QStringList>("to");
+    QTest::addColumn<int>("edits");
+    QTest::addColumn<int>("changed");  // characters removed and inserted
+    const QString longRow(100, u'm');
+    QTest::newRow("same") << QStringList{"a", "b"} << QStringList{"a", "b"} << 0 << 0;
+    QTest::newRow("one row") << QStringList{"ab", "cd", "ef"} << QStringList{"ab", "cxd", "ef"} << 1 << 1;
+    QTest::newRow("rows far apart") << QStringList{"ab", longRow, "ef"} << QStringList{"xb", longRow, "ey"} << 2 << 4;
+    // Close edits are one: the text between them is sent again.
+    QTest::newRow("next rows") << QStringList{"ab", "cd", "ef"} << QStringList{"ax", "yd", "ef"} << 1 << 6;
+    QTest::newRow("row between") << QStringList{"ab", "cd", "ef"} << QStringList{"xb", "cd", "ey"} << 1 << 16;
+    QTest::newRow("row added") << QStringList{"ab", "cd"} << QStringList{"ab", "new", "cd"} << 1 << 4;
+    QTest::newRow("row removed") << QStringList{"ab", "cd", "ef"} << QStringList{"ab", "ef"} << 1 << 3;
+    QTest::newRow("last row added") << QStringList{"ab"} << QStringList{"ab", "cd"} << 1 << 3;
+    QTest::newRow("from nothing") << QStringList{} << QStringList{"ab", "cd"} << 1 << 6;
+    QTest::newRow("to nothing") << QStringList{"ab"} << QStringList{} << 1 << 3;
+    QTest::newRow("surrogates") << QStringList{QString::fromUtf16(u"a\U0001D400b")}
+                                << QStringList{QString::fromUtf16(u"a\U0001D401b")} << 1 << 4;
+}
+
+void AlignmentPatchTest::rowEdits()
+{
+    QFETCH(QStringList, from);
+    QFETCH(QStringList, to);
+    QFETCH(int, edits);
+    QFETCH(int, changed);
+    // Each row followed by a line break, as in a pane.
+    QString text;
+    std::vector<qsizetype> starts;
+    for (const QString &r : from) {
+        starts.push_back(text.size());
+        text += r + u'\n';
+    }
+    starts.push_back(text.size());
+    int asked = 0;
+    const std::vector<TextPatch> patches = RowEdits(from, to, [&](qsizetype i) {
+        ++asked;
+        return starts.at(size_t(i));
+    });
+    QCOMPARE(int(patches.size()), edits);
+    int sent = 0;
+    for (auto p = patches.rbegin(); p != patches.rend(); ++p) {
+        text.replace(p->start, p->removed, p->inserted);
+        sent += int(p->removed + p->inserted.size());
+    }
+    QCOMPARE(sent, changed);
+    QString expected;
+    for (const QString &r : to)
+        expected += r + u'\n';
+    QCOMPARE(text, expected);
+    // Only the rows edited are placed, never every row.
+    QVERIFY(asked <= 3);
+}
+
+void AlignmentPatchTest::rowMirrorFollowsEveryEdit_data()
+{
+    // An edit of a document holding "ab\ncd\nef" (a format change, a
+    // break, ...); a negative position counts from the end.
+    QTest::addColumn<std::function<void(QTextDocument &)>>("edit");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<std::vector<int>>("changed");  // paragraphs the edit touched
+    const auto at = [](QTextDocument &doc, int from, int to) {
+        QTextCursor c(&doc);
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        return c;
+    };
+    using Edit = std::function<void(QTextDocument &)>;
+    QTest::newRow("letter") << Edit([=](QTextDocument &d) { at(d, 4, 4).insertText("x"); })
+                            << QStringList{"ab", "cxd", "ef"} << std::vector<int>{1};
+    QTest::newRow("line break") << Edit([=](QTextDocument &d) { at(d, 4, 4).insertText("\n"); })
+                                << QStringList{"ab", "c", "d", "ef"} << std::vector<int>{1, 2};
+    QTest::newRow("lines joined") << Edit([=](QTextDocument &d) { at(d, 2, 3).removeSelectedText(); })
+                                  << QStringList{"abcd", "ef"} << std::vector<int>{0};
+    QTest::newRow("three lines into one") << Edit([=](QTextDocument &d) { at(d, 1, 7).insertText("Z"); })
+                                          << QStringList{"aZf"} << std::vector<int>{0};
+    QTest::newRow("lines pasted") << Edit([=](QTextDocument &d) { at(d, 0, 0).insertText("1\n2\n"); })
+                                  << QStringList{"1", "2", "ab", "cd", "ef"} << std::vector<int>{0, 1, 2};
+    QTest::newRow("final line break") << Edit([=](QTextDocument &d) { at(d, 8, 8).insertText("\n"); })
+                                      << QStringList{"ab", "cd", "ef"} << std::vector<int>{2, 3};
+    QTest::newRow("bold") << Edit([=](QTextDocument &d) {
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        at(d, 1, 4).mergeCharFormat(bold);
+    }) << QStringList{"ab", "cd", "ef"} << std::vector<int>{0, 1};
+    QTest::newRow("whole text") << Edit([](QTextDocument &d) { d.setPlainText("x\ny"); })
+                                << QStringList{"x", "y"} << std::vector<int>{0, 1};
+    QTest::newRow("emptied") << Edit([](QTextDocument &d) { d.clear(); }) << QStringList{} << std::vector<int>{0};
+    QTest::newRow("undone") << Edit([=](QTextDocument &d) {
+        at(d, 4, 4).insertText("\nxy\n");
+        d.undo();
+    }) << QStringList{"ab", "cd", "ef"} << std::vector<int>{1};
+}
+
+void AlignmentPatchTest::rowMirrorFollowsEveryEdit()
+{
+    QFETCH(std::function<void(QTextDocument &)>, edit);
+    QFETCH(QStringList, rows);
+    QFETCH(std::vector<int>, changed);
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("ab\ncd\nef"));
+    RowMirror mirror(&doc);
+    QCOMPARE(mirror.rows(), (QStringList{"ab", "cd", "ef"}));
+    mirror.takeChangedByOthers();
+    edit(doc);
+    QCOMPARE(mirror.rows(), rows);
+    QStringList all;  // every paragraph, read afresh
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        all << b.text();
+    QCOMPARE(mirror.rowCount(), all.size() - (all.constLast().isEmpty() && all.size() > 0 ? 1 : 0));
+    QCOMPARE(mirror.endsWithLineBreak(), all.constLast().isEmpty());
+    const std::vector<int> touched = mirror.takeChangedByOthers();
+    for (const int p : changed)
+        QVERIFY2(std::find(touched.begin(), touched.end(), p) != touched.end(), qPrintable(QString::number(p)));
+    QVERIFY(mirror.takeChangedByOthers().empty());
+    // The alignment's own edits are not remembered.
+    mirror.setAligning(true);
+    QTextCursor(&doc).insertText(QStringLiteral("q"));
+    mirror.setAligning(false);
+    QVERIFY(mirror.takeChangedByOthers().empty());
+    QCOMPARE(mirror.rows().value(0), doc.begin().text());
 }
 
 QTEST_MAIN(AlignmentPatchTest)
