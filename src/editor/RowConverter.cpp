@@ -99,36 +99,61 @@ const QStringList &RowConverter::convertRows(const CharacterTables &tables, Kind
     if (needsNext && start > 0)
         --start;
     Carry carry = start == 0 ? Carry{} : start < qsizetype(before_.size()) ? before_[size_t(start)] : end_;
-    QStringList out = out_.first(std::min(start, out_.size()));
-    std::vector<Carry> before(before_.begin(), before_.begin() + std::min<qsizetype>(start, before_.size()));
-    out.reserve(n);
-    before.reserve(size_t(n));
     constexpr qsizetype kLongWork = 2000;  // rows converted before a conversion counts as long
     qsizetype converted = 0;
-    qsizetype j = start;
-    for (; j < n; ++j) {
+    // With as many rows as before, results are replaced where they stand;
+    // otherwise the new rows [start, j) are made apart and replace the old
+    // rows [start, resume).
+    const bool inPlace = n == m;
+    QStringList redone;
+    std::vector<Carry> redoneBefore;
+    qsizetype resume = m;
+    for (qsizetype j = start; j < n; ++j) {
         if (reusable(j, carry)) {
             const qsizetype k = oldRow(j);
             if (j >= n - suffix) {
                 // From here on the old results hold as they are.
-                out.append(out_.sliced(k));
-                before.insert(before.end(), before_.begin() + k, before_.end());
+                resume = k;
                 carry = end_;
                 break;
             }
-            out.append(out_.at(k));
-            before.push_back(carry);
+            if (!inPlace) {
+                redone.append(out_.at(k));
+                redoneBefore.push_back(carry);
+            }
             carry = k + 1 < m ? before_[size_t(k + 1)] : end_;
             continue;
         }
         if (++converted == kLongWork && longWork)
             longWork();
-        before.push_back(carry);
-        out.append(convertRow(tables, kind, rows, int(j), carry));
+        const Carry into = carry;
+        QString result = convertRow(tables, kind, rows, int(j), carry);
+        if (inPlace) {
+            out_[j] = std::move(result);
+            before_[size_t(j)] = into;
+        } else {
+            redone.append(std::move(result));
+            redoneBefore.push_back(into);
+        }
+    }
+    if (!inPlace) {
+        const qsizetype removed = resume - start, added = redone.size();
+        const qsizetype common = std::min(removed, added);
+        for (qsizetype i = 0; i < common; ++i) {
+            out_[start + i] = redone.at(i);
+            before_[size_t(start + i)] = redoneBefore[size_t(i)];
+        }
+        if (added > common) {
+            out_.insert(start + common, added - common, QString());
+            before_.insert(before_.begin() + start + common, redoneBefore.begin() + common, redoneBefore.end());
+            for (qsizetype i = common; i < added; ++i)
+                out_[start + i] = redone.at(i);
+        } else if (removed > common) {
+            out_.remove(start + common, removed - common);
+            before_.erase(before_.begin() + start + common, before_.begin() + start + removed);
+        }
     }
     end_ = carry;
-    out_ = std::move(out);
-    before_ = std::move(before);
     in_ = rows;
     valid_ = true;
     return out_;

@@ -13,20 +13,15 @@ RowMirror::RowMirror(QTextDocument *doc, QObject *parent) : QObject(parent), doc
 
 void RowMirror::readAll()
 {
-    paragraphs_.clear();
-    paragraphs_.reserve(doc_->blockCount());
+    rows_.clear();
+    rows_.reserve(doc_->blockCount());
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next())
-        paragraphs_.append(b.text());
-    changed_.assign(size_t(paragraphs_.size()), aligning_ ? 0 : 1);
+        rows_.append(b.text());
+    changed_.assign(size_t(rows_.size()), aligning_ ? 0 : 1);
     anyChanged_ = !aligning_;
-}
-
-QStringList RowMirror::rows() const { return paragraphs_.first(rowCount()); }
-
-qsizetype RowMirror::rowCount() const
-{
-    const qsizetype n = paragraphs_.size();
-    return n > 0 && paragraphs_.constLast().isEmpty() ? n - 1 : n;
+    lastEmpty_ = rows_.constLast().isEmpty();
+    if (lastEmpty_)
+        rows_.removeLast();
 }
 
 void RowMirror::contentsChange(int position, int, int added)
@@ -40,10 +35,14 @@ void RowMirror::contentsChange(int position, int, int added)
         readAll();
         return;
     }
+    // Paragraph numbers count the empty last paragraph, held apart.
+    QStringList &paragraphs = rows_;
+    if (lastEmpty_)
+        paragraphs.append(QString());
     const qsizetype from = first.blockNumber(), to = last.blockNumber() + 1;
-    const qsizetype delta = doc_->blockCount() - paragraphs_.size();
+    const qsizetype delta = doc_->blockCount() - paragraphs.size();
     const qsizetype oldTo = to - delta;
-    if (oldTo < from || oldTo > paragraphs_.size()) {
+    if (oldTo < from || oldTo > paragraphs.size()) {
         readAll();
         return;
     }
@@ -54,13 +53,13 @@ void RowMirror::contentsChange(int position, int, int added)
     // Replace paragraphs [from, oldTo) by `texts`, in place where the counts allow.
     const qsizetype common = std::min(oldTo - from, texts.size());
     for (qsizetype i = 0; i < common; ++i)
-        paragraphs_[from + i] = texts.at(i);
+        paragraphs[from + i] = texts.at(i);
     if (texts.size() > common)
-        paragraphs_.insert(from + common, texts.size() - common, QString());
+        paragraphs.insert(from + common, texts.size() - common, QString());
     else if (oldTo - from > common)
-        paragraphs_.remove(from + common, oldTo - from - common);
+        paragraphs.remove(from + common, oldTo - from - common);
     for (qsizetype i = common; i < texts.size(); ++i)
-        paragraphs_[from + i] = texts.at(i);
+        paragraphs[from + i] = texts.at(i);
     const auto at = changed_.begin() + from + common;
     if (texts.size() > common)
         changed_.insert(at, size_t(texts.size() - common), 0);
@@ -71,6 +70,9 @@ void RowMirror::contentsChange(int position, int, int added)
             changed_[size_t(i)] = 1;
         anyChanged_ = true;
     }
+    lastEmpty_ = paragraphs.constLast().isEmpty();
+    if (lastEmpty_)
+        paragraphs.removeLast();
 }
 
 std::vector<int> RowMirror::takeChangedByOthers()

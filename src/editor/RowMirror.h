@@ -20,12 +20,11 @@ public:
 
     // The document's rows: its paragraphs, without the empty one after a
     // final line break (as PaneRows).
-    QStringList rows() const;
-    qsizetype rowCount() const;
-    const QString &row(qsizetype i) const { return paragraphs_.at(i); }
+    const QStringList &rows() const { return rows_; }
+    qsizetype rowCount() const { return rows_.size(); }
     // Whether the last paragraph is empty (the text ends with a line break
     // or is empty).
-    bool endsWithLineBreak() const { return paragraphs_.constLast().isEmpty(); }
+    bool endsWithLineBreak() const { return lastEmpty_; }
 
     // While set, changes are the alignment's own and are not remembered.
     void setAligning(bool aligning) { aligning_ = aligning; }
@@ -40,8 +39,9 @@ private:
     void readAll();
 
     QTextDocument *doc_;
-    QStringList paragraphs_;     // every paragraph, the last one included
-    std::vector<char> changed_;  // per paragraph: changed by others
+    QStringList rows_;           // every paragraph but an empty last one
+    bool lastEmpty_ = true;      // the last paragraph is empty (not in rows_)
+    std::vector<char> changed_;  // per paragraph, the last one included: changed by others
     bool anyChanged_ = false;
     bool aligning_ = false;
 };
