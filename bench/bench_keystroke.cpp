@@ -135,6 +135,22 @@ void typeUnicodeOnCommand(benchmark::State &state, const char *file)
     state.counters["chars"] = double(text.size());
 }
 
+// A letter typed at the very start of the Unicode pane: the pane's own
+// layout then moves every paragraph after it (Qt's cost, with "on-command"
+// alone), and with contextual alignment the 6-dot pane is patched there too.
+void typeUnicodeAtStart(benchmark::State &state, const char *file, bool onCommand)
+{
+    const QString text = corpus(file);
+    if (text.isEmpty())
+        return state.SkipWithError("corpus not found");
+    TypingBench b(text, false, onCommand);
+    b.f.unicodePane->document()->pageCount();  // the layout finished, as when typing starts
+    QTextCursor c = b.f.unicodePane->textCursor();
+    c.setPosition(0);
+    b.f.unicodePane->setTextCursor(c);
+    typeAndTakeBack(state, b.f.unicodePane);
+}
+
 // A character typed into the 6-dot pane (echo with the Latin passage test,
 // alignment of the Unicode pane).
 void typeSixDot(benchmark::State &state, const char *file, bool onCommand)
@@ -171,6 +187,8 @@ BENCHMARK_CAPTURE(composeMark, Iliad1/on-command, "iliad1.txt", true)->Unit(benc
 BENCHMARK_CAPTURE(composeMark, Iliad/all/on-command, "iliad-all.txt", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeUnicodeOnCommand, Iliad1, "iliad1.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeUnicodeOnCommand, Iliad/all, "iliad-all.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeUnicodeAtStart, Iliad/all/on-command, "iliad-all.txt", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeUnicodeAtStart, Iliad/all/aligned, "iliad-all.txt", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeSixDot, Iliad1/aligned, "iliad1.txt", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeSixDot, Iliad1/on-command, "iliad1.txt", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeSixDot, Iliad/all/on-command, "iliad-all.txt", true)->Unit(benchmark::kMillisecond);
