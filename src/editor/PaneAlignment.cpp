@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -284,7 +283,7 @@ void PaneAlignment::unicodePaneChanged()
     const QTextDocument *doc = unicodePane_->document();
     unicodeMirror_.keepChangedByOthers(
         [&](int number) { return !formats.paragraphLooksPlain(doc->findBlockByNumber(number)); });
-    if (patching_ || st.activeWindow == 2 || st.alignOnCommand || st.fontChanging)
+    if (st.activeWindow == 2 || st.alignOnCommand || st.fontChanging)
         return;
     if (unicodePane_->document()->isEmpty()) {
         ScopedFlag guard(patching_);

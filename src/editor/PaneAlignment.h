@@ -5,8 +5,8 @@
 // the rows that changed are converted again (see RowConverter.h), and the
 // panes' rows are read only where they changed (see RowMirror.h). Both
 // conversions are kept current whichever pane is active, so the first key
-// after a pane switch converts no more than any other key. Which pane is active, the language and the alignment mode
-// are read from the session state.
+// after a pane switch converts no more than any other key. Which pane is
+// active, the language and the alignment mode are read from the session state.
 
 #include <QObject>
 #include <QStringList>
