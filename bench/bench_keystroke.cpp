@@ -335,10 +335,12 @@ void openIliad(benchmark::State &state, const char *file)
 }
 
 // The first key after a pane switch, in a program that has just opened the
-// document: Ctrl+6 and a key in the 6-dot pane ("to6"), or that and then
-// Ctrl+8 and a key in the Unicode pane ("to8"). Only the key is timed; the
-// switch itself is a counter (switch_ms).
-void firstKeyAfterSwitch(benchmark::State &state, const char *file, bool backToUnicode)
+// document: Ctrl+6 and a key in the 6-dot pane ("to6": at the caret the
+// switch gives, the start of the text; "to6/middle": the caret put in the
+// middle first), or Ctrl+6, a key in the middle of the 6-dot pane, Ctrl+8 and
+// a key in the Unicode pane ("to8", its caret in the middle). Only the key is
+// timed; the switch itself is a counter (switch_ms).
+void firstKeyAfterSwitch(benchmark::State &state, const char *file, bool backToUnicode, bool middle = false)
 {
     OpenedIliad d;
     if (!d.write(file))
@@ -355,6 +357,8 @@ void firstKeyAfterSwitch(benchmark::State &state, const char *file, bool backToU
         t.start();
         d.switchPanes(f.unicodePane, Qt::Key_6);
         QWidget *pane = f.sixDotPane;
+        if (middle)
+            d.caretToMiddle(f.sixDotPane);
         if (backToUnicode) {
             d.caretToMiddle(f.sixDotPane);
             d.key(f.sixDotPane, Qt::Key_A);
@@ -373,6 +377,8 @@ void firstKeyAfterSwitch(benchmark::State &state, const char *file, bool backToU
 
 BENCHMARK_CAPTURE(openIliad, Iliad/all, "iliad-all.txt")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(firstKeyAfterSwitch, Iliad/all/to6, "iliad-all.txt", false)
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(firstKeyAfterSwitch, Iliad/all/to6/middle, "iliad-all.txt", false, true)
     ->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(firstKeyAfterSwitch, Iliad/all/to8, "iliad-all.txt", true)
     ->Unit(benchmark::kMillisecond)->Iterations(5);
