@@ -1,6 +1,9 @@
 #include "convert/Convert.h"
 
+#include "convert/NfcStable.h"
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -13,7 +16,7 @@ constexpr char16_t kCapitalSign = u'$';
 
 // The vowels whose smooth breathing the conversion back puts on a bare vowel
 // at a word start, and those bare vowels.
-char16_t BareVowelOf(char16_t c) {
+constexpr char16_t BareVowelOf(char16_t c) {
     switch (c) {
     case 0x1F00: return 0x03B1;
     case 0x1F08: return 0x0391;
@@ -55,7 +58,7 @@ inline bool EndsWordInSixDot(char16_t c) {
 
 inline bool IsDelimiterFast(char16_t c) { return c <= u';' && (IsFixed(c) || c == 0x000A || c == 0x000D); }
 
-inline bool IsNeutralFast(char16_t c) {
+constexpr bool IsNeutralFast(char16_t c) {
     if (c > 0x02BC) return false;
     switch (c) {
     case 0x000A: case 0x000D: case 0x0020: case 0x0022: case 0x0027: case 0x002C: case 0x002E: case 0x003B:
@@ -98,25 +101,25 @@ inline std::size_t LengthOfSlotBits(std::uint64_t units) {
     }
 }
 
-struct CodeClassTable {
-    std::vector<unsigned char> bits;
-    CodeClassTable() : bits(0x10000, 0) {
-        for (std::uint32_t code = 0; code < 0x10000; ++code) {
-            const auto c = static_cast<char16_t>(code);
-            unsigned b = 0;
-            if (c < kGreekThreshold && !IsNeutralFast(c)) b |= kOpensPassage | kLookOutside;
-            if (c > kGreekThreshold && !IsPassageKeeping(c)) b |= kClosesPassage | kLookInside;
-            if (!IsNfcStable(c)) b |= kMayChangeUnderNfc | kLookOutside | kLookInside;
-            if (BareVowelOf(c)) b |= kSmoothVowel | kLookOutside | kLookInside;
-            bits[code] = static_cast<unsigned char>(b);
-        }
-    }
-};
+constexpr bool IsPassageKeepingFast(char16_t c) { return c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x2026; }
 
-const unsigned char* CodeClasses() {
-    static const CodeClassTable classes;
-    return classes.bits.data();
-}
+// Constant data: a program started once per file finds it ready, and reads
+// only the pages of the codes its text holds.
+constexpr std::array<unsigned char, 0x10000> kCodeClasses = [] {
+    std::array<unsigned char, 0x10000> bits{};
+    for (std::uint32_t code = 0; code < 0x10000; ++code) {
+        const auto c = static_cast<char16_t>(code);
+        unsigned b = 0;
+        if (c < kGreekThreshold && !IsNeutralFast(c)) b |= kOpensPassage | kLookOutside;
+        if (c > kGreekThreshold && !IsPassageKeepingFast(c)) b |= kClosesPassage | kLookInside;
+        if (!IsNfcStableCode(c)) b |= kMayChangeUnderNfc | kLookOutside | kLookInside;
+        if (BareVowelOf(c)) b |= kSmoothVowel | kLookOutside | kLookInside;
+        bits[code] = static_cast<unsigned char>(b);
+    }
+    return bits;
+}();
+
+const unsigned char* CodeClasses() { return kCodeClasses.data(); }
 
 // First diphthong row (in row order) whose sixDot starts s at i0; -1 none.
 int FindDiphthong(const DiphthongTable& d, std::u16string_view s, std::size_t i0) {
@@ -367,7 +370,7 @@ bool IsWordStart(std::u16string_view s, std::size_t i0) { return i0 == 0 || s[i0
 
 bool IsNeutral(char16_t c) { return IsNeutralFast(c); }
 
-bool IsPassageKeeping(char16_t c) { return c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x2026; }
+bool IsPassageKeeping(char16_t c) { return IsPassageKeepingFast(c); }
 
 std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
     std::u16string out;

@@ -1,9 +1,10 @@
 #include "convert/Nfc.h"
 
+#include "convert/NfcStable.h"
+
 #include <unicode/unorm2.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -16,39 +17,15 @@ const UNormalizer2* Nfc() {
     return instance;
 }
 
-// Characters that leave any text they stand in unchanged by NFC: no
-// decomposition, combining class 0, never composing with what precedes them.
-// A text made only of them is in NFC. Asked of ICU once.
-struct NfcStableSet {
-    std::vector<unsigned char> bits;
-    explicit NfcStableSet(const UNormalizer2* n) : bits(0x10000, 0) {
-        if (!n) return;
-        for (UChar32 c = 0; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) continue;
-            const UChar one = static_cast<UChar>(c);
-            UErrorCode status = U_ZERO_ERROR;
-            if (unorm2_getCombiningClass(n, c) == 0 && unorm2_hasBoundaryBefore(n, c) &&
-                unorm2_quickCheck(n, &one, 1, &status) == UNORM_YES && U_SUCCESS(status))
-                bits[static_cast<std::size_t>(c)] = 1;
-        }
-    }
-};
-
-const NfcStableSet& Stable() {
-    static const NfcStableSet stable(Nfc());
-    return stable;
-}
-
 bool AllStable(std::u16string_view text) {
-    const unsigned char* const bits = Stable().bits.data();
     for (char16_t c : text)
-        if (!bits[c]) return false;
+        if (!IsNfcStableCode(c)) return false;
     return true;
 }
 
 }  // namespace
 
-bool IsNfcStable(char16_t c) { return Stable().bits[c] != 0; }
+bool IsNfcStable(char16_t c) { return IsNfcStableCode(c); }
 
 namespace {
 
@@ -115,9 +92,10 @@ bool AppendNfcPiece(const UNormalizer2* n, std::u16string_view piece, std::u16st
 }  // namespace
 
 bool IsNfc(std::u16string_view text) {
-    const UNormalizer2* n = Nfc();
-    if (!n || text.empty()) return true;
+    // Most texts are made of stable codes only: answered without ICU.
     if (AllStable(text)) return true;
+    const UNormalizer2* n = Nfc();
+    if (!n) return true;
     for (std::size_t from = 0; from < text.size();) {
         const std::size_t end = PieceEnd(n, text, from);
         if (!IsNfcPiece(n, text.substr(from, end - from))) return false;

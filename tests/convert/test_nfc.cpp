@@ -3,6 +3,7 @@
 #include "convert/Nfc.h"
 
 #include <gtest/gtest.h>
+#include <unicode/unorm2.h>
 
 TEST(Nfc, ComposesGreek) {
     struct Case {
@@ -49,4 +50,32 @@ TEST(Nfc, LongTextsComposeAcrossTheirPieces) {
     const std::size_t accents = 5 * (std::size_t(1) << 16);
     const std::u16string marks = u"\u03b1" + std::u16string(accents, u'\u0301');
     EXPECT_TRUE(NormalizeNfc(marks) == u"\u03ac" + std::u16string(accents - 1, u'\u0301'));
+}
+
+// The table of stable codes is made when building; it must say what ICU
+// itself says of every code.
+TEST(Nfc, StableCodesAreThoseIcuFindsStable) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* n = unorm2_getNFCInstance(&status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    int wrong = 0;
+    for (UChar32 c = 0; c < 0x10000; ++c) {
+        bool stable = false;
+        if (c < 0xD800 || c > 0xDFFF) {
+            const UChar one = static_cast<UChar>(c);
+            UErrorCode s = U_ZERO_ERROR;
+            stable = unorm2_getCombiningClass(n, c) == 0 && unorm2_hasBoundaryBefore(n, c) &&
+                     unorm2_quickCheck(n, &one, 1, &s) == UNORM_YES && U_SUCCESS(s);
+        }
+        if (IsNfcStable(static_cast<char16_t>(c)) != stable && ++wrong <= 10)
+            ADD_FAILURE() << "U+" << std::hex << c << ": ICU says " << (stable ? "stable" : "not stable");
+    }
+    EXPECT_EQ(wrong, 0);
+    // A few known ones, whatever the ICU.
+    const struct {
+        char16_t c;
+        bool stable;
+    } known[] = {{u'a', true}, {u'\u03b1', true}, {u'\u1f00', true}, {u'\u0301', false}, {u'\u0387', false},
+                 {u'\u1f71', false}, {u'\u2126', false}, {u'\u037e', false}, {char16_t(0xD800), false}};
+    for (const auto& k : known) EXPECT_EQ(IsNfcStable(k.c), k.stable) << std::hex << int(k.c);
 }
