@@ -82,6 +82,41 @@ void ApplyFields(FieldStore& store, const std::vector<std::u16string>& fields) {
     for (std::size_t i = 0; i < fields.size() && i < store.size(); ++i) store[i] = fields[i];
 }
 
+void ResetDiphthongs(DiphthongTable& d) {
+    d.rows.assign(kDiphthongCapacity, DiphthongRow{});
+    d.loadedRows = 0;
+    d.sixDotTrie = SequenceTrie{};
+    d.longestSixDot = 0;
+}
+
+void ResetBraille(BrailleTable& b, int capacity) {
+    b.rows.assign(static_cast<std::size_t>(capacity), BrailleRow{});
+    b.capacity = capacity;
+    b.loadedRows = 0;
+    b.rowByDots.clear();
+}
+
+// Empties `t` as a new CharacterTables is, keeping the memory of its
+// fixed-size row arrays: a program started once per file pays for every
+// page it touches, and a new set of tables would touch all of them again.
+void ResetTables(CharacterTables& t) {
+    GreekCharTable& g = t.greek;
+    g.rows.clear();
+    g.lastGreekRow = -1;
+    g.longestSixDot = 0;
+    g.rowByUnicode.clear();
+    g.rowByBetaCode.clear();
+    g.sixDotTrie = SequenceTrie{};
+    g.sixDotByUnicode.clear();
+    g.sixDotPool.clear();
+    g.longestSlot = 0;
+    g.alternativeSixDot.clear();
+    ResetDiphthongs(g.wordStartDiphthongs);
+    ResetBraille(t.braille6, kBraille6Capacity);
+    ResetDiphthongs(t.diphthongs);
+    ResetBraille(t.braille8, kBraille8Capacity);
+}
+
 enum class LoadResult { Missing, Ok, Malformed };
 
 LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, FieldStore& store) {
@@ -91,6 +126,7 @@ LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, F
     std::string bytes;
     int r = 0;
     table.longestSixDot = 0;
+    table.rows.reserve(kGreekCapacity);  // no row moved as the table grows
     while (r < kGreekCapacity && reader.Next(bytes)) {
         std::u16string line = DecodeWindows1252(bytes);
         line += u'\t';
@@ -387,7 +423,7 @@ std::u16string DecodeSixDotCodes(std::u16string_view field9) {
 
 bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& tables,
                          ITableMessages& messages) {
-    tables = CharacterTables{};
+    ResetTables(tables);
     FieldStore store;
 
     const auto greekPath = folder / "grecunic.tab";

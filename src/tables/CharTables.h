@@ -200,7 +200,9 @@ struct BrailleTable {
     void BuildIndexes();
 };
 
-// The four tables of the program, loaded once at start.
+// The four tables of the program, loaded once at start. The loader empties
+// them field by field (ResetTables in CharTables.cpp), so that their memory
+// is reused: a field added to any of the tables is reset there too.
 struct CharacterTables {
     GreekCharTable greek;                           // grecunic.tab
     BrailleTable braille6{kBraille6Capacity};       // braille6.tab

@@ -466,3 +466,72 @@ TEST(TableLookups, IndexesAgreeWithLinearScan) {
         }
     }
 }
+
+namespace {
+
+// Everything a load leaves in the tables, rows and indexes, as one text.
+std::u16string Described(const CharacterTables& t) {
+    std::u16string d;
+    const auto num = [&](long long v) { d += U(std::to_string(v)) + u'|'; };
+    const auto text = [&](std::u16string_view s) { (d += s) += u'|'; };
+    const GreekCharTable& g = t.greek;
+    num(g.lastGreekRow), num(g.longestSixDot), num(static_cast<long long>(g.rows.size()));
+    for (const GreekCharRow& r : g.rows)
+        for (const std::u16string* f : {&r.name, &r.betaCode, &r.extra1, &r.extra2, &r.extra3, &r.chordCodeText,
+                                        &r.spareCodeText, &r.unicodeText, &r.extra4, &r.sixDotCodes, &r.sixDot})
+            text(*f);
+    num(g.rowByUnicode.empty()), num(g.sixDotByUnicode.empty()), num(static_cast<long long>(g.longestSlot));
+    for (unsigned c = 0; c < 0x10000; ++c) {
+        if (!g.rowByUnicode.empty()) num(g.rowByUnicode[static_cast<char16_t>(c)]);
+        if (!g.sixDotByUnicode.empty()) {
+            const SixDotSlot& slot = g.sixDotByUnicode[static_cast<char16_t>(c)];
+            slot.IsSelf() ? text(u"=") : text(slot.Text(g.sixDotPool));
+        }
+        if (const auto a = g.alternativeSixDot.find(static_cast<char16_t>(c)); a != g.alternativeSixDot.end())
+            num(c), text(a->second);
+    }
+    num(static_cast<long long>(g.rowByBetaCode.size())), num(static_cast<long long>(g.sixDotTrie.nodes.size()));
+    for (const DiphthongTable* dt : {&t.diphthongs, &g.wordStartDiphthongs}) {
+        num(dt->loadedRows), num(static_cast<long long>(dt->longestSixDot)),
+            num(static_cast<long long>(dt->rows.size())), num(static_cast<long long>(dt->sixDotTrie.nodes.size()));
+        for (const DiphthongRow& r : dt->rows) text(r.sixDot), num(r.firstCode), num(r.secondCode), text(r.pair);
+    }
+    for (const BrailleTable* b : {&t.braille6, &t.braille8}) {
+        num(b->capacity), num(b->loadedRows), num(static_cast<long long>(b->rows.size())),
+            num(static_cast<long long>(b->rowByDots.size()));
+        for (const BrailleRow& r : b->rows) text(r.extra1), text(r.dots), text(r.extra2), text(r.charCode);
+    }
+    return d;
+}
+
+}  // namespace
+
+// Loading empties the tables first: whatever they held before, a load
+// leaves them as a load into new tables does.
+TEST(TableLoader, LoadingIntoUsedTablesEqualsLoadingIntoNewOnes) {
+    const auto data = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data";
+    TempFolder empty, malformed;
+    const std::string bad = "alfa & a\nno ampersand\n";
+    WriteTables(malformed, &bad, nullptr, nullptr, nullptr);
+    const struct {
+        const char* what;
+        std::filesystem::path before, folder;
+    } cases[] = {
+        {"the program's tables over the fixture", kSmall, data},
+        {"the fixture over the program's tables", data, kSmall},
+        {"no files over the program's tables", data, empty.path()},
+        {"a malformed table over the program's tables", data, malformed.path()},
+        {"the same tables again", data, data},
+    };
+    for (const auto& c : cases) {
+        CharacterTables used;
+        CollectedTableMessages ignored, usedMessages, newMessages;
+        LoadCharacterTables(c.before, used, ignored);
+        const bool usedOk = LoadCharacterTables(c.folder, used, usedMessages);
+        CharacterTables fresh;
+        const bool freshOk = LoadCharacterTables(c.folder, fresh, newMessages);
+        EXPECT_EQ(usedOk, freshOk) << c.what;
+        EXPECT_EQ(usedMessages.messages, newMessages.messages) << c.what;
+        EXPECT_TRUE(Described(used) == Described(fresh)) << c.what;
+    }
+}
