@@ -323,6 +323,7 @@ public:
     }
 
     void Clear() { used_ = 0; }
+    std::size_t Used() const { return used_; }
 
     // Whether the next row carries on a word that a hyphen broke at the end
     // of the last row that was not blank.
@@ -459,6 +460,54 @@ std::optional<Rows> SixDotByUnicode(const GreekCharTable& table, const Rows& row
         if (!out.back().empty()) writer.SetRowContinuesWord(EndsWithHyphen(row));
     }
     return out;
+}
+
+std::u16string_view SixDotRowStream::Finished(std::optional<std::u16string_view> next) {
+    std::u16string& b = buffers_[pending_];
+    std::size_t& used = used_[pending_];
+    if (inPassage_) {
+        // Closed unless the next row, as NFC, goes on with non-Greek codes.
+        bool close = !next || next->empty();
+        if (!close) close = (IsNfc(*next) ? (*next)[0] : NormalizeNfc(*next)[0]) > kGreekThreshold;
+        if (close) {
+            if (b.size() < used + kClosingMarker.size()) b.resize(used + kClosingMarker.size());
+            std::copy(kClosingMarker.begin(), kClosingMarker.end(), b.begin() + static_cast<std::ptrdiff_t>(used));
+            used += kClosingMarker.size();
+            inPassage_ = false;
+        }
+    }
+    return TrimView(std::u16string_view(b.data(), used));
+}
+
+std::optional<std::u16string_view> SixDotRowStream::Push(std::u16string_view row) {
+    std::optional<std::u16string_view> done;
+    if (pending_ >= 0) done = Finished(row);
+    const int next = pending_ == 0 ? 1 : 0;
+    used_[next] = 0;
+    // An empty row, or a table without indexes, gives an empty text and
+    // leaves the passage as it was.
+    if (!row.empty() && !table_.sixDotByUnicode.empty()) {
+        SixDotWriter writer(table_, buffers_[next]);
+        bool inPassage = inPassage_;
+        const unsigned seen = writer.Convert(row, inPassage);
+        if ((seen & kMayChangeUnderNfc) && !IsNfc(row)) {
+            normalised_ = NormalizeNfc(row);
+            writer.Clear();
+            inPassage = inPassage_;
+            writer.Convert(normalised_, inPassage);
+        }
+        inPassage_ = inPassage;
+        used_[next] = writer.Used();
+    }
+    pending_ = next;
+    return done;
+}
+
+std::optional<std::u16string_view> SixDotRowStream::Finish() {
+    if (pending_ < 0) return std::nullopt;
+    const std::u16string_view last = Finished(std::nullopt);
+    pending_ = -1;
+    return last;
 }
 
 // ------------------------------------------------------------------ 6-dot -> Unicode

@@ -68,6 +68,33 @@ std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
 // pane as it is); otherwise exactly one output row per input row.
 std::optional<Rows> SixDotByUnicode(const GreekCharTable& table, const Rows& rows);
 
+// The whole conversion of a text handed over one row at a time (a file read
+// line by line), giving what SixDotByUnicode gives for all the rows at once.
+// A row is normalised only when it holds a code that NFC may change. A row's
+// text is final once the row after it is known (a passage open at its end
+// closes there or not), so each Push returns the row before.
+class SixDotRowStream {
+public:
+    explicit SixDotRowStream(const GreekCharTable& table) : table_(table) {}
+
+    // Takes the next row; returns the 6-dot text of the row before it, none
+    // for the first row. The text stays valid until the next call.
+    std::optional<std::u16string_view> Push(std::u16string_view row);
+    // The text of the last row, once no further row comes; none when no row
+    // was pushed.
+    std::optional<std::u16string_view> Finish();
+
+private:
+    std::u16string_view Finished(std::optional<std::u16string_view> next);
+
+    const GreekCharTable& table_;
+    std::u16string buffers_[2];  // the row awaiting the next one, and the next one
+    std::size_t used_[2] = {};
+    int pending_ = -1;            // buffer of the row not yet returned; -1 none
+    bool inPassage_ = false;      // at the end of that row
+    std::u16string normalised_;
+};
+
 // ---------------------------------------------------------------- 6-dot -> Unicode
 
 // Word-initial smooth breathing: α -> ἀ, Α -> Ἀ, ... (13 vowels); 0 when `c`

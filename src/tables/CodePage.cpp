@@ -28,6 +28,18 @@ constexpr std::array<unsigned char, 256> kShortSequenceLength = [] {
     return t;
 }();
 
+// The byte of each code up to U+00FF, -1 for the C1 controls that the code
+// page puts other characters in the place of (it keeps the five it leaves
+// undefined). Constant, so that the loop below reads it without reloading
+// anything: the 6-dot text is made of these codes nearly always.
+constexpr std::array<std::int16_t, 256> kLatin1Byte = [] {
+    std::array<std::int16_t, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) t[c] = static_cast<std::int16_t>(c);
+    for (unsigned b = 0x80; b < 0xA0; ++b)
+        if (kHighHalf[b - 0x80] != b) t[b] = -1;
+    return t;
+}();
+
 // The code page's 256 characters and the way back, built once.
 struct Cp1252Maps {
     std::array<char16_t, 256> toUnicode{};
@@ -81,9 +93,7 @@ Windows1252Loss AppendWindows1252(std::u16string_view text, std::string& out) {
     char* w = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        // One lookup for every code: ASCII and the letters of the 6-dot
-        // text alternate too often for a branch between them.
-        const int b = cp.ToByte(c);
+        const int b = c < 0x100 ? kLatin1Byte[c] : cp.ToByte(c);
         if (b >= 0) [[likely]] {
             *w++ = static_cast<char>(b);
             continue;

@@ -89,6 +89,13 @@ TEST(ConversionIdentity, WholeIliadToSixDot) {
         const auto b = reference::SixDotRows(set->tables.greek, rows);  // the corpus is NFC already
         ASSERT_TRUE(a && b);
         EXPECT_EQ(*a, *b) << set->name;
+        // Row by row, as the batch converter reads the file.
+        SixDotRowStream stream(set->tables.greek);
+        Rows streamed;
+        for (const auto& r : rows)
+            if (const auto done = stream.Push(r)) streamed.emplace_back(*done);
+        if (const auto last = stream.Finish()) streamed.emplace_back(*last);
+        EXPECT_TRUE(streamed == *a) << set->name;
     }
 }
 

@@ -16,6 +16,14 @@ void Check(const GreekCharTable& table, const ConversionCase& c) {
     Rows nfc;
     for (const auto& r : c.in) nfc.push_back(NormalizeNfc(r));
     EXPECT_EQ(*reference::SixDotRows(table, nfc), c.out) << c.what << " (reference)";
+    // Handed over row by row, as a file is read: the same rows.
+    SixDotRowStream stream(table);
+    Rows streamed;
+    for (const auto& r : c.in)
+        if (const auto done = stream.Push(r)) streamed.emplace_back(*done);
+    if (const auto last = stream.Finish()) streamed.emplace_back(*last);
+    EXPECT_EQ(streamed, c.out) << c.what << " (row by row)";
+    EXPECT_FALSE(stream.Finish().has_value()) << c.what;
 }
 
 }  // namespace

@@ -55,6 +55,27 @@ TEST(CodePage, Windows1252Characters) {
     }
 }
 
+// Every code of the BMP, in one text: the byte that decodes to it, or "?".
+TEST(CodePage, EveryCodeEncodesToTheByteThatDecodesToIt) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::u16string decoded = DecodeWindows1252(all);
+    std::u16string text;
+    std::string expected;
+    std::size_t lost = 0;
+    for (unsigned c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates: their own test
+        text += static_cast<char16_t>(c);
+        const std::size_t b = decoded.find(static_cast<char16_t>(c));
+        expected += b == std::u16string::npos ? '?' : static_cast<char>(b);
+        lost += b == std::u16string::npos;
+    }
+    EXPECT_TRUE(EncodeWindows1252(text) == expected);
+    const Windows1252Loss loss = FindWindows1252Loss(text);
+    EXPECT_EQ(loss.count, lost);
+    EXPECT_EQ(loss.first, U'\u0080');
+}
+
 TEST(CodePage, CharactersOutsideWindows1252BecomeQuestionMarks) {
     EXPECT_EQ(EncodeWindows1252(u"a\u03b1b"), "a?b");
     EXPECT_EQ(EncodeWindows1252(u"\U0001D11E."), "?.");   // a surrogate pair is one character
@@ -157,6 +178,27 @@ TEST(CodePage, Utf8DecodingAgreesWithTheRulesAndSplitsAnywhere) {
             AppendUtf8(head.substr(0, complete), two);
             AppendUtf8(std::string_view(s).substr(complete), two);
             ASSERT_EQ(two, whole) << round << " cut at " << cut;
+        }
+    }
+}
+
+// Long texts of Greek, where the decoder takes many bytes at a time, with a
+// fault here and there: every fault at every place and alignment decodes as
+// the rules say.
+TEST(CodePage, Utf8DecodingOfLongTextsAgreesWithTheRules) {
+    const std::string good[] = {"\xce\xb1", "\xcf\x89", "\xe1\xbc\x80", "\xe1\xbf\xb6", " ", "a", "\n", "\xc3\xa8"};
+    const std::string bad[] = {"\x80", "\xbf\xbf", "\xce", "\xe1\xbc", "\xf0\x9d\x84\x9e", "\xed\xa0\x80",
+                               "\xe0\xa4\x85", "\xc0\xaf", "\xff", "\xf0\x9d", "\xef\xbf\xbd", "\xe0\x80\xaf"};
+    unsigned x = 7;
+    const auto random = [&] { return (x = x * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        std::string s;
+        const unsigned count = 20 + random() % 120;
+        for (unsigned k = 0; k < count; ++k)
+            s += random() % 16 == 0 ? bad[random() % std::size(bad)] : good[random() % std::size(good)];
+        for (std::size_t from = 0; from < 20 && from < s.size(); ++from) {
+            const std::string_view text = std::string_view(s).substr(from);
+            ASSERT_EQ(DecodeUtf8(text), NaiveUtf8(text)) << round << " from " << from;
         }
     }
 }

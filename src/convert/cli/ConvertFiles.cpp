@@ -35,35 +35,17 @@ void AppendUtf16Le(std::u16string_view text, std::string& out) {
     }
 }
 
-// The line as NFC, in `buffer` (reused) unless it is already NFC.
-std::u16string_view Nfc(std::u16string_view line, std::u16string& buffer) {
-    if (IsNfc(line)) {
-        buffer.assign(line);
-    } else {
-        buffer = NormalizeNfc(line);
-    }
-    return buffer;
-}
-
 // Runs the Unicode -> 6-dot conversion over the lines of `in`, handing each
-// converted row to `take`. A passage open at the end of a row is closed
-// there unless the next row goes on with it, so each row is converted once
-// the next one is known.
+// converted row to `take` (a view, valid during the call).
 template <class Take>
 bool EachSixDotRow(const GreekCharTable& table, LineReader& in, Take take) {
-    std::u16string current, next;
+    SixDotRowStream rows(table);
     std::u16string_view line;
-    if (!in.Next(line)) return !in.Failed();
-    Nfc(line, current);
-    SixDotState state;
-    for (;;) {
-        const bool more = in.Next(line);
-        if (in.Failed()) return false;
-        if (more) Nfc(line, next);
-        take(SixDotRow(table, current, more ? std::optional<std::u16string_view>(next) : std::nullopt, state));
-        if (!more) return true;
-        current.swap(next);
-    }
+    while (in.Next(line))
+        if (const auto done = rows.Push(line)) take(*done);
+    if (in.Failed()) return false;
+    if (const auto last = rows.Finish()) take(*last);
+    return true;
 }
 
 }  // namespace
@@ -305,7 +287,7 @@ ConvertResult ConvertToSixDot(const GreekCharTable& table, LineReader& in, Atomi
     ConvertResult result;
     std::string bytes;
     bool writeFailed = false;
-    const bool ok = EachSixDotRow(table, in, [&](const std::u16string& row) {
+    const bool ok = EachSixDotRow(table, in, [&](std::u16string_view row) {
         if (writeFailed) return;
         if (form == SixDotOutputForm::Utf8) {
             bytes += EncodeUtf8(row);
@@ -331,7 +313,7 @@ ConvertResult ConvertToSixDot(const GreekCharTable& table, LineReader& in, Atomi
 
 std::optional<Rows> ReadSixDotRows(const GreekCharTable& table, LineReader& in, std::string& error) {
     Rows rows;
-    if (!EachSixDotRow(table, in, [&](std::u16string&& row) { rows.push_back(std::move(row)); })) {
+    if (!EachSixDotRow(table, in, [&](std::u16string_view row) { rows.emplace_back(row); })) {
         error = in.Error();
         return std::nullopt;
     }
