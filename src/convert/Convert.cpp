@@ -168,20 +168,30 @@ std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view
     const DiphthongTable& d = t.wordStartDiphthongs;
     // What the conversion back reads at a word start: the 6-dot text from
     // `from` on, made of the texts of the row's characters from `first` on.
+    // The first diphthong row (in row order) whose text starts there, as
+    // FindDiphthong finds it, walking the texts only as far as the
+    // diphthongs' prefix tree goes (and no further than the longest one).
     constexpr std::size_t kMaxLook = 32;
     const std::size_t look = std::min(kMaxLook, d.longestSixDot);
-    char16_t buf[kMaxLook];
+    const SequenceTrie& trie = d.sixDotTrie;
     const auto diphthongAt = [&](std::size_t first) -> int {
+        if (trie.nodes.empty()) return -1;
+        int best = -1, node = 0;
         std::size_t n = 0;
-        for (std::size_t k = first; k < row.size() && n < look; ++k)
-            for (char16_t x : SixDotOf(t, row[k]))
-                if (n < look) buf[n++] = x;
-        return FindDiphthong(d, std::u16string_view(buf, n), 0);
+        for (std::size_t k = first; k < row.size(); ++k)
+            for (char16_t x : SixDotOf(t, row[k])) {
+                if (n++ == look) return best;
+                node = trie.Child(node, x);
+                if (node < 0) return best;
+                const int r = trie.nodes[node].firstRow;
+                if (r >= 0 && (best < 0 || r < best)) best = r;
+            }
+        return best;
     };
     const auto isPair = [&](int r, std::size_t first) {
         if (r < 0) return false;
         const DiphthongRow& row2 = d.rows[r];
-        return row2.pair == std::u16string{row[first], row[first + 1]} &&
+        return row2.pair.size() == 2 && row2.pair[0] == row[first] && row2.pair[1] == row[first + 1] &&
                row2.sixDot.size() == SixDotOf(t, row[first]).size() + SixDotOf(t, row[first + 1]).size();
     };
 
