@@ -16,6 +16,20 @@ namespace {
 constexpr std::size_t kMaxLineBytes = 65536;
 constexpr std::size_t kRestLimit = 100;
 
+// Calls each(index, trimmed field) for the fields of `rest`, a line with its
+// tab appended: up to 11 fields, each ended by a tab, the rest after each
+// field cut to kRestLimit characters.
+template <class Each>
+void ForEachTableField(std::u16string_view rest, Each each) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxFieldsPerLine); ++i) {
+        const std::size_t tab = rest.find(u'\t');
+        if (tab == std::u16string_view::npos) break;
+        each(i, TrimView(rest.substr(0, tab)));
+        rest = rest.substr(tab + 1);
+        if (rest.size() > kRestLimit) rest = rest.substr(0, kRestLimit);
+    }
+}
+
 // Reads a file line by line (LF ends a line, a CR before it is dropped), each
 // line cut to kMaxLineBytes; stops after `maxLines` lines.
 class LineReader {
@@ -78,8 +92,10 @@ std::u16string MessageText(const char16_t* head, const std::filesystem::path& pa
 // Carry-over store of the last values of the 11 fields (across files).
 using FieldStore = std::array<std::u16string, kMaxFieldsPerLine>;
 
-void ApplyFields(FieldStore& store, const std::vector<std::u16string>& fields) {
-    for (std::size_t i = 0; i < fields.size() && i < store.size(); ++i) store[i] = fields[i];
+// The fields of a line that ends with its appended tab (see
+// SplitTableFields) put into the store, whose strings keep their memory.
+void ApplyFields(FieldStore& store, std::u16string_view lineWithTab) {
+    ForEachTableField(lineWithTab, [&](std::size_t i, std::u16string_view field) { store[i].assign(field); });
 }
 
 void ResetDiphthongs(DiphthongTable& d) {
@@ -124,11 +140,13 @@ LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, F
     if (!OpenTable(path, in)) return LoadResult::Missing;
     LineReader reader(in);
     std::string bytes;
+    std::u16string line;
     int r = 0;
     table.longestSixDot = 0;
     table.rows.reserve(kGreekCapacity);  // no row moved as the table grows
     while (r < kGreekCapacity && reader.Next(bytes)) {
-        std::u16string line = DecodeWindows1252(bytes);
+        line.clear();
+        AppendFromWindows1252(bytes, line);
         line += u'\t';
         if (TrimView(line).empty()) continue;
         std::size_t amp = line.find(u'&');
@@ -136,9 +154,9 @@ LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, F
             table.lastGreekRow = r - 1;
             return LoadResult::Malformed;
         }
-        GreekCharRow row;
+        GreekCharRow& row = table.rows.emplace_back();
         row.name = Trim(std::u16string_view(line).substr(0, amp));
-        ApplyFields(store, SplitTableFields(std::u16string_view(line).substr(amp + 1), true));
+        ApplyFields(store, std::u16string_view(line).substr(amp + 1));
         row.betaCode = store[0];
         row.extra1 = store[1];
         row.extra2 = store[2];
@@ -153,7 +171,6 @@ LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, F
         row.sixDotCodes = store[8];
         row.sixDot = DecodeSixDotCodes(row.sixDotCodes);
         table.longestSixDot = std::max<int>(table.longestSixDot, static_cast<int>(row.sixDot.size()));
-        table.rows.push_back(std::move(row));
         ++r;
     }
     table.lastGreekRow = r - 1;
@@ -172,9 +189,13 @@ std::optional<int> ReadFieldLines(const std::filesystem::path& path, int capacit
     if (!OpenTable(path, in)) return std::nullopt;
     LineReader reader(in);
     std::string bytes;
+    std::u16string line;
     int r = 0;
     while (r < capacity && reader.Next(bytes)) {
-        ApplyFields(store, SplitTableFields(DecodeWindows1252(bytes)));
+        line.clear();
+        AppendFromWindows1252(bytes, line);
+        line += u'\t';
+        ApplyFields(store, line);
         fill(r++);
     }
     return r;
@@ -376,13 +397,7 @@ std::vector<std::u16string> SplitTableFields(std::u16string_view line, bool tabA
         rest = withTab;
     }
     std::vector<std::u16string> fields;
-    while (fields.size() < static_cast<std::size_t>(kMaxFieldsPerLine)) {
-        std::size_t tab = rest.find(u'\t');
-        if (tab == std::u16string_view::npos) break;
-        fields.push_back(Trim(rest.substr(0, tab)));
-        rest = rest.substr(tab + 1);
-        if (rest.size() > kRestLimit) rest = rest.substr(0, kRestLimit);
-    }
+    ForEachTableField(rest, [&](std::size_t, std::u16string_view field) { fields.emplace_back(field); });
     return fields;
 }
 

@@ -72,11 +72,17 @@ void AppendLe(std::u16string& out, const char* bytes, std::size_t n) {
 }  // namespace
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
-    const Cp1252Maps& cp = Cp1252();
     std::u16string out;
-    out.resize(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = cp.toUnicode[static_cast<unsigned char>(bytes[i])];
+    AppendFromWindows1252(bytes, out);
     return out;
+}
+
+void AppendFromWindows1252(std::string_view bytes, std::u16string& out) {
+    const Cp1252Maps& cp = Cp1252();
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t* w = out.data() + start;
+    for (std::size_t i = 0; i < bytes.size(); ++i) w[i] = cp.toUnicode[static_cast<unsigned char>(bytes[i])];
 }
 
 std::string EncodeWindows1252(std::u16string_view text) {

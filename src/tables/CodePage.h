@@ -12,6 +12,8 @@
 // undefined (0x81 0x8D 0x8F 0x90 0x9D) become the C1 control of the same value,
 // as Windows itself does; nothing is lost.
 std::u16string DecodeWindows1252(std::string_view bytes);
+// DecodeWindows1252 appended to `out`.
+void AppendFromWindows1252(std::string_view bytes, std::u16string& out);
 
 // UTF-16 -> Windows-1252 bytes. A character that Windows-1252 cannot hold
 // becomes "?" (one "?" per character, a surrogate pair included); the five C1

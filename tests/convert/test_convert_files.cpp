@@ -59,6 +59,28 @@ TEST(LineReader, BlocksDecodeAndSplitAsTheWholeFile) {
             EXPECT_EQ(ReadAllLines(dir, c.bytes, c.encoding, block), c.expected) << c.what << ", blocks of " << block;
 }
 
+// Line breaks and other low codes (tab, form feed, U+0001) at every place
+// in lines of every length up to a few dozen codes, where the search for a
+// break goes several codes at a time.
+TEST(LineReader, BreaksAnywhereInLinesOfAnyLength) {
+    const std::u16string breaks[] = {u"\n", u"\r", u"\r\n", u"\n\n"};
+    const char16_t fillers[] = {u'\u03b1', u'\t', u'\f', u'\u0001', u'\u000e', u'\uffff', u'x'};
+    std::u16string text;
+    unsigned x = 3;
+    for (int line = 0; line < 400; ++line) {
+        const unsigned length = line % 41;
+        for (unsigned k = 0; k < length; ++k) {
+            x = x * 1103515245u + 12345u;
+            text += fillers[(x >> 16) % 8 < 6 ? 0 : (x >> 20) % std::size(fillers)];
+        }
+        text += breaks[(x >> 24) % std::size(breaks)];
+    }
+    TempFolder dir;
+    for (const std::size_t block : {7, 64, 1 << 16})
+        EXPECT_EQ(ReadAllLines(dir, EncodeUtf16Le(text, true), TextEncoding::Unicode, block), SplitLines(text))
+            << "blocks of " << block;
+}
+
 TEST(LineReader, LongLinesGrowAcrossManyBlocks) {
     TempFolder dir;
     const std::u16string line(100'000, u'\u03b1');

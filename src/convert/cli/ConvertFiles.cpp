@@ -1,11 +1,15 @@
 #include "ConvertFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -46,6 +50,28 @@ bool EachSixDotRow(const GreekCharTable& table, LineReader& in, Take take) {
     if (in.Failed()) return false;
     if (const auto last = rows.Finish()) take(*last);
     return true;
+}
+
+// The position of the first CR or LF in text[from, size), or size. Eight
+// codes at a time pass at once when none is at or below CR (rare in a line).
+std::size_t LineBreakFrom(const char16_t* text, std::size_t from, std::size_t size) {
+    std::size_t i = from;
+    while (i < size) {
+#ifdef __SSE2__
+        if (i + 8 <= size) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            // Unsigned c <= CR: subtracting CR with saturation gives zero.
+            const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(u'\r')), _mm_setzero_si128());
+            if (!_mm_movemask_epi8(low)) {
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        for (const std::size_t end = std::min(size, i + 8); i < end; ++i)
+            if (text[i] == u'\n' || text[i] == u'\r') return i;
+    }
+    return size;
 }
 
 }  // namespace
@@ -142,7 +168,7 @@ void LineReader::Decode(bool atEnd) {
         break;
     }
     case Form::Windows1252:
-        text_ += DecodeWindows1252(bytes_);
+        AppendFromWindows1252(bytes_, text_);
         used = bytes_.size();
         break;
     case Form::Unknown:
@@ -171,8 +197,7 @@ bool LineReader::Next(std::u16string_view& line) {
     for (;;) {
         const char16_t* const base = text_.data();
         const std::size_t size = text_.size();
-        std::size_t i = scan;
-        while (i < size && (base[i] > u'\r' || (base[i] != u'\n' && base[i] != u'\r'))) ++i;
+        const std::size_t i = LineBreakFrom(base, scan, size);
         // A CR as the last code read may be the first half of CR LF.
         if (i < size && (base[i] == u'\n' || i + 1 < size || atEnd_)) {
             line = std::u16string_view(base + pos_, i - pos_);
