@@ -160,10 +160,13 @@ std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view
                                     std::size_t i, bool rowContinuesWord) {
     const char16_t c = row[i];
     const std::u16string_view usual = SixDotOf(t, row[i]);
-    const auto alternative = t.alternativeSixDot.find(c);
-    if (alternative == t.alternativeSixDot.end()) return usual;
     const char16_t bare = BareVowelOf(c);
     if (usual != SixDotOf(t, bare)) return usual;  // the table writes the breathing already
+    // Looked up only where the usual text will not do (seldom).
+    const auto alternative = [&]() -> std::u16string_view {
+        const auto a = t.alternativeSixDot.find(c);
+        return a == t.alternativeSixDot.end() ? usual : std::u16string_view(a->second);
+    };
 
     const DiphthongTable& d = t.wordStartDiphthongs;
     // What the conversion back reads at a word start: the 6-dot text from
@@ -204,13 +207,13 @@ std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view
         // A word of one letter comes back without a breathing, so ἀ alone
         // writes its breathing out.
         // (A passage opening after it puts a space there.)
-        if (i + 1 == row.size()) return alternative->second;
-        if (row[i + 1] < kGreekThreshold && !IsNeutralFast(row[i + 1])) return alternative->second;
+        if (i + 1 == row.size()) return alternative();
+        if (row[i + 1] < kGreekThreshold && !IsNeutralFast(row[i + 1])) return alternative();
         if (const std::u16string_view next = SixDotOf(t, row[i + 1]); !next.empty() && EndsWordInSixDot(next[0]))
-            return alternative->second;
+            return alternative();
         if (IsCapitalBareVowel(bare) && i + 1 < row.size()) {
             const std::u16string_view next = SixDotOf(t, row[i + 1]);
-            if (!next.empty() && next[0] == kCapitalSign) return alternative->second;
+            if (!next.empty() && next[0] == kCapitalSign) return alternative();
         }
         const int r = diphthongAt(i);
         comesBack = r < 0 || (i + 1 < row.size() && isPair(r, i));
@@ -224,7 +227,7 @@ std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view
                 comesBack = isPair(diphthongAt(i - 1), i - 1);
         }
     }
-    return comesBack ? usual : std::u16string_view(alternative->second);
+    return comesBack ? usual : alternative();
 }
 
 // Writes the 6-dot form of rows into a buffer that is reused row after row
