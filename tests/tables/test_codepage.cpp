@@ -76,6 +76,26 @@ TEST(CodePage, EveryCodeEncodesToTheByteThatDecodesToIt) {
     EXPECT_EQ(loss.first, U'\u0080');
 }
 
+// A surrogate pair, a lone surrogate and a C1 control at every place in a
+// longer text (where codes are taken eight at a time): one "?" each, counted.
+TEST(CodePage, LostCharactersAnywhereInALongText) {
+    const struct {
+        std::u16string lost;
+        char32_t first;
+    } cases[] = {{u"\U0001D11E", U'\U0001D11E'}, {std::u16string(1, char16_t(0xDC00)), 0xDC00}, {u"\u0085", 0x85},
+                 {u"\u03b1", 0x3B1}};
+    for (const auto& c : cases)
+        for (std::size_t at = 0; at < 20; ++at) {
+            const std::u16string text = std::u16string(at, u'\u00e8') + c.lost + u"\u2019bcdefghijklm";
+            const std::string expected = std::string(at, '\xe8') + "?\x92" "bcdefghijklm";
+            std::string out = "x";
+            const Windows1252Loss loss = AppendWindows1252(text, out);
+            EXPECT_EQ(out, "x" + expected) << at;
+            EXPECT_EQ(loss.count, 1u) << at;
+            EXPECT_EQ(loss.first, c.first) << at;
+        }
+}
+
 TEST(CodePage, CharactersOutsideWindows1252BecomeQuestionMarks) {
     EXPECT_EQ(EncodeWindows1252(u"a\u03b1b"), "a?b");
     EXPECT_EQ(EncodeWindows1252(u"\U0001D11E."), "?.");   // a surrogate pair is one character
