@@ -494,23 +494,31 @@ std::u16string_view SixDotRowStream::Finished(std::optional<std::u16string_view>
 
 std::optional<std::u16string_view> SixDotRowStream::Push(std::u16string_view row) {
     std::optional<std::u16string_view> done;
-    if (pending_ >= 0) done = Finished(row);
+    if (pending_ >= 0) {
+        done = Finished(row);
+        // A row that wrote something and ended with a hyphen: this one
+        // carries on its last word.
+        if (!done->empty()) rowContinuesWord_ = pendingEndsWithHyphen_;
+    }
     const int next = pending_ == 0 ? 1 : 0;
     used_[next] = 0;
     // An empty row, or a table without indexes, gives an empty text and
     // leaves the passage as it was.
     if (!row.empty() && !table_.sixDotByUnicode.empty()) {
         SixDotWriter writer(table_, buffers_[next]);
+        writer.SetRowContinuesWord(rowContinuesWord_);
         bool inPassage = inPassage_;
         const unsigned seen = writer.Convert(row, inPassage);
         if ((seen & kMayChangeUnderNfc) && !IsNfc(row)) {
             normalised_ = NormalizeNfc(row);
+            row = normalised_;
             writer.Clear();
             inPassage = inPassage_;
-            writer.Convert(normalised_, inPassage);
+            writer.Convert(row, inPassage);
         }
         inPassage_ = inPassage;
         used_[next] = writer.Used();
+        pendingEndsWithHyphen_ = EndsWithHyphen(row);
     }
     pending_ = next;
     return done;

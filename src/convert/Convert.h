@@ -92,6 +92,8 @@ private:
     std::size_t used_[2] = {};
     int pending_ = -1;            // buffer of the row not yet returned; -1 none
     bool inPassage_ = false;      // at the end of that row
+    bool pendingEndsWithHyphen_ = false;  // that row ends with a hyphen
+    bool rowContinuesWord_ = false;       // the next row carries on a word broken by a hyphen
     std::u16string normalised_;
 };
 

@@ -26,7 +26,18 @@ const CharacterTables& Data() {
 std::u16string U(const char* utf8) { return DecodeUtf8(utf8); }
 std::string S(std::u16string_view text) { return EncodeUtf8(text); }
 
-Rows ToSixDot(const Rows& rows) { return SixDotByUnicode(Data().greek, rows).value_or(Rows{}); }
+// The whole conversion; row by row, as the batch converter reads a file, it
+// gives the same.
+Rows ToSixDot(const Rows& rows) {
+    Rows whole = SixDotByUnicode(Data().greek, rows).value_or(Rows{});
+    SixDotRowStream stream(Data().greek);
+    Rows streamed;
+    for (const auto& r : rows)
+        if (const auto done = stream.Push(r)) streamed.emplace_back(*done);
+    if (const auto last = stream.Finish()) streamed.emplace_back(*last);
+    EXPECT_EQ(streamed, whole) << "row by row";
+    return whole;
+}
 Rows ToUnicode(const Rows& rows) { return UnicodeBySixDot(Data(), rows); }
 
 // U+2019 and U+02BC share one 6-dot apostrophe, which comes back as U+02BC.
