@@ -12,6 +12,7 @@
 #include "tables/CodePage.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -160,6 +161,16 @@ bool LoadTables(const Options& o, CharacterTables& tables) {
     return ok;
 }
 
+// The output is written, flushed to disk and closed (through its own file
+// descriptor, no stream buffer): the process ends here, leaving the system to
+// take back the tables and buffers at once instead of freeing them one by one
+// and running the libraries' exit handlers, about a fifth of a run on a whole
+// book.
+[[noreturn]] void ExitAfterSuccess() {
+    std::cerr.flush();
+    std::_Exit(0);
+}
+
 void Warn(const std::string& message) { std::cerr << "punctilla-convert: attenzione: " << message << "\n"; }
 
 std::string Title(const std::string& path) {
@@ -203,7 +214,7 @@ int main(int argc, char** argv) {
         AtomicOutput out;
         if (!out.Open(o.files[1], error) || !out.Write(file.bytes, error) || !out.Commit(error)) return FileError(error);
         if (file.missingCells) Warn(EncodeUtf8(MissingCellsMessage(file)));
-        return 0;
+        ExitAfterSuccess();
     }
 
     AtomicOutput out;
@@ -219,5 +230,5 @@ int main(int argc, char** argv) {
     // A 6-dot document holds only what Windows-1252 can: say what had to become "?".
     if (result.loss.count)
         Warn(EncodeUtf8(Windows1252LossMessage(result.loss)) + " Con --utf8 si conservano tutti i caratteri.");
-    return 0;
+    ExitAfterSuccess();
 }
