@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CollectedTableMessages messages;
     FUZZ_CHECK(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", loaded, messages) && messages.messages.empty());
     tables = &loaded;
+    // The tables stay as loaded: the reference keeps its scans' answers.
+    reference::RememberLookups(loaded);
     return 0;
 }
 

@@ -1,8 +1,49 @@
 #include "ReferenceConvert.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace reference {
 
 namespace {
+// What the scans over the tables given to RememberLookups answer: the
+// answers per character kept as they are asked, the first row of each text
+// gathered by one pass over the rows.
+struct Remembered {
+    const CharacterTables* tables = nullptr;
+    std::vector<std::optional<std::u16string>> sixDot;                      // per code
+    std::vector<std::optional<std::optional<std::u16string>>> alternative;  // per code
+    TU16Index wordStartDiphthong;  // greek.wordStartDiphthongs: non-empty sixDot -> first row
+    TU16Index diphthong;           // diphthongs: the same
+    TU16Index characterRow;        // greek: sixDot -> first row
+    std::size_t longestDiphthong = 0;  // the longest sixDot of the two diphthong tables
+};
+
+Remembered& Memo() {
+    static Remembered memo;
+    return memo;
+}
+
+bool Remembers(const GreekCharTable& t) { return Memo().tables && &Memo().tables->greek == &t; }
+
+// The answer kept for `c`, or `scan`'s answer kept for the next time.
+template <typename T, typename Scan>
+const T& Kept(std::vector<std::optional<T>>& answers, char16_t c, Scan scan) {
+    std::optional<T>& kept = answers[c];
+    if (!kept) kept = scan();
+    return *kept;
+}
+
+// The first row (in row order) whose non-empty text begins `s`, -1 none.
+int FirstBeginning(const TU16Index& firstRow, std::u16string_view s) {
+    int first = -1;
+    for (std::size_t n = 1; n <= std::min(Memo().longestDiphthong, s.size()); ++n)
+        if (auto it = firstRow.find(s.substr(0, n)); it != firstRow.end() && (first < 0 || it->second < first))
+            first = it->second;
+    return first;
+}
+
+
 std::u16string TrimmedCopy(std::u16string s) {
     std::size_t b = 0, e = s.size();
     while (b < e && s[b] <= u' ') ++b;
@@ -24,14 +65,19 @@ char16_t BareVowel(char16_t c) {
 bool AtWordStart(const std::u16string& out) { return TrimmedCopy(out).empty() || out.back() == u' '; }
 
 // First word-start diphthong row whose text begins `text`, -1 none.
-int DiphthongBeginning(const DiphthongTable& d, const std::u16string& text) {
+int ScanDiphthongBeginning(const DiphthongTable& d, const std::u16string& text) {
     for (int r = 0; r < static_cast<int>(d.rows.size()); ++r)
         if (!d.rows[r].sixDot.empty() && text.compare(0, d.rows[r].sixDot.size(), d.rows[r].sixDot) == 0) return r;
     return -1;
 }
 
+int DiphthongBeginning(const GreekCharTable& t, const std::u16string& text) {
+    if (!Remembers(t)) return ScanDiphthongBeginning(t.wordStartDiphthongs, text);
+    return FirstBeginning(Memo().wordStartDiphthong, text);
+}
+
 // The first later row of c with another text that reads back as c.
-std::optional<std::u16string> Alternative(const GreekCharTable& t, char16_t c) {
+std::optional<std::u16string> ScanAlternative(const GreekCharTable& t, char16_t c) {
     int first = -1;
     for (int r = 0; r <= t.lastGreekRow; ++r) {
         if (t.rows[r].unicode != c) continue;
@@ -49,6 +95,11 @@ std::optional<std::u16string> Alternative(const GreekCharTable& t, char16_t c) {
     return std::nullopt;
 }
 
+std::optional<std::u16string> Alternative(const GreekCharTable& t, char16_t c) {
+    if (!Remembers(t)) return ScanAlternative(t, c);
+    return Kept(Memo().alternative, c, [&] { return ScanAlternative(t, c); });
+}
+
 // The text written for L[i] when it is a vowel with a bare smooth breathing:
 // the breathing is written out unless the conversion back restores it.
 std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, const std::u16string& L, std::size_t i,
@@ -58,12 +109,14 @@ std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, c
     const std::optional<std::u16string> alt = Alternative(t, L[i]);
     if (!bare || !alt || text != reference::SixDotByUnicode(t, bare)) return text;
     const auto from = [&](std::size_t f) {
+        // (Only the beginning that a diphthong can cover counts, when that is known.)
+        const std::size_t enough = Remembers(t) ? Memo().longestDiphthong : std::u16string::npos;
         std::u16string rest;
-        for (std::size_t k = f; k < L.size(); ++k) rest += reference::SixDotByUnicode(t, L[k]);
+        for (std::size_t k = f; k < L.size() && rest.size() < enough; ++k) rest += reference::SixDotByUnicode(t, L[k]);
         return rest;
     };
     const auto givesPair = [&](std::size_t f) {
-        const int r = DiphthongBeginning(t.wordStartDiphthongs, from(f));
+        const int r = DiphthongBeginning(t, from(f));
         if (r < 0 || f + 1 >= L.size()) return false;
         const DiphthongRow& d = t.wordStartDiphthongs.rows[r];
         return d.pair == std::u16string{L[f], L[f + 1]} &&
@@ -81,7 +134,7 @@ std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, c
         if (kCapitalBareVowels.find(bare) != std::u16string::npos && i + 1 < L.size() &&
             reference::SixDotByUnicode(t, L[i + 1]).starts_with(u"$"))
             return *alt;
-        if (DiphthongBeginning(t.wordStartDiphthongs, from(i)) < 0 || givesPair(i)) return text;
+        if (DiphthongBeginning(t, from(i)) < 0 || givesPair(i)) return text;
         return *alt;
     }
     if (i == 0) return *alt;
@@ -92,7 +145,8 @@ std::u16string SmoothVowel(const GreekCharTable& t, const std::u16string& out, c
 }
 }  // namespace
 
-std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
+namespace {
+std::u16string ScanSixDotByUnicode(const GreekCharTable& table, char16_t c) {
     if (c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';') return std::u16string(1, c);
     for (int r = 0; r <= table.lastGreekRow; ++r) {
         if (table.rows[r].unicode == c) {
@@ -101,6 +155,12 @@ std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
         }
     }
     return std::u16string(1, c);
+}
+}  // namespace
+
+std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
+    if (!Remembers(table)) return ScanSixDotByUnicode(table, c);
+    return Kept(Memo().sixDot, c, [&] { return ScanSixDotByUnicode(table, c); });
 }
 
 std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows) {
@@ -141,32 +201,51 @@ std::optional<Rows> SixDotRows(const GreekCharTable& table, const Rows& rows) {
 }
 
 namespace {
+// First diphthong row whose text `s` begins with, -1 none.
+int ScanDiphthongAt(const DiphthongTable& d, std::u16string_view s) {
+    for (int r = 0; r < kDiphthongCapacity; ++r) {
+        const DiphthongRow& row = d.rows[r];
+        if (row.sixDot.empty()) continue;
+        if (row.sixDot.size() > s.size()) continue;
+        if (s.substr(0, row.sixDot.size()) == row.sixDot) return r;
+    }
+    return -1;
+}
+
+// First Greek row whose sixDot is `q`, -1 none.
+int ScanCharacterRow(const GreekCharTable& g, std::u16string_view q) {
+    for (int r = 0; r <= g.lastGreekRow; ++r)
+        if (g.rows[r].sixDot == q) return r;
+    return -1;
+}
+
 // `wordStart`: whether a word may start at pos (not in a row that carries on
 // a word broken by a hyphen).
 SixDotMatch MatchAt(const CharacterTables& tables, std::u16string_view s, int pos, int tryLength, bool inLatinPassage,
                     bool wordStart) {
     const char16_t c = s[pos - 1];
     if (IsSixDotDelimiter(c) || inLatinPassage) return {MatchKind::Delimiter, std::u16string(1, c), 1};
+    const bool remembered = Memo().tables == &tables;
+    const std::u16string_view rest = s.substr(pos - 1);
     if (wordStart && (pos == 1 || s[pos - 2] == u' ')) {
-        for (int r = 0; r < kDiphthongCapacity; ++r) {
+        const int r = remembered ? FirstBeginning(Memo().diphthong, rest) : ScanDiphthongAt(tables.diphthongs, rest);
+        if (r >= 0) {
             const DiphthongRow& d = tables.diphthongs.rows[r];
-            if (d.sixDot.empty()) continue;
-            if (pos - 1 + d.sixDot.size() > s.size()) continue;
-            if (s.substr(pos - 1, d.sixDot.size()) == d.sixDot)
-                return {MatchKind::Diphthong, d.pair, static_cast<int>(d.sixDot.size())};
+            return {MatchKind::Diphthong, d.pair, static_cast<int>(d.sixDot.size())};
         }
     }
     const GreekCharTable& g = tables.greek;
-    for (int r = 0; r <= g.lastGreekRow; ++r) {
-        const std::u16string& q = g.rows[r].sixDot;
-        if (static_cast<int>(q.size()) != tryLength) continue;
-        if (pos - 1 + q.size() > s.size()) continue;
-        if (s.substr(pos - 1, q.size()) == q) {
-            const char16_t x = (tryLength == 1 && c == u'h') ? char16_t(0x1FFE) : g.rows[r].unicode;
-            return {MatchKind::Character, std::u16string(1, x), tryLength};
-        }
+    if (rest.size() < static_cast<std::size_t>(tryLength)) return {};  // (a negative length matches nothing)
+    const std::u16string_view q = rest.substr(0, tryLength);
+    int r = -1;
+    if (!remembered) {
+        r = ScanCharacterRow(g, q);
+    } else if (auto it = Memo().characterRow.find(q); it != Memo().characterRow.end()) {
+        r = it->second;
     }
-    return {};
+    if (r < 0) return {};
+    const char16_t x = (tryLength == 1 && c == u'h') ? char16_t(0x1FFE) : g.rows[r].unicode;
+    return {MatchKind::Character, std::u16string(1, x), tryLength};
 }
 }  // namespace
 
@@ -257,6 +336,29 @@ UnicodeResult UnicodeByBetaCode(const GreekCharTable& table, std::u16string_view
             return {std::u16string(1, table.rows[r].unicode), table.rows[r].name};
     return {};
 }
+
+void RememberLookups(const CharacterTables& tables) {
+    ForgetLookups();
+    Remembered& m = Memo();
+    m.tables = &tables;
+    m.sixDot.resize(0x10000);
+    m.alternative.resize(0x10000);
+    // emplace keeps the earlier row of a text.
+    for (int r = 0; r <= tables.greek.lastGreekRow; ++r) m.characterRow.emplace(tables.greek.rows[r].sixDot, r);
+    for (int r = 0; r < kDiphthongCapacity; ++r) {
+        const std::u16string& q = tables.diphthongs.rows[r].sixDot;
+        if (!q.empty()) m.diphthong.emplace(q, r);
+        m.longestDiphthong = std::max(m.longestDiphthong, q.size());
+    }
+    const std::vector<DiphthongRow>& wordStart = tables.greek.wordStartDiphthongs.rows;
+    for (int r = 0; r < static_cast<int>(wordStart.size()); ++r) {
+        const std::u16string& q = wordStart[r].sixDot;
+        if (!q.empty()) m.wordStartDiphthong.emplace(q, r);
+        m.longestDiphthong = std::max(m.longestDiphthong, q.size());
+    }
+}
+
+void ForgetLookups() { Memo() = Remembered{}; }
 
 int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern) {
     for (int r = 0; r <= 115 && r < static_cast<int>(braille6.rows.size()); ++r)

@@ -21,4 +21,13 @@ BetaCodeResult BetaCodeByUnicode(const GreekCharTable& table, std::u16string_vie
 UnicodeResult UnicodeByBetaCode(const GreekCharTable& table, std::u16string_view composeKey);
 int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern);
 
+// Keeps what the scans over `tables` answer (a character's answer as its scan
+// first gave it; the first row of each 6-dot text from one pass over the rows
+// in order), so that a caller converting much text with tables that no longer
+// change (the fuzz targets) does not scan the rows again for every character.
+// The tables must stay unchanged and alive until ForgetLookups(); other tables
+// are still scanned every time.
+void RememberLookups(const CharacterTables& tables);
+void ForgetLookups();
+
 }  // namespace reference

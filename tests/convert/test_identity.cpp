@@ -155,3 +155,68 @@ TEST(ConversionIdentity, RandomUnicodeTexts) {
         }
     }
 }
+
+// The reference keeps its answers for tables that stay as they are (the fuzz
+// targets): kept or scanned again, it answers the same. The texts mix whole
+// sequences and diphthongs of the table with markers, delimiters and
+// characters it does not know, in both directions.
+namespace {
+struct ReferenceScans {
+    Rows unicode;
+    std::optional<Rows> sixDot;
+    std::vector<SixDotMatch> matches;
+    std::vector<std::u16string> characters;
+    bool operator==(const ReferenceScans& o) const {
+        const auto same = [](const SixDotMatch& a, const SixDotMatch& b) {
+            return a.kind == b.kind && a.text == b.text && a.advance == b.advance;
+        };
+        return unicode == o.unicode && sixDot == o.sixDot && characters == o.characters &&
+               std::equal(matches.begin(), matches.end(), o.matches.begin(), o.matches.end(), same);
+    }
+};
+}  // namespace
+
+TEST(ConversionIdentity, RememberedLookupsAnswerAsTheScans) {
+    std::vector<ReferenceScans> scanned;
+    for (const auto& set : AllTables()) {
+        const CharacterTables& t = set->tables;
+        std::vector<std::u16string> sixDotPieces{u"\\\\", u" ", u"h", u"$", u",", u"x", u"\u03c3"};
+        for (const auto& r : t.greek.rows) if (!r.sixDot.empty()) sixDotPieces.push_back(r.sixDot);
+        for (const auto& d : t.diphthongs.rows) if (!d.sixDot.empty()) sixDotPieces.push_back(d.sixDot);
+        std::u16string unicodeAlphabet = u"  ,.;'a1?\u00ab\u02bc\u2019\u201c\u2026";
+        for (const auto& r : t.greek.rows) unicodeAlphabet += r.unicode;
+        std::mt19937 rng(1216);
+        std::vector<Rows> sixDotTexts, unicodeTexts;
+        for (int text = 0; text < 400; ++text) {
+            Rows sixDot(1 + rng() % 3), unicode(1 + rng() % 3);
+            for (auto& row : sixDot)
+                for (int k = static_cast<int>(rng() % 20); k > 0; --k) row += sixDotPieces[rng() % sixDotPieces.size()];
+            for (auto& row : unicode)
+                for (int k = static_cast<int>(rng() % 20); k > 0; --k)
+                    row += unicodeAlphabet[rng() % unicodeAlphabet.size()];
+            sixDotTexts.push_back(sixDot);
+            unicodeTexts.push_back(unicode);
+        }
+        // Asked twice while kept, so that the second answer comes from what was kept.
+        for (int round = 0; round < 3; ++round) {
+            if (round == 1) reference::RememberLookups(t);
+            for (std::size_t i = 0; i < sixDotTexts.size(); ++i) {
+                ReferenceScans scans;
+                scans.unicode = reference::UnicodeRows(t, sixDotTexts[i]);
+                scans.sixDot = reference::SixDotRows(t.greek, unicodeTexts[i]);
+                const std::u16string s = sixDotTexts[i][0] + u" ";
+                for (int pos = 1; pos <= static_cast<int>(s.size()); ++pos)
+                    for (int len = 0; len <= t.greek.longestSixDot; ++len)
+                        scans.matches.push_back(reference::MatchSixDotAt(t, s, pos, len, false));
+                for (char16_t c : unicodeTexts[i][0]) scans.characters.push_back(reference::SixDotByUnicode(t.greek, c));
+                if (round == 0) {
+                    scanned.push_back(std::move(scans));
+                } else {
+                    ASSERT_EQ(scans, scanned[i]) << set->name << " text " << i << " round " << round;
+                }
+            }
+        }
+        reference::ForgetLookups();
+        scanned.clear();
+    }
+}
