@@ -1,19 +1,25 @@
-// The table loader over four files made from the input (cut at "\n%%\n" in
-// the order grecunic, braille6, dittonghi, braille8; a missing piece is a
-// missing file), then every lookup and both conversions over what was loaded,
-// compared with the linear-scan reference.
+// The table loader over one table file made from the input, beside three
+// small table files that stay the same (fuzz/tables): the first byte names the
+// file (bits 0-1: grecunic, braille6, dittonghi, braille8; bit 2: the file is
+// missing; bit 3: a folder stands in its place), the rest is its text. Then
+// every lookup and both conversions over what was loaded, compared with the
+// linear-scan reference.
 
 #include "ConversionChecks.h"
 
 #include "tables/CharTables.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const kNames[] = {"grecunic.tab", "braille6.tab", "dittonghi.tab", "braille8.tab"};
 
 const fs::path& Folder()
 {
@@ -31,20 +37,51 @@ const fs::path& Folder()
     return folder;
 }
 
+// The fixed table files' texts.
+const std::array<std::string, 4>& FixedTexts()
+{
+    static const std::array<std::string, 4> texts = [] {
+        std::array<std::string, 4> t;
+        for (std::size_t i = 0; i < 4; ++i) {
+            std::ifstream in(fs::path(PUNCTILLA_SOURCE_DIR) / "fuzz/tables" / kNames[i], std::ios::binary);
+            FUZZ_CHECK(in);
+            t[i].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return t;
+    }();
+    return texts;
+}
+
+void Put(std::size_t i, std::string_view text)
+{
+    const fs::path file = Folder() / kNames[i];
+    std::error_code ec;
+    if (fs::is_directory(file)) fs::remove_all(file, ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    FUZZ_CHECK(out.good());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const char* const names[] = {"grecunic.tab", "braille6.tab", "dittonghi.tab", "braille8.tab"};
-    const auto pieces = SplitInput(InputBytes(data, size), "\n%%\n", 4);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const fs::path file = Folder() / names[i];
-        if (i < pieces.size()) {
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << pieces[i];
-        } else {
-            std::error_code ec;
-            fs::remove(file, ec);
-        }
+    // The file the last input made is put back first (the first time, all four).
+    static int made = -1;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (made < 0 || std::size_t(made) == i) Put(i, FixedTexts()[i]);
+    const unsigned how = size > 0 ? data[0] : 0;
+    const std::size_t i = how & 3;
+    made = int(i);
+    const fs::path file = Folder() / kNames[i];
+    std::error_code ec;
+    if (how & 8) {
+        fs::remove(file, ec);
+        FUZZ_CHECK(fs::create_directory(file, ec));
+    } else if (how & 4) {
+        fs::remove(file, ec);
+    } else {
+        Put(i, size > 0 ? InputBytes(data + 1, size - 1) : std::string_view());
     }
     CharacterTables tables;
     CollectedTableMessages messages;
