@@ -16,6 +16,7 @@
 #include "tables/CodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 using namespace punctilla::docs;
@@ -37,26 +38,25 @@ std::optional<BrailleCell> CellOfRow(const BrailleRow& row)
 }
 
 // The chord table read the plain way: the first row of a character gives its
-// cell, the first row of a cell its character.
-std::optional<BrailleCell> CellOfCharacter(char16_t c)
-{
-    const BrailleTable& t = tables->braille6;
-    for (int r = 0; r < t.loadedRows; ++r) {
-        const auto cell = CellOfRow(t.rows[std::size_t(r)]);
-        if (cell && c != 0 && ReadTableNumber(t.rows[std::size_t(r)].charCode) == c) return cell;
+// cell, the first row of a cell its character (a blank cell with no row: a
+// space). Read once; the table does not change.
+struct PlainChordTable {
+    std::vector<std::optional<BrailleCell>> cellOf = std::vector<std::optional<BrailleCell>>(0x10000);
+    std::array<char16_t, 64> characterOf{};
+    explicit PlainChordTable(const BrailleTable& t)
+    {
+        for (int r = t.loadedRows - 1; r >= 0; --r) {  // the first row written last
+            const char16_t c = ReadTableNumber(t.rows[std::size_t(r)].charCode);
+            const auto cell = CellOfRow(t.rows[std::size_t(r)]);
+            if (c == 0 || !cell) continue;
+            cellOf[c] = cell;
+            characterOf[*cell] = c;
+        }
+        if (characterOf[0] == 0) characterOf[0] = u' ';
     }
-    return std::nullopt;
-}
+};
 
-char16_t CharacterOfCell(BrailleCell cell)
-{
-    const BrailleTable& t = tables->braille6;
-    for (int r = 0; r < t.loadedRows; ++r) {
-        const char16_t c = ReadTableNumber(t.rows[std::size_t(r)].charCode);
-        if (c != 0 && CellOfRow(t.rows[std::size_t(r)]) == cell) return c;
-    }
-    return cell == 0 ? u' ' : 0;
-}
+const PlainChordTable* chords = nullptr;
 
 // A page of the file as its lines of cells.
 using Page = std::vector<std::vector<BrailleCell>>;
@@ -178,6 +178,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CollectedTableMessages messages;
     FUZZ_CHECK(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", loaded, messages) && messages.messages.empty());
     tables = &loaded;
+    static const PlainChordTable plain(loaded.braille6);
+    chords = &plain;
     return 0;
 }
 
@@ -194,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::vector<BrailleCell> cells;
     std::size_t missing = 0;
     char32_t firstMissing = 0;
-    const BrailleCellMap map(braille6);
+    static const BrailleCellMap map(braille6);
     const Rows rows = SplitLines(text);
     for (const auto& row : rows) missing += map.AppendCells(row, cells, firstMissing);
 
@@ -223,18 +225,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::u16string expected;
     for (const auto& row : rows) {
         for (const char16_t c : row) {
-            const auto cell = c == u' ' ? std::optional<BrailleCell>(0) : CellOfCharacter(c);
+            const auto cell = c == u' ' ? std::optional<BrailleCell>(0) : chords->cellOf[c];
             if (!cell) {
                 listed = false;
                 break;
             }
-            expected += CharacterOfCell(*cell);
+            expected += chords->characterOf[*cell];
         }
         if (!listed) break;
     }
     if (listed) {
         std::u16string back;
-        for (const BrailleCell cell : read) back += CharacterOfCell(cell);
+        for (const BrailleCell cell : read) back += chords->characterOf[cell & kFullCell];
         FUZZ_CHECK(back == expected);
         FUZZ_CHECK(missing == 0);
     }
