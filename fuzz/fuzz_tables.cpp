@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     for (std::size_t i = 0; i < 4; ++i)
         if (made < 0 || std::size_t(made) == i) Put(i, FixedTexts()[i]);
     const unsigned how = size > 0 ? data[0] : 0;
+    const std::string_view text = size > 0 ? InputBytes(data + 1, size - 1) : std::string_view();
     const std::size_t i = how & 3;
     made = int(i);
     const fs::path file = Folder() / kNames[i];
@@ -81,11 +82,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     } else if (how & 4) {
         fs::remove(file, ec);
     } else {
-        Put(i, size > 0 ? InputBytes(data + 1, size - 1) : std::string_view());
+        Put(i, text);
     }
     CharacterTables tables;
     CollectedTableMessages messages;
-    LoadCharacterTables(Folder(), tables, messages);
+    const bool loaded = LoadCharacterTables(Folder(), tables, messages);
+
+    // A grecunic.tab it cannot convert with is refused, with its message; a
+    // missing file (or a folder in its place) is reported by its name.
+    const auto said = [&](std::u16string_view words, std::string_view name) {
+        for (const auto& m : messages.messages)
+            if (m.find(words) != std::u16string::npos &&
+                m.find(std::u16string(name.begin(), name.end())) != std::u16string::npos)
+                return true;
+        return false;
+    };
+    FUZZ_CHECK(loaded != said(u" errata ", "grecunic.tab"));
+    if (!loaded) return 0;
+    if (how & 12) FUZZ_CHECK(said(u" non trovata ", kNames[i]));
+    if (i == 0 && !(how & 12)) {
+        bool blank = true;
+        for (const char c : text) blank = blank && uint8_t(c) <= ' ';
+        FUZZ_CHECK(!blank);  // no rows at all: refused
+    }
 
     const GreekCharTable& greek = tables.greek;
     FUZZ_CHECK(int(greek.rows.size()) == greek.lastGreekRow + 1);
