@@ -17,6 +17,9 @@ struct Remembered {
     TU16Index diphthong;           // diphthongs: the same
     TU16Index characterRow;        // greek: sixDot -> first row
     std::size_t longestDiphthong = 0;  // the longest sixDot of the two diphthong tables
+    // The diphthong last found at a word start: the conversion asks the same
+    // place again for every shorter length.
+    std::optional<std::pair<std::u16string, int>> lastDiphthong;  // text (cut to longestDiphthong), row
 };
 
 Remembered& Memo() {
@@ -228,7 +231,15 @@ SixDotMatch MatchAt(const CharacterTables& tables, std::u16string_view s, int po
     const bool remembered = Memo().tables == &tables;
     const std::u16string_view rest = s.substr(pos - 1);
     if (wordStart && (pos == 1 || s[pos - 2] == u' ')) {
-        const int r = remembered ? FirstBeginning(Memo().diphthong, rest) : ScanDiphthongAt(tables.diphthongs, rest);
+        int r;
+        if (remembered) {
+            auto& last = Memo().lastDiphthong;
+            const std::u16string_view key = rest.substr(0, Memo().longestDiphthong);
+            if (!last || last->first != key) last.emplace(std::u16string(key), FirstBeginning(Memo().diphthong, key));
+            r = last->second;
+        } else {
+            r = ScanDiphthongAt(tables.diphthongs, rest);
+        }
         if (r >= 0) {
             const DiphthongRow& d = tables.diphthongs.rows[r];
             return {MatchKind::Diphthong, d.pair, static_cast<int>(d.sixDot.size())};
