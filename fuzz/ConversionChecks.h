@@ -15,11 +15,26 @@ inline Rows NfcRows(const Rows& rows)
     return out;
 }
 
-// Unicode pane rows to 6-dot: the whole conversion, and each character alone.
+// The rows pushed one at a time through the row stream, as the converter
+// reads a file, give the whole conversion.
+inline void CheckSixDotStream(const GreekCharTable& table, const Rows& rows, const std::optional<Rows>& whole)
+{
+    SixDotRowStream stream(table);
+    Rows out;
+    for (const auto& row : rows)
+        if (const auto done = stream.Push(row)) out.emplace_back(*done);
+    if (const auto last = stream.Finish()) out.emplace_back(*last);
+    FUZZ_CHECK(whole ? out == *whole : out.empty());
+}
+
+// Unicode pane rows to 6-dot: the whole conversion, row by row, and each
+// character alone.
 inline void CheckSixDotConversion(const GreekCharTable& table, const Rows& rows)
 {
     const Rows nfc = NfcRows(rows);
-    FUZZ_CHECK(SixDotByUnicode(table, rows) == reference::SixDotRows(table, nfc));
+    const std::optional<Rows> whole = SixDotByUnicode(table, rows);
+    FUZZ_CHECK(whole == reference::SixDotRows(table, nfc));
+    CheckSixDotStream(table, rows, whole);
     for (const auto& row : nfc)
         for (char16_t c : row) FUZZ_CHECK(SixDotByUnicode(table, c) == reference::SixDotByUnicode(table, c));
 }
