@@ -11,6 +11,7 @@
 // so CR and empty rows reach the conversions too.
 
 #include "FuzzSupport.h"
+#include "ProgramTables.h"
 
 #include "convert/Convert.h"
 #include "editor/RowConverter.h"
@@ -52,9 +53,7 @@ QString Whole(RowConverter::Kind kind, const QStringList& rows)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static CharacterTables loaded;
-    CollectedTableMessages messages;
-    FUZZ_CHECK(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", loaded, messages) && messages.messages.empty());
+    const CharacterTables& loaded = ProgramTables();
     tables = &loaded;
     return 0;
 }

@@ -10,6 +10,7 @@
 // same lines and pages.
 
 #include "FuzzSupport.h"
+#include "ProgramTables.h"
 
 #include "convert/Convert.h"
 #include "docs/BrailleExport.h"
@@ -174,9 +175,7 @@ Volume ReadPef(std::string_view xml)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static CharacterTables loaded;
-    CollectedTableMessages messages;
-    FUZZ_CHECK(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", loaded, messages) && messages.messages.empty());
+    const CharacterTables& loaded = ProgramTables();
     tables = &loaded;
     static const PlainChordTable plain(loaded.braille6);
     chords = &plain;

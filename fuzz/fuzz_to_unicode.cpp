@@ -3,6 +3,7 @@
 // linear-scan reference.
 
 #include "ConversionChecks.h"
+#include "ProgramTables.h"
 
 #include "tables/CodePage.h"
 
@@ -12,9 +13,7 @@ const CharacterTables* tables = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static CharacterTables loaded;
-    CollectedTableMessages messages;
-    FUZZ_CHECK(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", loaded, messages) && messages.messages.empty());
+    const CharacterTables& loaded = ProgramTables();
     tables = &loaded;
     // The tables stay as loaded: the reference keeps its scans' answers.
     reference::RememberLookups(loaded);
