@@ -226,7 +226,7 @@ void PaneAlignment::alignSixDotPane()
 
 void PaneAlignment::alignUnicodePane()
 {
-    rebuildUnicodePane();
+    rebuildUnicodePane(true);
     setCaret(unicodePane_, unicodePane_->document()->characterCount() - 1);
 }
 
@@ -249,17 +249,24 @@ bool PaneAlignment::rebuildSixDotPane()
     return true;
 }
 
-void PaneAlignment::rebuildUnicodePane()
+void PaneAlignment::rebuildUnicodePane(bool wholeText)
 {
     WaitCursor wait(st, unicodePane_->window());
-    const QStringList &converted = toUnicode_.convertRows(tables_, unicodeKind(), sixDotRows(), wait.shower());
+    // What the 6-dot pane held and gave before this change (shared copies).
+    const bool lastKept = !wholeText && toUnicode_.holds(unicodeKind());
+    const QStringList oldRows = toUnicode_.lastRows(), oldResult = toUnicode_.lastResult();
+    const QStringList newRows = sixDotRows();
+    const QStringList &converted = toUnicode_.convertRows(tables_, unicodeKind(), newRows, wait.shower());
     {
         ScopedFlag guard(patching_);
         unicodeMirror_.setAligning(true);
         // The rebuilt pane holds plain text in the pane's own font.
         ClearFormats(unicodePane_->document(), unicodeMirror_.takeChangedByOthers());
         const QTextCharFormat plainFormat;
-        PatchRows(unicodePane_->document(), unicodeRows(), converted, &plainFormat);
+        const QStringList shown = unicodeRows();
+        PatchRows(unicodePane_->document(), shown,
+                  lastKept ? RowsChangedOnlyWhereEdited(shown, oldRows, oldResult, newRows, converted) : converted,
+                  &plainFormat);
         unicodeMirror_.setAligning(false);
     }
     toSixDot_.convertRows(tables_, RowConverter::Kind::ToSixDot, unicodeRows(), wait.shower());
@@ -283,6 +290,8 @@ void PaneAlignment::unicodePaneChanged()
     const QTextDocument *doc = unicodePane_->document();
     unicodeMirror_.keepChangedByOthers(
         [&](int number) { return !formats.paragraphLooksPlain(doc->findBlockByNumber(number)); });
+    if (st.alignOnCommand)
+        toUnicode_.forget();  // the panes go apart: no row of this one stays lined up
     if (st.activeWindow == 2 || st.alignOnCommand || st.fontChanging)
         return;
     if (unicodePane_->document()->isEmpty()) {
@@ -314,7 +323,7 @@ void PaneAlignment::sixDotPaneChanged()
     }
     const int p2 = caretOf(sixDotPane_);
     const int p1 = caretOf(unicodePane_);
-    rebuildUnicodePane();
+    rebuildUnicodePane(false);
     if (caretOf(unicodePane_) != p1)
         setCaret(unicodePane_, p1);
     if (st.viewMode != QLatin1String("1")) {

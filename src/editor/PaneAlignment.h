@@ -55,7 +55,9 @@ private:
     // The conversion into the other pane, its caret left alone; false when
     // there was nothing to convert.
     bool rebuildSixDotPane();
-    void rebuildUnicodePane();
+    // From the 6-dot pane: the whole text ("Allinea"), or after an edit only
+    // the rows whose 6-dot form or conversion changed.
+    void rebuildUnicodePane(bool wholeText);
     RowConverter::Kind unicodeKind() const;
     void unicodePaneChanged();
     void sixDotPaneChanged();

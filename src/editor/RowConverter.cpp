@@ -158,3 +158,23 @@ const QStringList &RowConverter::convertRows(const CharacterTables &tables, Kind
     valid_ = true;
     return out_;
 }
+
+QStringList RowsChangedOnlyWhereEdited(const QStringList &shown, const QStringList &oldRows,
+                                       const QStringList &oldResult, const QStringList &newRows,
+                                       const QStringList &newResult)
+{
+    const qsizetype before = oldRows.size(), after = newRows.size();
+    if (shown.size() != before || oldResult.size() != before || newResult.size() != after)
+        return newResult;
+    const auto same = [&](qsizetype i, qsizetype j) { return oldRows[i] == newRows[j] && oldResult[i] == newResult[j]; };
+    qsizetype head = 0;
+    while (head < before && head < after && same(head, head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before - head && tail < after - head && same(before - 1 - tail, after - 1 - tail))
+        ++tail;
+    QStringList rows;
+    rows.reserve(after);
+    rows << shown.mid(0, head) << newResult.mid(head, after - head - tail) << shown.mid(before - tail, tail);
+    return rows;
+}

@@ -12,6 +12,18 @@
 #include <functional>
 #include <vector>
 
+// The rows a pane should hold after its other pane changed. The pane shows
+// `shown`, lined up with `oldRows` of the other pane, which converted to
+// `oldResult`; the other pane's rows are now `newRows`, converting to
+// `newResult`. The rows before and after the part that changed keep what the
+// pane shows, which differs from the conversion only where the round trip is
+// not exact (a typographic apostrophe comes back as U+02BC): the student's
+// own text is touched only where the other form was edited. When `shown` does
+// not line up with `oldRows`, `newResult` itself.
+QStringList RowsChangedOnlyWhereEdited(const QStringList &shown, const QStringList &oldRows,
+                                       const QStringList &oldResult, const QStringList &newRows,
+                                       const QStringList &newResult);
+
 class RowConverter {
 public:
     enum class Kind { ToSixDot, ToUnicode, ItalianCopy };
@@ -25,6 +37,11 @@ public:
     const QStringList &convertRows(const CharacterTables &tables, Kind kind, const QStringList &rows,
                                    const std::function<void()> &longWork = {});
     void forget() { valid_ = false; }
+    // Whether the last conversion was of this kind (and is still kept), its
+    // rows and its result.
+    bool holds(Kind kind) const { return valid_ && kind_ == kind; }
+    const QStringList &lastRows() const { return in_; }
+    const QStringList &lastResult() const { return out_; }
 
 private:
     struct Carry {

@@ -109,6 +109,9 @@ private slots:
     void switchingBackAndForthKeepsBothDirectionsExact();
     void lineEdits_data();
     void lineEdits();
+    void rowsTheSixDotEditsDoNotReachKeepTheirText();
+    void rowsChangedOnlyWhereEdited_data();
+    void rowsChangedOnlyWhereEdited();
     void rowEdits_data();
     void rowEdits();
     void rowMirrorFollowsEveryEdit_data();
@@ -325,7 +328,16 @@ void AlignmentPatchTest::switchingBackAndForthKeepsBothDirectionsExact()
                          paneText(*SixDotByUnicode(app.program->tables.greek, toRows(f.alignment().unicodeRows()))));
             } else {
                 randomEdit(f.sixDotPane->textCursor(), rng, app.sixDotText().left(200).remove(u'\n'));
-                QCOMPARE(app.unicodeText(), paneText(UnicodeBySixDot(app.program->tables, toRows(f.alignment().sixDotRows()))));
+                // Each Unicode row is the conversion of its 6-dot row, or (a
+                // row the 6-dot edits did not reach) a text whose 6-dot form
+                // is that row.
+                const Rows sixDot = toRows(f.alignment().sixDotRows());
+                const Rows unicode = toRows(f.alignment().unicodeRows());
+                const Rows converted = UnicodeBySixDot(app.program->tables, sixDot);
+                const Rows written = *SixDotByUnicode(app.program->tables.greek, unicode);
+                QCOMPARE(unicode.size(), sixDot.size());
+                for (std::size_t i = 0; i < unicode.size(); ++i)
+                    QVERIFY2(unicode[i] == converted[i] || written[i] == sixDot[i], qPrintable(QString::number(i)));
             }
         }
         QTest::keyClick(unicodeActive ? static_cast<QWidget *>(f.unicodePane) : f.sixDotPane,
@@ -486,6 +498,71 @@ void AlignmentPatchTest::oneKeyAfterASwitchChangesLittle()
         else
             QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
     }
+}
+
+void AlignmentPatchTest::rowsTheSixDotEditsDoNotReachKeepTheirText()
+{
+    // A typographic apostrophe comes back from the 6-dot form as U+02BC: an
+    // edit in the 6-dot pane rebuilds only the rows it reaches, so the
+    // student's other rows keep their own apostrophe; "Allinea" rebuilds all.
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    const QString text = QStringLiteral("ἔρδον δ’ ἀθανάτοισι\nλόγος\nοὐδ’ ἔθελον");
+    f.unicodePane->setPlainText(text);
+    QApplication::processEvents();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    QCOMPARE(app.state().activeWindow, 2);
+    QTextCursor c = f.sixDotPane->textCursor();
+    c.setPosition(f.sixDotPane->document()->findBlockByNumber(1).position() + 2);
+    f.sixDotPane->setTextCursor(c);
+    QTest::keyClick(f.sixDotPane, Qt::Key_A);
+    QApplication::processEvents();
+    const QStringList rows = f.alignment().unicodeRows();
+    QCOMPARE(rows.value(0), QStringLiteral("ἔρδον δ’ ἀθανάτοισι"));
+    QCOMPARE(rows.value(1), QStringLiteral("λάογος"));
+    QCOMPARE(rows.value(2), QStringLiteral("οὐδ’ ἔθελον"));
+    // An edit on the apostrophe's own row rebuilds that row.
+    c.setPosition(f.sixDotPane->document()->findBlockByNumber(2).position());
+    f.sixDotPane->setTextCursor(c);
+    QTest::keyClick(f.sixDotPane, Qt::Key_Delete);
+    QApplication::processEvents();
+    QCOMPARE(f.alignment().unicodeRows().value(2), QStringLiteral("ὐδʼ ἔθελον"));
+    QCOMPARE(f.alignment().unicodeRows().value(0), QStringLiteral("ἔρδον δ’ ἀθανάτοισι"));
+    f.alignPanes();  // "Allinea"
+    QCOMPARE(f.alignment().unicodeRows().value(0), QStringLiteral("ἔρδον δʼ ἀθανάτοισι"));
+}
+
+void AlignmentPatchTest::rowsChangedOnlyWhereEdited_data()
+{
+    // The pane shows "A’" where the conversion gives "Aʼ"; other rows agree.
+    QTest::addColumn<QStringList>("newRows");
+    QTest::addColumn<QStringList>("newResult");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("nothing changed") << QStringList{"a'", "b", "c'"} << QStringList{"Aʼ", "B", "Cʼ"}
+                                     << QStringList{"A’", "B", "C’"};
+    QTest::newRow("a row between") << QStringList{"a'", "bx", "c'"} << QStringList{"Aʼ", "BX", "Cʼ"}
+                                   << QStringList{"A’", "BX", "C’"};
+    QTest::newRow("the row itself") << QStringList{"ax'", "b", "c'"} << QStringList{"AXʼ", "B", "Cʼ"}
+                                    << QStringList{"AXʼ", "B", "C’"};
+    QTest::newRow("a row added") << QStringList{"a'", "b", "n", "c'"} << QStringList{"Aʼ", "B", "N", "Cʼ"}
+                                 << QStringList{"A’", "B", "N", "C’"};
+    QTest::newRow("a row removed") << QStringList{"a'", "c'"} << QStringList{"Aʼ", "Cʼ"} << QStringList{"A’", "C’"};
+    // Same 6-dot row, another result (a state carried from the row before).
+    QTest::newRow("result changed") << QStringList{"a'", "b", "c'"} << QStringList{"Aʼ", "B", "Xʼ"}
+                                    << QStringList{"A’", "B", "Xʼ"};
+}
+
+void AlignmentPatchTest::rowsChangedOnlyWhereEdited()
+{
+    QFETCH(QStringList, newRows);
+    QFETCH(QStringList, newResult);
+    QFETCH(QStringList, expected);
+    const QStringList shown{"A’", "B", "C’"}, oldRows{"a'", "b", "c'"}, oldResult{"Aʼ", "B", "Cʼ"};
+    QCOMPARE(RowsChangedOnlyWhereEdited(shown, oldRows, oldResult, newRows, newResult), expected);
+    // A pane that does not line up with the rows converted last takes the
+    // new result whole.
+    QCOMPARE(RowsChangedOnlyWhereEdited(QStringList{"A’"}, oldRows, oldResult, newRows, newResult), newResult);
 }
 
 void AlignmentPatchTest::rowEdits_data()

@@ -52,10 +52,6 @@ void type(QWidget *w, const QString &text)
         typeChar(w, c);
 }
 
-int caretOf(QTextEdit *pane) { return pane->textCursor().position(); }
-
-int caretOf(QPlainTextEdit *pane) { return pane->textCursor().position(); }
-
 }  // namespace
 
 class TypingTest : public QObject {
