@@ -84,7 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     } else {
         Put(i, text);
     }
-    CharacterTables tables;
+    // One set of tables loaded again and again, as the program loads them
+    // again into the tables it has (and without mapping their large slot
+    // array anew for every input).
+    static CharacterTables tables;
     CollectedTableMessages messages;
     const bool loaded = LoadCharacterTables(Folder(), tables, messages);
 

@@ -123,7 +123,8 @@ void ResetTables(CharacterTables& t) {
     g.rowByUnicode.clear();
     g.rowByBetaCode.clear();
     g.sixDotTrie = SequenceTrie{};
-    g.sixDotByUnicode.clear();
+    // The 6-dot slots keep their memory: every way out of the loader builds
+    // the indexes again, and that zeroes them.
     g.sixDotPool.clear();
     g.longestSlot = 0;
     g.alternativeSixDot.clear();
@@ -338,8 +339,13 @@ SixDotSlots& SixDotSlots::operator=(const SixDotSlots& other) {
 }
 
 void SixDotSlots::Reset() {
-    clear();
-    // calloc takes memory the system has zeroed, without writing it.
+    // Tables loaded again (into the same CharacterTables) zero the slots they
+    // have; the first load takes memory the system has zeroed, without
+    // writing it.
+    if (slots_) {
+        std::memset(slots_, 0, 65536 * sizeof(SixDotSlot));
+        return;
+    }
     slots_ = static_cast<SixDotSlot*>(std::calloc(65536, sizeof(SixDotSlot)));
     if (!slots_) throw std::bad_alloc();
 }
