@@ -3,9 +3,14 @@
 #include "tables/CodeMap.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <vector>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -97,21 +102,45 @@ Windows1252Loss AppendWindows1252(std::u16string_view text, std::string& out) {
     const std::size_t start = out.size();
     out.resize(start + text.size());
     char* w = out.data() + start;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        const int b = c < 0x100 ? kLatin1Byte[c] : cp.ToByte(c);
-        if (b >= 0) [[likely]] {
-            *w++ = static_cast<char>(b);
-            continue;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+#if defined(__SSE2__)
+        // Eight codes at a time where they are all their own bytes (below
+        // U+0100 and outside U+0080..U+009F, whose places the code page
+        // gives to other characters); eight one by one where they are not.
+        if (i + 8 <= n) {
+            const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i below100 =
+                _mm_cmpeq_epi16(_mm_and_si128(codes, _mm_set1_epi16(static_cast<short>(0xFF00))), _mm_setzero_si128());
+            const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(codes, _mm_set1_epi16(static_cast<short>(0xFFE0))),
+                                               _mm_set1_epi16(0x80));
+            if (_mm_movemask_epi8(_mm_andnot_si128(c1, below100)) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(codes, codes));
+                w += 8;
+                i += 8;
+                continue;
+            }
         }
-        *w++ = '?';
-        char32_t lost = c;
-        // A surrogate pair is one character: one "?".
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            lost = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+        const std::size_t end = std::min(n, i + 8);
+#else
+        const std::size_t end = n;
+#endif
+        for (; i < end; ++i) {
+            const char16_t c = text[i];
+            const int b = c < 0x100 ? kLatin1Byte[c] : cp.ToByte(c);
+            if (b >= 0) [[likely]] {
+                *w++ = static_cast<char>(b);
+                continue;
+            }
+            *w++ = '?';
+            char32_t lost = c;
+            // A surrogate pair is one character: one "?".
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                lost = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            }
+            if (loss.count++ == 0) loss.first = lost;
         }
-        if (loss.count++ == 0) loss.first = lost;
     }
     out.resize(static_cast<std::size_t>(w - out.data()));
     return loss;
@@ -156,6 +185,91 @@ std::u16string Windows1252LossMessage(const Windows1252Loss& loss) {
            u".";
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Decodes blocks of 16 bytes while they hold only well-formed sequences of
+// one to three bytes (the leads of kShortSequenceLength), and stops at the
+// first block that holds anything else, for the caller to decode one
+// sequence at a time. All of a block is classified and checked at once and
+// every place's code computed as if a sequence started there; then the
+// codes at the places where sequences start are kept. No character waits
+// for the length of the one before it, as in a one-by-one decoder: that
+// wait, and the branches on the length (Greek mixes two- and three-byte
+// letters), are most of the time of decoding Greek. `i` must be where a
+// sequence starts (or a byte the caller then takes as malformed). Returns
+// the new read place; `w` moves on.
+std::size_t DecodeUtf8Blocks(const unsigned char* data, std::size_t i, std::size_t n, char16_t*& w) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto bytes = [](int v) { return _mm_set1_epi8(static_cast<char>(v)); };
+    const auto words = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
+    alignas(16) char16_t codes[16];
+    // A block reads the two bytes after it: a sequence that starts at its
+    // end is finished by the next block.
+    while (i + 18 <= n) {
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(b0) == 0) {  // all ASCII
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(b0, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(b0, zero));
+            w += 16;
+            i += 16;
+            continue;
+        }
+        // As signed bytes: ASCII >= 0, continuation 0x80..0xBF below 0xC0,
+        // two-byte leads 0xC2..0xDF, three-byte leads 0xE1..0xEF but 0xED.
+        const __m128i ascii = _mm_cmpgt_epi8(b0, bytes(-1));
+        const __m128i continuation = _mm_cmplt_epi8(b0, bytes(0xC0));
+        const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(b0, bytes(0xC1)), _mm_cmplt_epi8(b0, bytes(0xE0)));
+        const __m128i lead3 = _mm_andnot_si128(_mm_cmpeq_epi8(b0, bytes(0xED)),
+                                               _mm_and_si128(_mm_cmpgt_epi8(b0, bytes(0xE0)), _mm_cmplt_epi8(b0, bytes(0xF0))));
+        const __m128i lead = _mm_or_si128(lead2, lead3);
+        const __m128i known = _mm_or_si128(_mm_or_si128(ascii, continuation), lead);
+        // Continuation bytes exactly where the block's own leads want them
+        // (the block starts a sequence: nothing before it wants one).
+        const __m128i wanted = _mm_or_si128(_mm_slli_si128(lead, 1), _mm_slli_si128(lead3, 2));
+        if (_mm_movemask_epi8(_mm_and_si128(known, _mm_cmpeq_epi8(continuation, wanted))) != 0xFFFF) return i;
+
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 2));
+        const auto decode = [&](__m128i first, __m128i second, __m128i third, __m128i is2, __m128i is3,
+                                __m128i isAscii) {
+            const __m128i tail1 = _mm_and_si128(second, words(0x3F));
+            const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, words(0x1F)), 6), tail1);
+            const __m128i three =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, words(0x0F)), 12), _mm_slli_epi16(tail1, 6)),
+                             _mm_and_si128(third, words(0x3F)));
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(isAscii, first), _mm_and_si128(is2, two)),
+                                _mm_and_si128(is3, three));
+        };
+        _mm_store_si128(reinterpret_cast<__m128i*>(codes),
+                        decode(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero), _mm_unpacklo_epi8(b2, zero),
+                               _mm_unpacklo_epi8(lead2, lead2), _mm_unpacklo_epi8(lead3, lead3),
+                               _mm_unpacklo_epi8(ascii, ascii)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(codes + 8),
+                        decode(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero), _mm_unpackhi_epi8(b2, zero),
+                               _mm_unpackhi_epi8(lead2, lead2), _mm_unpackhi_epi8(lead3, lead3),
+                               _mm_unpackhi_epi8(ascii, ascii)));
+
+        // A sequence that starts in the last two bytes and runs past the
+        // block is left to the next one.
+        const unsigned leads3 = static_cast<unsigned>(_mm_movemask_epi8(lead3));
+        const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(lead));
+        const unsigned end = (leads3 >> 14) & 1 ? 14 : (leads >> 15) & 1 ? 15 : 16;
+        const unsigned starts = ~static_cast<unsigned>(_mm_movemask_epi8(continuation)) & ((1u << end) - 1);
+        // Every place written, the pointer moved only past starts: no branch
+        // on how many characters the block holds.
+        for (unsigned k = 0; k < 16; ++k) {
+            *w = codes[k];
+            w += (starts >> k) & 1;
+        }
+        i += end;
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
 std::u16string DecodeUtf8(std::string_view bytes) {
     std::u16string out;
     AppendUtf8(bytes, out);
@@ -174,8 +288,15 @@ void AppendUtf8(std::string_view bytes, std::u16string& out) {
     for (;;) {
         // Sequences of one to three bytes, where nearly all text lies, are
         // decoded without branching on their length (Greek words mix two-
-        // and three-byte letters, which defeats branch prediction).
-        while (i + 3 <= n) {
+        // and three-byte letters, which defeats branch prediction): blocks
+        // of 16 bytes where the processor can, then one by one up to the
+        // next sequence that is not such (or for a block that holds one).
+        std::size_t oneByOneEnd = n;
+#if defined(__SSE2__)
+        i = DecodeUtf8Blocks(data, i, n, w);
+        if (i + 18 <= n) oneByOneEnd = i + 16;
+#endif
+        while (i + 3 <= n && i < oneByOneEnd) {
             const unsigned b = data[i], c1 = data[i + 1], c2 = data[i + 2];
             const unsigned len = kShortSequenceLength[b];
             // Bitwise, not logical, operators: no branch but the one below.
