@@ -1,16 +1,41 @@
 // The document reader over any file content (Unicode, 6-dot, UTF-8, rich
 // text): the text it gives has CR LF line breaks only and is in NFC, and
 // saving it as a Unicode document and opening that again gives it back.
+// Beside it, the codecs the reader and the writer use: UTF-8 decoding (many
+// bytes at a time) agrees with the one-by-one decoding of the rules, and
+// Windows-1252 encoding of a text (many codes at a time) with encoding its
+// characters one by one.
 
 #include "FuzzSupport.h"
+#include "ReferenceConvert.h"
 
 #include "convert/Nfc.h"
 #include "docs/DocumentFiles.h"
+#include "tables/CodePage.h"
 
 using namespace punctilla::docs;
 
+namespace {
+
+void CheckCodecs(std::string_view bytes)
+{
+    const std::u16string text = DecodeUtf8(bytes);
+    FUZZ_CHECK(text == reference::DecodeUtf8(bytes));
+    std::string oneByOne;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] <= 0xDFFF;
+        oneByOne += EncodeWindows1252(std::u16string_view(text).substr(i, pair ? 2 : 1));
+        i += pair;
+    }
+    FUZZ_CHECK(EncodeWindows1252(text) == oneByOne);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
+    CheckCodecs(InputBytes(data, size));
     const DocumentContent doc = DecodeDocumentBytes(InputBytes(data, size));
     const std::u16string& t = doc.text;
     for (std::size_t i = 0; i < t.size(); ++i) {

@@ -377,4 +377,35 @@ int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern) {
     return 0;
 }
 
+std::u16string DecodeUtf8(std::string_view s) {
+    // A sequence's length by its first byte (0: never a first byte), then
+    // its continuation bytes, then its value's range.
+    std::u16string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+        const unsigned b = at(i);
+        const std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        std::uint32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        bool ok = len > 0;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (at(i + k) & 0xC0) == 0x80;
+            cp = cp << 6 | (at(i + k) & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        ok = ok && cp >= least[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (!ok) {
+            out += u'\uFFFD';
+            ++i;
+        } else if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            i += len;
+        } else {
+            out += static_cast<char16_t>(cp);
+            i += len;
+        }
+    }
+    return out;
+}
+
 }  // namespace reference

@@ -30,4 +30,9 @@ int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern);
 void RememberLookups(const CharacterTables& tables);
 void ForgetLookups();
 
+// UTF-8 decoded one code point at a time by the rules, the slow obvious way:
+// a malformed sequence gives U+FFFD for its first byte and decoding goes on
+// at the next byte.
+std::u16string DecodeUtf8(std::string_view bytes);
+
 }  // namespace reference

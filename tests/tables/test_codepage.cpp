@@ -2,6 +2,8 @@
 
 #include "tables/CodePage.h"
 
+#include "ReferenceConvert.h"
+
 #include <gtest/gtest.h>
 
 #include <iconv.h>
@@ -136,42 +138,6 @@ TEST(CodePage, Windows1252LossIsCountedAndNamed) {
     }
 }
 
-namespace {
-
-// UTF-8 decoded one code point at a time by the rules, the slow obvious way:
-// a malformed sequence gives U+FFFD for its first byte and decoding goes on
-// at the next byte.
-std::u16string NaiveUtf8(std::string_view s) {
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-        const unsigned b = at(i);
-        const std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-        std::uint32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-        bool ok = len > 0;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            ok = (at(i + k) & 0xC0) == 0x80;
-            cp = cp << 6 | (at(i + k) & 0x3F);
-        }
-        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        ok = ok && cp >= least[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!ok) {
-            out += u'\uFFFD';
-            ++i;
-        } else if (cp >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            i += len;
-        } else {
-            out += static_cast<char16_t>(cp);
-            i += len;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 // Random bytes, mostly pieces of real UTF-8: the decoder agrees with the
 // rules, and a text decoded in two pieces, the first cut back to its
 // complete prefix, decodes as the whole.
@@ -188,7 +154,7 @@ TEST(CodePage, Utf8DecodingAgreesWithTheRulesAndSplitsAnywhere) {
             s += pieces[(x >> 16) % std::size(pieces)];
         }
         const std::u16string whole = DecodeUtf8(s);
-        ASSERT_EQ(whole, NaiveUtf8(s)) << round;
+        ASSERT_EQ(whole, reference::DecodeUtf8(s)) << round;
         for (std::size_t cut = 0; cut <= s.size(); ++cut) {
             const std::string_view head = std::string_view(s).substr(0, cut);
             const std::size_t complete = CompleteUtf8Prefix(head);
@@ -218,7 +184,7 @@ TEST(CodePage, Utf8DecodingOfLongTextsAgreesWithTheRules) {
             s += random() % 16 == 0 ? bad[random() % std::size(bad)] : good[random() % std::size(good)];
         for (std::size_t from = 0; from < 20 && from < s.size(); ++from) {
             const std::string_view text = std::string_view(s).substr(from);
-            ASSERT_EQ(DecodeUtf8(text), NaiveUtf8(text)) << round << " from " << from;
+            ASSERT_EQ(DecodeUtf8(text), reference::DecodeUtf8(text)) << round << " from " << from;
         }
     }
 }
