@@ -98,15 +98,26 @@ void ApplyFields(FieldStore& store, std::u16string_view lineWithTab) {
     ForEachTableField(lineWithTab, [&](std::size_t i, std::u16string_view field) { store[i].assign(field); });
 }
 
+// Empties the first `filled` rows of a table that has `capacity` of them
+// (the others are empty already), or gives it `capacity` empty rows.
+template <class Row>
+void EmptyRows(std::vector<Row>& rows, int filled, std::size_t capacity) {
+    if (rows.size() != capacity) {
+        rows.assign(capacity, Row{});
+        return;
+    }
+    for (int r = 0; r < filled; ++r) rows[static_cast<std::size_t>(r)] = Row{};
+}
+
 void ResetDiphthongs(DiphthongTable& d) {
-    d.rows.assign(kDiphthongCapacity, DiphthongRow{});
+    EmptyRows(d.rows, d.loadedRows, kDiphthongCapacity);
     d.loadedRows = 0;
     d.sixDotTrie = SequenceTrie{};
     d.longestSixDot = 0;
 }
 
 void ResetBraille(BrailleTable& b, int capacity) {
-    b.rows.assign(static_cast<std::size_t>(capacity), BrailleRow{});
+    EmptyRows(b.rows, b.loadedRows, static_cast<std::size_t>(capacity));
     b.capacity = capacity;
     b.loadedRows = 0;
     b.rowByDots.clear();
@@ -209,6 +220,7 @@ bool LoadBraille(const std::filesystem::path& path, BrailleTable& table, FieldSt
         row.dots = store[1];
         row.extra2 = store[2];
         row.charCode = store[3];
+        table.loadedRows = r + 1;  // counted as filled, so that loading again empties it
     });
     if (!loaded) return false;
     table.loadedRows = *loaded;
@@ -222,6 +234,7 @@ bool LoadDiphthongs(const std::filesystem::path& path, DiphthongTable& table, Fi
         row.firstCode = ReadTableNumber(store[1]);
         row.secondCode = ReadTableNumber(store[2]);
         row.pair = std::u16string{row.firstCode, row.secondCode};
+        table.loadedRows = r + 1;
     });
     if (!loaded) return false;
     table.loadedRows = *loaded;
