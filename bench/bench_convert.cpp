@@ -1,8 +1,11 @@
 // Characters per second of both conversions on the Iliad, indexed against the
-// linear-scan reference.
+// linear-scan reference; and of the codecs around them in the batch
+// converter: UTF-8 decoding of the text (against the one-by-one decoder of
+// the rules) and Windows-1252 encoding of its 6-dot form.
 //
 //   build/bench_convert                      all
 //   build/bench_convert --benchmark_filter=WholeIliad
+//   build/bench_convert --benchmark_filter=Utf8\|Windows1252
 //
 // Tables: those beside the program (build/), else data/ of the checkout.
 // Text: ../shared/corpus/iliad-all.txt (the whole Iliad, about 690,000
@@ -38,6 +41,8 @@ const CharacterTables& Tables() {
 }
 
 struct CorpusText {
+    std::string utf8;  // the file's bytes, without a byte-order mark
+    std::u16string sixDotText;  // the 6-dot rows, each followed by CR LF
     Rows unicode;
     Rows sixDot;
     std::size_t unicodeChars = 0, sixDotChars = 0;
@@ -52,8 +57,10 @@ const CorpusText& Text(const char* file) {
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::string_view v = bytes;
     StripUtf8Bom(v);
+    t.utf8 = std::string(v);
     t.unicode = SplitLines(DecodeUtf8(v));
     t.sixDot = SixDotByUnicode(Tables().greek, t.unicode).value_or(Rows{});
+    for (const auto& r : t.sixDot) t.sixDotText += r + u"\r\n";
     for (const auto& r : t.unicode) t.unicodeChars += r.size();
     for (const auto& r : t.sixDot) t.sixDotChars += r.size();
     return cache.emplace(file, std::move(t)).first->second;
@@ -87,8 +94,29 @@ void ToUnicodeReference(benchmark::State& state, const char* file) {
     state.counters["chars"] = static_cast<double>(t.sixDotChars);
 }
 
+void DecodeUtf8Blocks(benchmark::State& state, const char* file) {
+    const CorpusText& t = Text(file);
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeUtf8(t.utf8));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.utf8.size()));
+}
+
+void DecodeUtf8Reference(benchmark::State& state, const char* file) {
+    const CorpusText& t = Text(file);
+    for (auto _ : state) benchmark::DoNotOptimize(reference::DecodeUtf8(t.utf8));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.utf8.size()));
+}
+
+void EncodeWindows1252SixDot(benchmark::State& state, const char* file) {
+    const CorpusText& t = Text(file);
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeWindows1252(t.sixDotText));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.sixDotText.size()));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(DecodeUtf8Blocks, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeUtf8Reference, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeWindows1252SixDot, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToSixDotIndexed, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToSixDotReference, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToUnicodeIndexed, WholeIliad, "iliad-all.txt")->Unit(benchmark::kMillisecond);
