@@ -1,7 +1,7 @@
 // Characters per second of both conversions on the Iliad, indexed against the
 // linear-scan reference; and of the codecs around them in the batch
-// converter: UTF-8 decoding of the text (against the one-by-one decoder of
-// the rules) and Windows-1252 encoding of its 6-dot form.
+// converter: UTF-8 decoding of the text (the block decoder against the plain
+// one-by-one decoder) and Windows-1252 encoding of its 6-dot form.
 //
 //   build/bench_convert                      all
 //   build/bench_convert --benchmark_filter=WholeIliad

@@ -2,7 +2,7 @@
 // text): the text it gives has CR LF line breaks only and is in NFC, and
 // saving it as a Unicode document and opening that again gives it back.
 // Beside it, the codecs the reader and the writer use: UTF-8 decoding (many
-// bytes at a time) agrees with the one-by-one decoding of the rules, and
+// bytes at a time) agrees with plain one-by-one decoding, and
 // Windows-1252 encoding of a text (many codes at a time) with encoding its
 // characters one by one.
 

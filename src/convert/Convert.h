@@ -11,7 +11,8 @@
 // the state that runs over from one row to the next, so a caller can rebuild a
 // part of a pane row by row.
 //
-// Plain C++ (no Qt). Positions in this header count from 1, as in the rules.
+// Plain C++ (no Qt). Positions in this header count from 1 (the first
+// character of a text is at 1).
 
 #include "Nfc.h"
 #include "tables/CharTables.h"

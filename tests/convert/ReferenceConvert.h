@@ -1,5 +1,5 @@
 #pragma once
-// The conversions written the plain way the rules are stated: every lookup a
+// The conversions written the plain, obvious way: every lookup a
 // linear scan of the table rows (from row 0, first match wins), every candidate
 // length tried from longestSixDot down. Used by the tests and the benchmark as
 // the yardstick for the indexed conversions of src/convert.
@@ -30,7 +30,7 @@ int CharCodeByDots(const BrailleTable& braille6, std::u16string_view pattern);
 void RememberLookups(const CharacterTables& tables);
 void ForgetLookups();
 
-// UTF-8 decoded one code point at a time by the rules, the slow obvious way:
+// UTF-8 decoded one code point at a time, the slow obvious way:
 // a malformed sequence gives U+FFFD for its first byte and decoding goes on
 // at the next byte.
 std::u16string DecodeUtf8(std::string_view bytes);

@@ -170,7 +170,7 @@ TEST(CodePage, Utf8DecodingAgreesWithTheRulesAndSplitsAnywhere) {
 
 // Long texts of Greek, where the decoder takes many bytes at a time, with a
 // fault here and there: every fault at every place and alignment decodes as
-// the rules say.
+// the plain one-by-one decoder decodes it.
 TEST(CodePage, Utf8DecodingOfLongTextsAgreesWithTheRules) {
     const std::string good[] = {"\xce\xb1", "\xcf\x89", "\xe1\xbc\x80", "\xe1\xbf\xb6", " ", "a", "\n", "\xc3\xa8"};
     const std::string bad[] = {"\x80", "\xbf\xbf", "\xce", "\xe1\xbc", "\xf0\x9d\x84\x9e", "\xed\xa0\x80",
