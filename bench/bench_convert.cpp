@@ -53,7 +53,7 @@ const CorpusText& Text(const char* file) {
     auto it = cache.find(file);
     if (it != cache.end()) return it->second;
     CorpusText t;
-    std::ifstream in(fs::path(PUNCTILLA_SHARED_DIR) / "corpus" / file, std::ios::binary);
+    std::ifstream in(fs::path(PUNCTILLA_CORPUS_DIR) / file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::string_view v = bytes;
     StripUtf8Bom(v);

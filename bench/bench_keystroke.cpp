@@ -28,7 +28,7 @@ namespace {
 
 QString corpus(const char *name)
 {
-    QFile f(QStringLiteral(PUNCTILLA_SHARED_DIR "/corpus/") + QLatin1String(name));
+    QFile f(QStringLiteral(PUNCTILLA_CORPUS_DIR "/") + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());

@@ -6,7 +6,7 @@
 #   bench/convert-process.sh [BUILD_DIR] [TEXT] [RUNS]
 #   bench/convert-process.sh --big [BUILD_DIR]   a file of about 200 MB: peak memory
 #
-# Defaults: build/, ../shared/corpus/iliad-all.txt, 15 runs. Needs
+# Defaults: build/, tests/fixtures/corpus/iliad-all.txt, 15 runs. Needs
 # liblouis-bin (lou_translate).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,7 +14,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 big=0
 if [ "${1:-}" = "--big" ]; then big=1; shift; fi
 build="${1:-$top/build}"
-text="${2:-$top/../shared/corpus/iliad-all.txt}"
+text="${2:-$top/tests/fixtures/corpus/iliad-all.txt}"
 runs="${3:-15}"
 convert="$build/punctilla-convert"
 for p in "$convert" "$build/process_time"; do

@@ -36,7 +36,7 @@ namespace {
 
 QString corpusLines(int first, int count)
 {
-    QFile f(QStringLiteral(PUNCTILLA_SHARED_DIR "/corpus/iliad1.txt"));
+    QFile f(QStringLiteral(PUNCTILLA_CORPUS_DIR "/iliad1.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
@@ -451,7 +451,7 @@ void AlignmentPatchTest::oneKeyAfterASwitchChangesLittle()
     // A screen reader hears every change of a pane: after a switch, one key
     // must change only a little of either pane, even when the text's round
     // trip is not exact at lines far apart.
-    QFile corpus(QStringLiteral(PUNCTILLA_SHARED_DIR "/corpus/iliad1.txt"));
+    QFile corpus(QStringLiteral(PUNCTILLA_CORPUS_DIR "/iliad1.txt"));
     QVERIFY2(corpus.open(QIODevice::ReadOnly), "the shared corpus (iliad1.txt) is needed");
     const QString lossy = QStringLiteral("τινάς (οὐ γὰρ 12) κἀγώ");
     const QString text = lossy + u'\n' + QString::fromUtf8(corpus.readAll()).trimmed() + u'\n' + lossy;

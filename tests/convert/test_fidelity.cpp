@@ -221,8 +221,8 @@ TEST(Fidelity, EveryWordInitialDiphthong) {
 // The whole Iliad comes back line for line, but for U+2019 read as U+02BC; a
 // second round trip changes nothing.
 TEST(Fidelity, WholeIliad) {
-    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad-all.txt";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    const auto path = std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad-all.txt";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "corpus not found: " << path;
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

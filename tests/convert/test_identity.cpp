@@ -58,8 +58,8 @@ void ExpectSameBothWays(const CharacterTables& t, const Rows& unicodeRows, const
 }  // namespace
 
 TEST(ConversionIdentity, IliadBookOneBothWays) {
-    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad1.txt";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    const auto path = std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad1.txt";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "corpus not found: " << path;
     const Rows rows = SplitLines(ReadUtf8File(path));
     ASSERT_GT(rows.size(), 600u);
     for (const auto& set : AllTables()) ExpectSameBothWays(set->tables, rows, set->name);
@@ -68,8 +68,8 @@ TEST(ConversionIdentity, IliadBookOneBothWays) {
 // A file without line breaks is one long row: the whole of book one, with
 // Latin runs sprinkled in, as a single row.
 TEST(ConversionIdentity, OneVeryLongRow) {
-    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad1.txt";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    const auto path = std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad1.txt";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "corpus not found: " << path;
     std::u16string row;
     int line = 0;
     for (const auto& r : SplitLines(ReadUtf8File(path))) {
@@ -81,8 +81,8 @@ TEST(ConversionIdentity, OneVeryLongRow) {
 }
 
 TEST(ConversionIdentity, WholeIliadToSixDot) {
-    const auto path = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad-all.txt";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found: " << path;
+    const auto path = std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad-all.txt";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "corpus not found: " << path;
     const Rows rows = SplitLines(ReadUtf8File(path));
     for (const auto& set : AllTables()) {
         const auto a = SixDotByUnicode(set->tables.greek, rows);

@@ -327,7 +327,7 @@ TEST(DataRoundTrip, SentencesAndKnownLosses) {
 }
 
 TEST(DataRoundTrip, Iliad) {
-    const std::string bytes = ReadFile(std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus" / "iliad-all.txt");
+    const std::string bytes = ReadFile(std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad-all.txt");
     ASSERT_FALSE(bytes.empty());
     const Rows source = SplitLines(DecodeUtf8(bytes));
     const Rows sixDot = ToSixDot(source);

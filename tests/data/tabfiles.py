@@ -10,7 +10,7 @@ import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.environ.get("PUNCTILLA_SOURCE_DIR", os.path.normpath(os.path.join(HERE, "..", "..")))
-SHARED_DIR = os.environ.get("PUNCTILLA_SHARED_DIR", os.path.normpath(os.path.join(SOURCE_DIR, "..", "shared")))
+CORPUS_DIR = os.environ.get("PUNCTILLA_CORPUS_DIR", os.path.join(SOURCE_DIR, "tests", "fixtures", "corpus"))
 DATA_DIR = os.path.join(SOURCE_DIR, "data")
 SCREENREADER_DIR = os.path.join(DATA_DIR, "screenreader")
 

@@ -428,7 +428,7 @@ class Coverage(unittest.TestCase):
 
     def test_every_greek_character_of_the_corpus_has_a_row(self):
         codes = {r.char for r in GREEK}
-        files = sorted(glob.glob(os.path.join(tf.SHARED_DIR, "corpus", "*.txt")))
+        files = sorted(glob.glob(os.path.join(tf.CORPUS_DIR, "*.txt")))
         self.assertTrue(files)
         for path in files:
             text = unicodedata.normalize("NFC", tf.read_text(path))

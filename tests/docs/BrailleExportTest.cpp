@@ -206,8 +206,8 @@ TEST(BrailleExport, BrfReadBackThroughTheTableGivesTheSixDotText) {
 // The whole Iliad: every character of its 6-dot text has a cell, and the
 // pages keep their size.
 TEST(BrailleExport, EveryCharacterOfTheIliadHasACell) {
-    const std::filesystem::path corpus = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad-all.txt";
-    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::filesystem::path corpus = std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad-all.txt";
+    ASSERT_TRUE(std::filesystem::exists(corpus)) << "no corpus at " << corpus;
     const Rows sixDot = *SixDotByUnicode(RealTables().greek, SplitLines(DecodeUtf8(ReadFile(corpus))));
     const BrailleFile brf = BuildBrfFile(JoinLines(sixDot, u"\n"), RealTables().braille6, 40, 25);
     EXPECT_EQ(brf.missingCells, 0u) << std::hex << static_cast<unsigned>(brf.firstMissing);
@@ -231,7 +231,7 @@ TEST(BrailleExport, EveryCharacterOfTheIliadHasACell) {
 // The PEF of a few pages of real text, against the PEF 2008-1 schema that
 // Debian's libbrailleutils-java ships, and read by an XML parser.
 TEST(BrailleExport, PefIsValidAgainstTheSchema) {
-    const std::filesystem::path corpus = std::filesystem::path(PUNCTILLA_SHARED_DIR) / "corpus/iliad1.txt";
+    const std::filesystem::path corpus = std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad1.txt";
     const std::u16string unicode =
         std::filesystem::exists(corpus) ? DecodeUtf8(ReadFile(corpus)) : u"\u03bc\u1fc6\u03bd\u03b9\u03bd \u1f04\u03b5\u03b9\u03b4\u03b5\n";
     const Rows sixDot = *SixDotByUnicode(RealTables().greek, SplitLines(unicode));
