@@ -46,6 +46,7 @@ QKeyCombination plain(Qt::Key k) { return QKeyCombination(Qt::NoModifier, k); }
 
 MenuShortcut key(QKeyCombination k, const char *label) { return MenuShortcut::byKey(k, QString::fromUtf8(label)); }
 MenuShortcut mark(char16_t c, const char *label) { return MenuShortcut::byChar(QChar(c), QString::fromUtf8(label)); }
+MenuShortcut noShortcut() { return MenuShortcut::none(); }
 
 }  // namespace
 
@@ -207,143 +208,23 @@ void MainWindow::buildMenu()
     mainMenu->setObjectName(QStringLiteral("mainMenu"));
     mainMenu->setNativeMenuBar(false);
 
-    MenuCommand *current = nullptr;  // menu being filled
-    auto top = [&](MenuCommand *&member, const char *name, const char *caption, MenuShortcut sc, bool withItems,
-                   std::function<void()> handler = {}) {
-        member = new MenuCommand(QString::fromUtf8(name), QString::fromUtf8(caption), std::move(sc), this);
-        member->onClick = std::move(handler);
-        if (withItems) {
-            member->subMenu = new QMenu(this);
-            member->subMenu->setObjectName(QString::fromUtf8(name) + QStringLiteral("Menu"));
-            member->setMenu(member->subMenu);
-        }
-        mainMenu->addAction(member);
-        menuRoots_.push_back(member);
-        current = member;
-    };
-    auto item = [&](MenuCommand *&member, const char *name, const char *caption, MenuShortcut sc,
-                    std::function<void()> handler) {
-        member = new MenuCommand(QString::fromUtf8(name), QString::fromUtf8(caption), std::move(sc), this);
-        member->onClick = std::move(handler);
-        member->parentItem = current;
-        current->items.push_back(member);
-        current->subMenu->addAction(member);
-    };
-    auto none = MenuShortcut::none();
-
-    top(fileMenu, "fileMenu", "File", none, true);
-    item(newAction, "newAction", "Nuovo", key(ctrl(Qt::Key_N), "Ctrl+N"), [this] { documents_->fileNew(); });
-    item(openAction, "openAction", "Apri", key(ctrl(Qt::Key_F12), "Ctrl+F12"), [this] { documents_->fileOpen(); });
-    item(saveAction, "saveAction", "Salva", key(shift(Qt::Key_F12), "Maiusc+F12"), [this] { documents_->fileSave(); });
-    item(saveAsAction, "saveAsAction", "Salva col nome", none, [this] { documents_->fileSaveAs(); });
-    item(saveAsHtmlAction, "saveAsHtmlAction", "Salva come html", none,
-         [this] { documents_->fileSaveAsHtml(); });
-    item(pageSetupAction, "pageSetupAction", "Imposta pagina", none, [this] { documents_->filePageSetup(); });
-    item(printAction, "printAction", "Stampa", key(ctrl(Qt::Key_P), "Ctrl+P"), [this] { documents_->filePrint(); });
-    item(printBrailleFileAction, "printBrailleFileAction", "Stampa su file", key(ctrl(Qt::Key_F), "Ctrl+F"),
-         [this] { documents_->filePrintBrailleFile(); });
-    item(exportBrfAction, "exportBrfAction", "Esporta BRF", none, [this] { documents_->fileExportBrf(); });
-    item(exportPefAction, "exportPefAction", "Esporta PEF", none, [this] { documents_->fileExportPef(); });
-    // The braille files are made from the 6-dot pane, as the print file is.
-    connect(printBrailleFileAction, &QAction::changed, this, [this] {
-        exportBrfAction->setEnabled(printBrailleFileAction->isEnabled());
-        exportPefAction->setEnabled(printBrailleFileAction->isEnabled());
-    });
-    item(exitAction, "exitAction", "Esci", key(ctrlAlt(Qt::Key_X), "Ctrl+Alt+X"), [this] { fileExit(); });
-
-    top(editMenu, "editMenu", "Modifica", none, true);
-    item(cutAction, "cutAction", "Taglia", key(ctrl(Qt::Key_X), "Ctrl+X"), [this] { editCut(); });
-    item(copyAction, "copyAction", "Copia", key(ctrl(Qt::Key_C), "Ctrl+C"), [this] { editCopy(); });
-    item(pasteAction, "pasteAction", "Incolla", key(ctrl(Qt::Key_V), "Ctrl+V"), [this] { editPaste(); });
-    item(selectAllAction, "selectAllAction", "selectAllAction tutto", key(ctrlAlt(Qt::Key_T), "Ctrl+Alt+T"),
-         [this] { editSelectAll(); });
-    item(findAction, "findAction", "Trova", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { documents_->editFind(); });
-    item(replaceAction, "replaceAction", "Sostituisci", key(ctrl(Qt::Key_R), "Ctrl+R"),
-         [this] { documents_->editReplace(); });
-    item(deleteAction, "deleteAction", "Elimina", key(shift(Qt::Key_Delete), "Maiusc+Canc"), [this] { editDelete(); });
-    item(wordWrapAction, "wordWrapAction", "A capo automatico", key(ctrl(Qt::Key_F3), "Ctrl+F3"),
-         [this] { toggleWordWrap(); });
-    item(enlargeFontAction, "enlargeFontAction", "Aumenta carattere", key(ctrl(Qt::Key_F4), "Ctrl+F4"),
-         [this] { enlargeFont(); });
-    item(shrinkFontAction, "shrinkFontAction", "Diminuisci carattere", key(ctrl(Qt::Key_F5), "Ctrl+F5"),
-         [this] { shrinkFont(); });
-    item(boldAction, "boldAction", "Carattere Grassetto", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { toggleBold(); });
-    item(italicAction, "italicAction", "Carattere  Corsivo", key(ctrl(Qt::Key_H), "Ctrl+H"), [this] { toggleItalic(); });
-    item(underlineAction, "underlineAction", "Carattere Sottolineato", key(ctrl(Qt::Key_U), "Ctrl+U"), [this] { toggleUnderline(); });
-
-    top(keyboardMenu, "keyboardMenu", "Tastiera", none, true);
-    item(sixDotChordsAction, "sixDotChordsAction", "Imposta Dattilobraille 6p", key(ctrl(Qt::Key_D), "Ctrl+D"),
-         [this] { typist_->useSixDotChords(); });
-    item(eightDotChordsAction, "eightDotChordsAction", "Imposta Dattilobraille 8p", key(ctrl(Qt::Key_W), "Ctrl+W"),
-         [this] { typist_->useEightDotChords(); });
-    item(qwertyAction, "qwertyAction", "Imposta Qwerty", key(ctrl(Qt::Key_Q), "Ctrl+Q"), [this] { typist_->useQwerty(); });
-
-    top(activePaneMenu, "activePaneMenu", "Testo attivo:", none, true);
-    item(activateUnicodeAction, "activateUnicodeAction", "Attiva Braille 8 punti", key(ctrl(Qt::Key_8), "Ctrl+8"), [this] { activateUnicodePane(); });
-    item(activateSixDotAction, "activateSixDotAction", "Attiva Braille 6 punti", key(ctrl(Qt::Key_6), "Ctrl+6"),
-         [this] { activateSixDotPane(); });
-    item(samePlaceAction, "samePlaceAction", "Attiva l'altro testo allo stesso punto", key(plain(Qt::Key_F12), "F12"),
-         [this] { activateOtherPaneAtSamePlace(); });
-
-    top(languageMenu, "languageMenu", "Lingua", key(ctrl(Qt::Key_2), "Ctrl+2"), true);
-    item(italianAction, "italianAction", "Italiano", key(ctrl(Qt::Key_I), "Ctrl+I"), [this] { useItalian(); });
-    item(greekAction, "greekAction", "Greco", key(ctrl(Qt::Key_G), "Ctrl+G"), [this] { useGreek(); });
-    item(tellLanguageAction, "tellLanguageAction", "controlla", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { tellLanguage(); });
-
-    top(tellActivePaneAction, "tellActivePaneAction", "Modalit\u00e0", key(ctrl(Qt::Key_M), "Ctrl+M"), false, [this] { tellActivePane(); });
-
-    top(marksMenu, "marksMenu", "Accenti e diacritici", none, true,
-        [this] { typist_->updateMarksMenu(); });
-    connect(marksMenu->subMenu, &QMenu::aboutToShow, this, [this] { typist_->updateMarksMenu(); });
-    item(roughBreathingAction, "roughBreathingAction", "( spirito aspro", mark(u'(', "Maiusc+8"), [this] { typist_->applyRoughBreathing(); });
-    item(smoothBreathingAction, "smoothBreathingAction", ") spirito dolce", mark(u')', "Maiusc+9"),
-         [this] { typist_->applySmoothBreathing(); });
-    item(acuteAction, "acuteAction", "/ accento acuto", mark(u'/', "Maiusc+7"),
-         [this] { typist_->applyAcute(); });
-    item(circumflexAction, "circumflexAction", "= accento circonflesso", mark(u'=', "Maiusc+0"),
-         [this] { typist_->applyCircumflex(); });
-    item(graveAction, "graveAction", "\\ accento grave", mark(u'\\', "\\"),
-         [this] { typist_->applyGrave(); });
-    item(iotaSubscriptAction, "iotaSubscriptAction", "| iota sottoscritto", mark(u'|', "Maiusc+\\"),
-         [this] { typist_->applyIotaSubscript(); });
-    item(iotaSubscriptStarAction, "iotaSubscriptStarAction", "| iota sottoscritto", mark(u'*', "Maiusc++"),
-         [this] { typist_->applyIotaSubscriptStar(); });
-    item(diaeresisAction, "diaeresisAction", "dieresi", mark(u'+', "+"), [this] { typist_->applyDiaeresis(); });
-    item(longVowelAction, "longVowelAction", "vocale lunga", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { typist_->markLongVowel(); });
-    item(shortVowelAction, "shortVowelAction", "vocale breve", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { typist_->markShortVowel(); });
-    item(removeMarksAction, "removeMarksAction", "elimina accenti e diacritici", key(ctrl(Qt::Key_Delete), "Ctrl+Canc"),
-         [this] { typist_->removeMarks(); });
-
-    top(characterListMenu, "characterListMenu", "Mostra caratteri ", key(ctrl(Qt::Key_F1), "Ctrl+F1"), true);
-    item(showAllCharactersAction, "showAllCharactersAction", "Mostra tutto", key(plain(Qt::Key_F9), "F9"), [this] { typist_->showAllCharacters(); });
-    item(showMarksOnlyAction, "showMarksOnlyAction", "Solo accenti e diacritici",
-         key(plain(Qt::Key_F10), "F10"), [this] { typist_->showMarksOnly(); });
-
-    top(fontAction, "fontAction", "Font", none, false, [this] { selectFont(); });
-
-    top(speechMenu, "speechMenu", "Sintesi vocale on", none, true);
-    item(speechOffAction, "speechOffAction", "Disattiva", key(ctrl(Qt::Key_Z), "Ctrl+Z"), {});
-    item(synchronizeSpeechAction, "synchronizeSpeechAction", "Sincronizza voce", key(ctrl(Qt::Key_S), "Ctrl+S"),
-         [this] { synchronizeSpeech(); });
-
-    top(settingsAction, "settingsAction", "Opzioni", key(ctrl(Qt::Key_O), "Ctrl+O"), false, [this] { editSettings(); });
-
-    top(viewMenu, "viewMenu", "Visualizza ", none, true);
-    item(singleViewAction, "singleViewAction", "Testo singolo", key(ctrlAlt(Qt::Key_1), "Ctrl+Alt+1"),
-         [this] { showSingleView(); });
-    item(doubleViewAction, "doubleViewAction", "Testo doppio", key(ctrlAlt(Qt::Key_2), "Ctrl+Alt+2"),
-         [this] { showDoubleView(); });
-
-    top(alignmentMenu, "alignmentMenu", "Allineamento testi", none, true);
-    item(alignAsYouTypeAction, "alignAsYouTypeAction", "Contestuale", none, [this] { setAlignAsYouType(); });
-    item(alignOnCommandAction, "alignOnCommandAction", "A comando", none, [this] { setAlignOnCommand(); });
-    item(alignAction, "alignAction", "Allinea", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { alignPanes(); });
-
-    top(readGreekAction, "readGreekAction", "TTSpeach", key(ctrl(Qt::Key_A), "Ctrl+A"), false, [this] { readGreek(); });
-
-    top(helpMenu, "helpMenu", "?", none, true);
-    item(helpAction, "helpAction", "Aiuto", none, [this] { showHelp(); });
-    item(aboutAction, "aboutAction", "Informazioni", none, [this] { showAbout(); });
+    // The menus in the bar's order: the first item in that order wins a
+    // shared shortcut (MenuDispatch.h).
+    buildFileMenu();
+    buildEditMenu();
+    buildKeyboardMenu();
+    buildActivePaneMenu();
+    buildLanguageMenu();
+    addMenu(tellActivePaneAction, "tellActivePaneAction", "Modalit\u00e0", key(ctrl(Qt::Key_M), "Ctrl+M"), false, [this] { tellActivePane(); });
+    buildMarksMenu();
+    buildCharacterListMenu();
+    addMenu(fontAction, "fontAction", "Font", noShortcut(), false, [this] { selectFont(); });
+    buildSpeechMenu();
+    addMenu(settingsAction, "settingsAction", "Opzioni", key(ctrl(Qt::Key_O), "Ctrl+O"), false, [this] { editSettings(); });
+    buildViewMenu();
+    buildAlignmentMenu();
+    addMenu(readGreekAction, "readGreekAction", "TTSpeach", key(ctrl(Qt::Key_A), "Ctrl+A"), false, [this] { readGreek(); });
+    buildHelpMenu();
 
     // States the window starts with (before the start-up sequence).
     wordWrapAction->setCheckable(true);
@@ -355,6 +236,173 @@ void MainWindow::buildMenu()
     // The button that shows the menus that do not fit in the bar.
     if (auto *more = mainMenu->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button")))
         more->setAccessibleName(QStringLiteral("Altri menu"));
+}
+
+// A top-level entry of the menu bar; with items, a menu that the following
+// addItem calls fill.
+void MainWindow::addMenu(MenuCommand *&member, const char *name, const char *caption, MenuShortcut shortcut,
+                         bool withItems, std::function<void()> handler)
+{
+    member = new MenuCommand(QString::fromUtf8(name), QString::fromUtf8(caption), std::move(shortcut), this);
+    member->onClick = std::move(handler);
+    if (withItems) {
+        member->subMenu = new QMenu(this);
+        member->subMenu->setObjectName(QString::fromUtf8(name) + QStringLiteral("Menu"));
+        member->setMenu(member->subMenu);
+    }
+    mainMenu->addAction(member);
+    menuRoots_.push_back(member);
+    menuBeingFilled_ = member;
+}
+
+// An item of the menu last added by addMenu.
+void MainWindow::addItem(MenuCommand *&member, const char *name, const char *caption, MenuShortcut shortcut,
+                         std::function<void()> handler)
+{
+    member = new MenuCommand(QString::fromUtf8(name), QString::fromUtf8(caption), std::move(shortcut), this);
+    member->onClick = std::move(handler);
+    member->parentItem = menuBeingFilled_;
+    menuBeingFilled_->items.push_back(member);
+    menuBeingFilled_->subMenu->addAction(member);
+}
+
+void MainWindow::buildFileMenu()
+{
+    addMenu(fileMenu, "fileMenu", "File", noShortcut(), true);
+    addItem(newAction, "newAction", "Nuovo", key(ctrl(Qt::Key_N), "Ctrl+N"), [this] { documents_->fileNew(); });
+    addItem(openAction, "openAction", "Apri", key(ctrl(Qt::Key_F12), "Ctrl+F12"), [this] { documents_->fileOpen(); });
+    addItem(saveAction, "saveAction", "Salva", key(shift(Qt::Key_F12), "Maiusc+F12"), [this] { documents_->fileSave(); });
+    addItem(saveAsAction, "saveAsAction", "Salva col nome", noShortcut(), [this] { documents_->fileSaveAs(); });
+    addItem(saveAsHtmlAction, "saveAsHtmlAction", "Salva come html", noShortcut(),
+            [this] { documents_->fileSaveAsHtml(); });
+    addItem(pageSetupAction, "pageSetupAction", "Imposta pagina", noShortcut(), [this] { documents_->filePageSetup(); });
+    addItem(printAction, "printAction", "Stampa", key(ctrl(Qt::Key_P), "Ctrl+P"), [this] { documents_->filePrint(); });
+    addItem(printBrailleFileAction, "printBrailleFileAction", "Stampa su file", key(ctrl(Qt::Key_F), "Ctrl+F"),
+            [this] { documents_->filePrintBrailleFile(); });
+    addItem(exportBrfAction, "exportBrfAction", "Esporta BRF", noShortcut(), [this] { documents_->fileExportBrf(); });
+    addItem(exportPefAction, "exportPefAction", "Esporta PEF", noShortcut(), [this] { documents_->fileExportPef(); });
+    // The braille files are made from the 6-dot pane, as the print file is.
+    connect(printBrailleFileAction, &QAction::changed, this, [this] {
+        exportBrfAction->setEnabled(printBrailleFileAction->isEnabled());
+        exportPefAction->setEnabled(printBrailleFileAction->isEnabled());
+    });
+    addItem(exitAction, "exitAction", "Esci", key(ctrlAlt(Qt::Key_X), "Ctrl+Alt+X"), [this] { fileExit(); });
+}
+
+void MainWindow::buildEditMenu()
+{
+    addMenu(editMenu, "editMenu", "Modifica", noShortcut(), true);
+    addItem(cutAction, "cutAction", "Taglia", key(ctrl(Qt::Key_X), "Ctrl+X"), [this] { editCut(); });
+    addItem(copyAction, "copyAction", "Copia", key(ctrl(Qt::Key_C), "Ctrl+C"), [this] { editCopy(); });
+    addItem(pasteAction, "pasteAction", "Incolla", key(ctrl(Qt::Key_V), "Ctrl+V"), [this] { editPaste(); });
+    addItem(selectAllAction, "selectAllAction", "selectAllAction tutto", key(ctrlAlt(Qt::Key_T), "Ctrl+Alt+T"),
+            [this] { editSelectAll(); });
+    addItem(findAction, "findAction", "Trova", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { documents_->editFind(); });
+    addItem(replaceAction, "replaceAction", "Sostituisci", key(ctrl(Qt::Key_R), "Ctrl+R"),
+            [this] { documents_->editReplace(); });
+    addItem(deleteAction, "deleteAction", "Elimina", key(shift(Qt::Key_Delete), "Maiusc+Canc"), [this] { editDelete(); });
+    addItem(wordWrapAction, "wordWrapAction", "A capo automatico", key(ctrl(Qt::Key_F3), "Ctrl+F3"),
+            [this] { toggleWordWrap(); });
+    addItem(enlargeFontAction, "enlargeFontAction", "Aumenta carattere", key(ctrl(Qt::Key_F4), "Ctrl+F4"),
+            [this] { enlargeFont(); });
+    addItem(shrinkFontAction, "shrinkFontAction", "Diminuisci carattere", key(ctrl(Qt::Key_F5), "Ctrl+F5"),
+            [this] { shrinkFont(); });
+    addItem(boldAction, "boldAction", "Carattere Grassetto", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { toggleBold(); });
+    addItem(italicAction, "italicAction", "Carattere  Corsivo", key(ctrl(Qt::Key_H), "Ctrl+H"), [this] { toggleItalic(); });
+    addItem(underlineAction, "underlineAction", "Carattere Sottolineato", key(ctrl(Qt::Key_U), "Ctrl+U"), [this] { toggleUnderline(); });
+}
+
+void MainWindow::buildKeyboardMenu()
+{
+    addMenu(keyboardMenu, "keyboardMenu", "Tastiera", noShortcut(), true);
+    addItem(sixDotChordsAction, "sixDotChordsAction", "Imposta Dattilobraille 6p", key(ctrl(Qt::Key_D), "Ctrl+D"),
+            [this] { typist_->useSixDotChords(); });
+    addItem(eightDotChordsAction, "eightDotChordsAction", "Imposta Dattilobraille 8p", key(ctrl(Qt::Key_W), "Ctrl+W"),
+            [this] { typist_->useEightDotChords(); });
+    addItem(qwertyAction, "qwertyAction", "Imposta Qwerty", key(ctrl(Qt::Key_Q), "Ctrl+Q"), [this] { typist_->useQwerty(); });
+}
+
+void MainWindow::buildActivePaneMenu()
+{
+    addMenu(activePaneMenu, "activePaneMenu", "Testo attivo:", noShortcut(), true);
+    addItem(activateUnicodeAction, "activateUnicodeAction", "Attiva Braille 8 punti", key(ctrl(Qt::Key_8), "Ctrl+8"), [this] { activateUnicodePane(); });
+    addItem(activateSixDotAction, "activateSixDotAction", "Attiva Braille 6 punti", key(ctrl(Qt::Key_6), "Ctrl+6"),
+            [this] { activateSixDotPane(); });
+    addItem(samePlaceAction, "samePlaceAction", "Attiva l'altro testo allo stesso punto", key(plain(Qt::Key_F12), "F12"),
+            [this] { activateOtherPaneAtSamePlace(); });
+}
+
+void MainWindow::buildLanguageMenu()
+{
+    addMenu(languageMenu, "languageMenu", "Lingua", key(ctrl(Qt::Key_2), "Ctrl+2"), true);
+    addItem(italianAction, "italianAction", "Italiano", key(ctrl(Qt::Key_I), "Ctrl+I"), [this] { useItalian(); });
+    addItem(greekAction, "greekAction", "Greco", key(ctrl(Qt::Key_G), "Ctrl+G"), [this] { useGreek(); });
+    addItem(tellLanguageAction, "tellLanguageAction", "controlla", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { tellLanguage(); });
+}
+
+void MainWindow::buildMarksMenu()
+{
+    addMenu(marksMenu, "marksMenu", "Accenti e diacritici", noShortcut(), true,
+            [this] { typist_->updateMarksMenu(); });
+    connect(marksMenu->subMenu, &QMenu::aboutToShow, this, [this] { typist_->updateMarksMenu(); });
+    addItem(roughBreathingAction, "roughBreathingAction", "( spirito aspro", mark(u'(', "Maiusc+8"), [this] { typist_->applyRoughBreathing(); });
+    addItem(smoothBreathingAction, "smoothBreathingAction", ") spirito dolce", mark(u')', "Maiusc+9"),
+            [this] { typist_->applySmoothBreathing(); });
+    addItem(acuteAction, "acuteAction", "/ accento acuto", mark(u'/', "Maiusc+7"),
+            [this] { typist_->applyAcute(); });
+    addItem(circumflexAction, "circumflexAction", "= accento circonflesso", mark(u'=', "Maiusc+0"),
+            [this] { typist_->applyCircumflex(); });
+    addItem(graveAction, "graveAction", "\\ accento grave", mark(u'\\', "\\"),
+            [this] { typist_->applyGrave(); });
+    addItem(iotaSubscriptAction, "iotaSubscriptAction", "| iota sottoscritto", mark(u'|', "Maiusc+\\"),
+            [this] { typist_->applyIotaSubscript(); });
+    addItem(iotaSubscriptStarAction, "iotaSubscriptStarAction", "| iota sottoscritto", mark(u'*', "Maiusc++"),
+            [this] { typist_->applyIotaSubscriptStar(); });
+    addItem(diaeresisAction, "diaeresisAction", "dieresi", mark(u'+', "+"), [this] { typist_->applyDiaeresis(); });
+    addItem(longVowelAction, "longVowelAction", "vocale lunga", key(ctrl(Qt::Key_L), "Ctrl+L"), [this] { typist_->markLongVowel(); });
+    addItem(shortVowelAction, "shortVowelAction", "vocale breve", key(ctrl(Qt::Key_B), "Ctrl+B"), [this] { typist_->markShortVowel(); });
+    addItem(removeMarksAction, "removeMarksAction", "elimina accenti e diacritici", key(ctrl(Qt::Key_Delete), "Ctrl+Canc"),
+            [this] { typist_->removeMarks(); });
+}
+
+void MainWindow::buildCharacterListMenu()
+{
+    addMenu(characterListMenu, "characterListMenu", "Mostra caratteri ", key(ctrl(Qt::Key_F1), "Ctrl+F1"), true);
+    addItem(showAllCharactersAction, "showAllCharactersAction", "Mostra tutto", key(plain(Qt::Key_F9), "F9"), [this] { typist_->showAllCharacters(); });
+    addItem(showMarksOnlyAction, "showMarksOnlyAction", "Solo accenti e diacritici",
+            key(plain(Qt::Key_F10), "F10"), [this] { typist_->showMarksOnly(); });
+}
+
+void MainWindow::buildSpeechMenu()
+{
+    addMenu(speechMenu, "speechMenu", "Sintesi vocale on", noShortcut(), true);
+    addItem(speechOffAction, "speechOffAction", "Disattiva", key(ctrl(Qt::Key_Z), "Ctrl+Z"), {});
+    addItem(synchronizeSpeechAction, "synchronizeSpeechAction", "Sincronizza voce", key(ctrl(Qt::Key_S), "Ctrl+S"),
+            [this] { synchronizeSpeech(); });
+}
+
+void MainWindow::buildViewMenu()
+{
+    addMenu(viewMenu, "viewMenu", "Visualizza ", noShortcut(), true);
+    addItem(singleViewAction, "singleViewAction", "Testo singolo", key(ctrlAlt(Qt::Key_1), "Ctrl+Alt+1"),
+            [this] { showSingleView(); });
+    addItem(doubleViewAction, "doubleViewAction", "Testo doppio", key(ctrlAlt(Qt::Key_2), "Ctrl+Alt+2"),
+            [this] { showDoubleView(); });
+}
+
+void MainWindow::buildAlignmentMenu()
+{
+    addMenu(alignmentMenu, "alignmentMenu", "Allineamento testi", noShortcut(), true);
+    addItem(alignAsYouTypeAction, "alignAsYouTypeAction", "Contestuale", noShortcut(), [this] { setAlignAsYouType(); });
+    addItem(alignOnCommandAction, "alignOnCommandAction", "A comando", noShortcut(), [this] { setAlignOnCommand(); });
+    addItem(alignAction, "alignAction", "Allinea", key(ctrl(Qt::Key_T), "Ctrl+T"), [this] { alignPanes(); });
+}
+
+void MainWindow::buildHelpMenu()
+{
+    addMenu(helpMenu, "helpMenu", "?", noShortcut(), true);
+    addItem(helpAction, "helpAction", "Aiuto", noShortcut(), [this] { showHelp(); });
+    addItem(aboutAction, "aboutAction", "Informazioni", noShortcut(), [this] { showAbout(); });
 }
 
 void MainWindow::buildTypist()

@@ -227,6 +227,21 @@ protected:
 private:
     void buildComponents();
     void buildMenu();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildKeyboardMenu();
+    void buildActivePaneMenu();
+    void buildLanguageMenu();
+    void buildMarksMenu();
+    void buildCharacterListMenu();
+    void buildSpeechMenu();
+    void buildViewMenu();
+    void buildAlignmentMenu();
+    void buildHelpMenu();
+    void addMenu(MenuCommand *&member, const char *name, const char *caption, MenuShortcut shortcut, bool withItems,
+                 std::function<void()> handler = {});
+    void addItem(MenuCommand *&member, const char *name, const char *caption, MenuShortcut shortcut,
+                 std::function<void()> handler);
     void buildTypist();
     void buildDocumentCommands();
     void setActivePaneFocus();
@@ -248,6 +263,7 @@ private:
     Typist *typist_ = nullptr;
     DocumentCommands *documents_ = nullptr;
     std::vector<MenuCommand *> menuRoots_;
+    MenuCommand *menuBeingFilled_ = nullptr;  // while the menus are built
     bool delivering_ = false;           // a key event handed on to its widget
     bool settingsFailureReported_ = false;
     bool firstActivationDone_ = false;   // restoreFocus ran for the first showing (firstActivation)
