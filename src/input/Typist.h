@@ -1,9 +1,13 @@
 #pragma once
-// Typing and composition on the two panes: the echo of every key, the 6-dot
-// chord keyboard and its timer, the "^" key, the diacritic commands, the
-// character list and the insertion of composed characters. The main window
-// hands its key events here (see MainWindow::eventFilter); the texts' own
-// alignment follows from the panes' change signals.
+// Typing and composition on the two panes. The typist holds what typing
+// keeps between keys, inserts characters with their spoken echo and hands
+// each key to the part it concerns: the input method of the pane, language
+// and keyboard (TypingMode: UnicodeTyping.h, SixDotTyping.h), the chord
+// keyboard (ChordKeyboard.h), the diacritic commands (MarkCommands.h), the
+// character list (CharacterList.h) and the spoken echo of deletions and
+// arrows (KeyEcho.h). The main window hands its key events here (see
+// MainWindow::eventFilter); the texts' own alignment follows from the panes'
+// change signals.
 //
 // Key handlers receive typed characters as the window reports them:
 // Backspace 8, Enter 13, Escape 27, otherwise the character the key produced.
@@ -12,6 +16,10 @@
 #include <QObject>
 #include <QString>
 #include <QTextCharFormat>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 class QListWidget;
 class QTimer;
@@ -23,6 +31,11 @@ class DialogService;
 class Speaker;
 struct AppState;
 struct CharacterTables;
+class KeyEcho;
+class ChordKeyboard;
+class MarkCommands;
+class CharacterList;
+class TypingMode;
 
 // The widgets and menu commands typing works on; the main window makes them.
 struct TypingControls {
@@ -55,24 +68,17 @@ struct TypingState {
     QString keyTrace;           // "R" per key press, "T" per chord timer tick
 };
 
-// A key typed into a dialog's text field (the search and replace fields),
-// taken as the active pane would take it.
-struct FieldEdit {
-    bool taken = false;    // the field is edited by removing and inserting; the key goes no further
-    int removeBefore = 0;  // characters before the caret that the insertion replaces
-    QString insert;
-    QString echo;          // what is spoken; nothing when empty
-};
-
 class Typist : public QObject, public TypingControls {
     Q_OBJECT
 public:
     Typist(const TypingControls &controls, AppState &state, const CharacterTables &tables, DialogService &dialogs,
            Speaker &speaker, QObject *parent = nullptr);
+    ~Typist() override;
 
     AppState &state() { return st; }
     const CharacterTables &tables() const { return tables_; }
     DialogService &dialogs() { return dialogs_; }
+    KeyEcho &echo() { return *echo_; }
     void speak(const QString &text);
     // The echo of a key that is not typed (one that ends a reading): its
     // punctuation name, "a capo" or the character; nothing for the others.
@@ -87,6 +93,15 @@ public:
     // Insertion with spoken echo.
     void insertIntoUnicodePane(const QString &text);
     void insertIntoSixDotPane(const QString &text);
+    // The Beta Code lookup of composition: `key` becomes composeKey, its
+    // character composedChars (empty when no row has the key) and its name
+    // the current name.
+    void lookupBetaCode(const QString &key);
+    // composedChars replaces the character before the Unicode pane's caret
+    // (a beep when there is nothing to put).
+    void replaceCharBeforeCaret();
+    // The current name, when there is one.
+    void setCurrentName(const std::optional<std::u16string> &name);
 
     // Key preview: every typed character, before the focused control.
     void previewKey(QChar &key);
@@ -103,7 +118,7 @@ public:
     void useEightDotChords();
     void useQwerty();
 
-    // Diacritic commands.
+    // Diacritic commands (MarkCommands).
     void updateMarksMenu();
     void applyRoughBreathing();
     void applySmoothBreathing();
@@ -116,15 +131,8 @@ public:
     void markLongVowel();
     void markShortVowel();
     void removeMarks();
-    void replaceCharBeforeCaret();
 
-    // A key of a text field in the active pane's mode: `key` as the key
-    // handlers receive it (Backspace 8), `beforeCaret` and `afterCaret` the
-    // field's text on either side of the caret. The typing state is left as
-    // it was.
-    FieldEdit fieldKey(QChar key, const QString &beforeCaret, const QString &afterCaret);
-
-    // Character list.
+    // Character list (CharacterList).
     void showAllCharacters();
     void showMarksOnly();
     void characterListKeyPress(QChar &key);
@@ -132,8 +140,17 @@ public:
     void speakListedCharacter();
 
 private:
+    enum Pane { UnicodePaneKeys, SixDotPaneKeys };
+    TypingMode &modeFor(Pane pane);
+    void setKeyboardMode(int mode);
+
     AppState &st;
     const CharacterTables &tables_;
     DialogService &dialogs_;
     Speaker &speaker_;
+    std::unique_ptr<KeyEcho> echo_;
+    std::unique_ptr<ChordKeyboard> chords_;
+    std::unique_ptr<MarkCommands> marks_;
+    std::unique_ptr<CharacterList> characterList_;
+    std::unique_ptr<TypingMode> betaCodeKeys_, latinKeys_, greekChords_, latinChords_, sixDotKeys_, sixDotChords_;
 };
