@@ -4,7 +4,9 @@
 // Beside it, the codecs the reader and the writer use: UTF-8 decoding (many
 // bytes at a time) agrees with plain one-by-one decoding, and
 // Windows-1252 encoding of a text (many codes at a time) with encoding its
-// characters one by one.
+// characters one by one; the UTF-8 check that decides how a file without
+// byte-order mark is read says well-formed exactly when decoding loses
+// nothing, whole or in pieces.
 
 #include "FuzzSupport.h"
 #include "ReferenceConvert.h"
@@ -29,6 +31,17 @@ void CheckCodecs(std::string_view bytes)
         i += pair;
     }
     FUZZ_CHECK(EncodeWindows1252(text) == oneByOne);
+
+    const Utf8Check check = CheckUtf8(bytes);
+    FUZZ_CHECK(check.wellFormed == (EncodeUtf8(text) == bytes));
+    if (check.wellFormed)
+        FUZZ_CHECK(check.multiByte == (text.size() < bytes.size()));
+    else
+        FUZZ_CHECK(EncodeUtf8(DecodeUtf8(bytes.substr(0, check.firstMalformed))) == bytes.substr(0, check.firstMalformed));
+    Utf8Checker pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) pieces.Add(bytes.substr(at, 3));
+    const Utf8Check whole = pieces.Finish();
+    FUZZ_CHECK(whole.wellFormed == check.wellFormed && (!check.wellFormed || whole.multiByte == check.multiByte));
 }
 
 }  // namespace

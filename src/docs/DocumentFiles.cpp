@@ -59,7 +59,7 @@ DocumentContent DecodeDocumentBytes(std::string_view bytes)
         text = RtfPlainText(bytes, [](std::string_view b) { return DecodeWindows1252(b); });
     } else {
         std::string_view rest = bytes;
-        text = StripUtf8Bom(rest) ? DecodeUtf8(rest) : DecodeWindows1252(rest);
+        text = StripUtf8Bom(rest) ? DecodeUtf8(rest) : DecodeUnmarkedText(rest);
     }
     doc.text = NormalizeNfc(CrLfLineBreaks(text));
     return doc;

@@ -26,8 +26,10 @@ struct DocumentContent {
 // Decodes the bytes of a document file. The first two bytes decide the form
 // (FF FE or FE FF: Unicode document). A rich-text file gives its plain text;
 // any other file is decoded by its byte-order mark (FF FE UTF-16LE, FE FF
-// UTF-16BE, EF BB BF UTF-8, none Windows-1252), the mark left out. The text
-// is normalised to NFC.
+// UTF-16BE, EF BB BF UTF-8), the mark left out; a file without a mark is
+// read as UTF-8 when all of it is well-formed UTF-8 with multi-byte
+// sequences, else as Windows-1252 (DecodeUnmarkedText). The text is
+// normalised to NFC.
 DocumentContent DecodeDocumentBytes(std::string_view bytes);
 
 // The largest document file that is opened: its text, several times over

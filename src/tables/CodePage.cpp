@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -418,4 +419,80 @@ bool StripUtf8Bom(std::string_view& bytes) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Length of the well-formed sequence that starts at data[i], 0 when none
+// does (malformed, or cut short at n): the sequences DecodeUtf8 decodes to
+// a character of their own.
+std::size_t WellFormedSequenceAt(const unsigned char* data, std::size_t i, std::size_t n) {
+    const unsigned b = data[i];
+    if (b < 0x80) return 1;
+    const auto in = [&](std::size_t k, unsigned low, unsigned high) { return k < n && data[k] >= low && data[k] <= high; };
+    if (b >= 0xC2 && b <= 0xDF) return in(i + 1, 0x80, 0xBF) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        // E0 would be overlong below A0; ED would be a surrogate from A0.
+        const unsigned low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+        return in(i + 1, low, high) && in(i + 2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        // F0 would be overlong below 90; F4 beyond U+10FFFF from 90.
+        const unsigned low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        return in(i + 1, low, high) && in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Utf8Check CheckUtf8(std::string_view bytes) {
+    Utf8Check check;
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // ASCII eight bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t eight;
+            std::memcpy(&eight, data + i, sizeof eight);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t len = WellFormedSequenceAt(data, i, n);
+        if (len == 0) {
+            check.wellFormed = false;
+            check.firstMalformed = i;
+            return check;
+        }
+        check.multiByte |= len > 1;
+        i += len;
+    }
+    return check;
+}
+
+void Utf8Checker::Add(std::string_view bytes) {
+    if (!seen_.wellFormed) return;
+    std::string joined;
+    if (!tail_.empty()) {
+        joined = tail_ + std::string(bytes);
+        bytes = joined;
+    }
+    const std::size_t complete = CompleteUtf8Prefix(bytes);
+    const Utf8Check piece = CheckUtf8(bytes.substr(0, complete));
+    seen_.wellFormed = piece.wellFormed;
+    seen_.multiByte |= piece.multiByte;
+    tail_.assign(bytes.substr(complete));
+}
+
+Utf8Check Utf8Checker::Finish() {
+    if (seen_.wellFormed && !tail_.empty()) seen_.wellFormed = false;  // cut short at the end
+    tail_.clear();
+    return seen_;
+}
+
+std::u16string DecodeUnmarkedText(std::string_view bytes) {
+    return ReadsAsUtf8(CheckUtf8(bytes)) ? DecodeUtf8(bytes) : DecodeWindows1252(bytes);
 }

@@ -59,3 +59,32 @@ std::string EncodeUtf16Le(std::u16string_view text, bool withBom);
 
 // Removes "EF BB BF" from the start of `bytes` when present; returns whether it did.
 bool StripUtf8Bom(std::string_view& bytes);
+
+// What a run of bytes is as UTF-8.
+struct Utf8Check {
+    bool wellFormed = true;  // every sequence well-formed: DecodeUtf8 puts no U+FFFD of its own
+    bool multiByte = false;  // it holds a sequence of two to four bytes
+    std::size_t firstMalformed = 0;  // where the first malformed sequence starts, when one does
+};
+// The whole of `bytes`: a sequence cut short at the end is malformed.
+Utf8Check CheckUtf8(std::string_view bytes);
+
+// The same for a text handed over in pieces (a file read block by block).
+class Utf8Checker {
+public:
+    void Add(std::string_view bytes);  // the next bytes of the text
+    Utf8Check Finish();                // once no more come
+    bool WellFormedSoFar() const { return seen_.wellFormed; }
+
+private:
+    Utf8Check seen_;
+    std::string tail_;  // a sequence cut short at the end of the last piece
+};
+
+// How a text without a byte-order mark is read: as UTF-8 when all of it is
+// well-formed UTF-8 holding at least one multi-byte sequence (the common way
+// Greek text is stored today), otherwise as Windows-1252 (the 6-dot documents,
+// texts of older programs). A text of ASCII alone reads the same either way.
+inline bool ReadsAsUtf8(const Utf8Check& check) { return check.wellFormed && check.multiByte; }
+// The text of `bytes` (without byte-order mark) read by that rule.
+std::u16string DecodeUnmarkedText(std::string_view bytes);

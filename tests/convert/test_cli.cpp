@@ -83,6 +83,55 @@ TEST(ConvertCli, ToUnicodeForms) {
     EXPECT_EQ(dir.Read("out.txt"), EncodeUtf8(u"ALS\r\n  $A\u00b4A\r\n"));
 }
 
+// The 6-dot text comes back whichever encoding it was written in: its own
+// UTF-8 output is read as UTF-8, a 6-dot document as Windows-1252, from a
+// file or through a pipe; a pipe that turns out not to be UTF-8 after all
+// stops the conversion with the reason instead of giving a wrong text.
+TEST(ConvertCli, ToUnicodeReadsTheSixDotTextInEitherEncoding) {
+    TempFolder dir;
+    const std::string t = "--tables '" + kFixture + "' ";
+    const std::u16string greek = u"\u03b2\u03ac\u03c2\r\n\u1f01\u03bb\u03c2\r\n";  // βάς ἁλς: ´ is not ASCII
+    for (const char* form : {"", "--utf8 "}) {
+        dir.Write("in.txt", EncodeUtf8(greek));
+        ConverterRun r = RunConverter(dir, std::string("--to-sixdot ") + form + t + "in.txt six.txt");
+        ASSERT_EQ(r.exitCode, 0) << form << r.err;
+        r = RunConverter(dir, "--to-unicode --utf8 " + t + "six.txt back.txt");
+        EXPECT_EQ(r.exitCode, 0) << form << r.err;
+        EXPECT_EQ(dir.Read("back.txt"), EncodeUtf8(greek)) << form;
+        r = RunConverter(dir, "--to-unicode --utf8 " + t + "- -", dir.Read("six.txt"));
+        EXPECT_EQ(r.out, EncodeUtf8(greek)) << form << " from standard input";
+        const std::string cmd = "cat six.txt | '" PUNCTILLA_CONVERT_EXE "' --to-unicode --utf8 " + t + "- back2.txt";
+        EXPECT_EQ(std::system(("cd '" + dir.path().string() + "' && " + cmd).c_str()), 0) << form;
+        EXPECT_EQ(dir.Read("back2.txt"), EncodeUtf8(greek)) << form << " through a pipe";
+    }
+    // UTF-8 at first, a Windows-1252 byte later: a file is Windows-1252 as a
+    // whole; through a pipe the conversion stops with the reason.
+    const std::string mixed = "$A\xc2\xb4" "A\r\n" + std::string(100, 'A') + "\xb4" "A\r\n";
+    dir.Write("mixed.6xt", mixed);
+    ConverterRun r = RunConverter(dir, "--to-unicode --utf8 " + t + "mixed.6xt out.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = RunConverter(dir, "--to-unicode --utf8 --input-encoding windows-1252 " + t + "mixed.6xt told.txt");
+    EXPECT_EQ(dir.Read("out.txt"), dir.Read("told.txt"));
+    const std::string cmd = "cat mixed.6xt | '" PUNCTILLA_CONVERT_EXE "' --to-unicode --utf8 " + t + "- out2.txt 2> err.txt";
+    EXPECT_EQ(WEXITSTATUS(std::system(("cd '" + dir.path().string() + "' && " + cmd).c_str())), 1);
+    EXPECT_NE(dir.Read("err.txt").find("al byte 108 il testo non è UTF-8 valido"), std::string::npos) << dir.Read("err.txt");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out2.txt"));
+    // Told the encoding, it is taken as told.
+    // (û is the eta of these tables: its bytes C3 BB in UTF-8 are Ã » in Windows-1252, which have no rows.)
+    r = RunConverter(dir, "--to-unicode --utf8 --input-encoding windows-1252 " + t + "- -", "A\xfb \xc3\xbb");
+    EXPECT_EQ(r.out, EncodeUtf8(u"\u1f00\u03b7\r\n")) << r.err;
+    r = RunConverter(dir, "--to-unicode --utf8 " + t + "- -", "A\xc3\xbb");
+    EXPECT_EQ(r.out, EncodeUtf8(u"\u1f00\u03b7\r\n")) << r.err;
+    r = RunConverter(dir, "--to-unicode --utf8 --input-encoding utf8 " + t + "- -", "$A\xb4" "A");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("al byte 3"), std::string::npos) << r.err;
+    r = RunConverter(dir, "--to-unicode --input-encoding latin9 " + t + "- -", "");
+    EXPECT_EQ(r.exitCode, 2);
+    // A Unicode text in Windows-1252 converts too.
+    r = RunConverter(dir, "--to-sixdot " + t + "- -", "Cos\xec 12\r\n");
+    EXPECT_EQ(r.out, std::string("\\\\") + "Cos\xec 12" + "\\\\" + "\r\n") << r.err;
+}
+
 TEST(ConvertCli, StandardInputAndOutput) {
     TempFolder dir;
     const ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' - -", EncodeUtf8(u"\u03b2\u03b1\u03c2"));

@@ -139,8 +139,9 @@ TEST(CodePage, Windows1252LossIsCountedAndNamed) {
 }
 
 // Random bytes, mostly pieces of real UTF-8: the decoder agrees with the
-// rules, and a text decoded in two pieces, the first cut back to its
-// complete prefix, decodes as the whole.
+// rules, a text decoded in two pieces, the first cut back to its complete
+// prefix, decodes as the whole, and the UTF-8 check that decides how a file
+// without byte-order mark is read agrees with the decoder, whole or in pieces.
 TEST(CodePage, Utf8DecodingAgreesWithTheRulesAndSplitsAnywhere) {
     const std::string pieces[] = {"a", " ", "\xce\xb1", "\xe1\xbc\x80", "\xf0\x9d\x84\x9e", "\xed\xa0\x80", "\xe0\x80\xaf",
                                   "\xe0\xa4\x85", "\xc0\xaf", "\x80", "\xbf", "\xf4\x90\x80\x80", "\xff", "\xe1", "\xce",
@@ -155,6 +156,24 @@ TEST(CodePage, Utf8DecodingAgreesWithTheRulesAndSplitsAnywhere) {
         }
         const std::u16string whole = DecodeUtf8(s);
         ASSERT_EQ(whole, reference::DecodeUtf8(s)) << round;
+        // Well-formed exactly when decoding loses nothing; multi-byte when
+        // there are fewer characters than bytes; the same in pieces.
+        const Utf8Check check = CheckUtf8(s);
+        ASSERT_EQ(check.wellFormed, EncodeUtf8(whole) == s) << round;
+        if (check.wellFormed) {
+            ASSERT_EQ(check.multiByte, whole.size() < s.size()) << round;
+        } else {
+            ASSERT_TRUE(CheckUtf8(std::string_view(s).substr(0, check.firstMalformed)).wellFormed) << round;
+        }
+        for (std::size_t piece = 1; piece <= 5; ++piece) {
+            Utf8Checker checker;
+            for (std::size_t at = 0; at < s.size(); at += piece) checker.Add(std::string_view(s).substr(at, piece));
+            const Utf8Check inPieces = checker.Finish();
+            ASSERT_EQ(inPieces.wellFormed, check.wellFormed) << round << " in pieces of " << piece;
+            if (check.wellFormed) {
+                ASSERT_EQ(inPieces.multiByte, check.multiByte) << round;
+            }
+        }
         for (std::size_t cut = 0; cut <= s.size(); ++cut) {
             const std::string_view head = std::string_view(s).substr(0, cut);
             const std::size_t complete = CompleteUtf8Prefix(head);

@@ -112,6 +112,16 @@ bool InputFile::Open(const std::string& path, std::string& error) {
     return true;
 }
 
+long long InputFile::Position() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(::lseek(fd_, 0, SEEK_CUR));
+}
+
+bool InputFile::Seek(long long position) { return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == position; }
+
+std::string InputFile::Name() const { return path_ == "-" ? std::string("lo standard input") : path_; }
+
 long InputFile::Read(std::string& bytes, std::size_t count, std::string& error) {
     const std::size_t start = bytes.size();
     bytes.resize(start + count);
@@ -119,9 +129,7 @@ long InputFile::Read(std::string& bytes, std::size_t count, std::string& error) 
         const ssize_t n = ::read(fd_, bytes.data() + start, count);
         if (n < 0 && errno == EINTR) continue;
         bytes.resize(start + (n > 0 ? static_cast<std::size_t>(n) : 0));
-        if (n < 0)
-            error = "impossibile leggere " + (path_ == "-" ? std::string("lo standard input") : path_) + " (" +
-                    SystemErrorReason(errno) + ")";
+        if (n < 0) error = "impossibile leggere " + Name() + " (" + SystemErrorReason(errno) + ")";
         return static_cast<long>(n);
     }
 }
@@ -129,7 +137,33 @@ long InputFile::Read(std::string& bytes, std::size_t count, std::string& error) 
 LineReader::LineReader(InputFile& file, TextEncoding encoding, std::size_t blockSize)
     : file_(file),
       blockSize_(blockSize < 4 ? 4 : blockSize),
-      form_(encoding == TextEncoding::Windows1252 ? Form::Windows1252 : Form::Unknown) {}
+      encoding_(encoding),
+      form_(encoding == TextEncoding::Windows1252 ? Form::Windows1252 : Form::Unknown),
+      strictUtf8_(encoding == TextEncoding::Utf8) {}
+
+LineReader::Form LineReader::FormOfTheRest() {
+    if (encoding_ == TextEncoding::Utf8) return Form::Utf8;
+    // A file that can be read twice is read through once first: the whole of
+    // it decides.
+    if (atEnd_) return ReadsAsUtf8(CheckUtf8(bytes_)) ? Form::Utf8 : Form::Windows1252;  // all of it is here
+    const long long here = file_.Position();
+    if (here < 0) return Form::Undecided;
+    Utf8Checker check;
+    check.Add(bytes_);
+    std::string block;
+    while (check.WellFormedSoFar()) {
+        block.clear();
+        const long n = file_.Read(block, 64 * 1024, error_);
+        if (n < 0) return Form::Windows1252;  // the error ends the reading
+        if (n == 0) break;
+        check.Add(block);
+    }
+    if (!file_.Seek(here)) {
+        error_ = "impossibile leggere " + file_.Name() + " (" + SystemErrorReason(errno) + ")";
+        return Form::Windows1252;
+    }
+    return ReadsAsUtf8(check.Finish()) ? Form::Utf8 : Form::Windows1252;
+}
 
 void LineReader::Decode(bool atEnd) {
     if (form_ == Form::Unknown) {
@@ -137,22 +171,55 @@ void LineReader::Decode(bool atEnd) {
         const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes_[i]); };
         if (bytes_.size() < 3 && !atEnd) return;
         std::size_t mark = 0;
-        if (bytes_.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
+        if (encoding_ == TextEncoding::Detected && bytes_.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
             form_ = Form::Utf16Le;
             mark = 2;
-        } else if (bytes_.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
+        } else if (encoding_ == TextEncoding::Detected && bytes_.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
             form_ = Form::Utf16Be;
             mark = 2;
-        } else {
+        } else if (bytes_.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
             form_ = Form::Utf8;
-            if (bytes_.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) mark = 3;
+            mark = 3;
+        } else {
+            form_ = Form::Unknown;
         }
         bytes_.erase(0, mark);
+        if (form_ == Form::Unknown) form_ = FormOfTheRest();
+        if (!error_.empty()) return;
     }
     std::size_t used = 0;
     switch (form_) {
+    case Form::Undecided: {
+        // ASCII reads the same either way; the first other sequence decides,
+        // once all of it is there.
+        while (used < bytes_.size() && static_cast<unsigned char>(bytes_[used]) < 0x80) ++used;
+        AppendFromWindows1252(std::string_view(bytes_).substr(0, used), text_);
+        const std::string_view rest = std::string_view(bytes_).substr(used);
+        if (rest.empty() || (rest.size() < 4 && !atEnd)) break;
+        const Utf8Check first = CheckUtf8(rest.substr(0, std::min<std::size_t>(4, rest.size())));
+        const bool wellFormed = first.wellFormed || first.firstMalformed > 0;  // (what follows it may be cut short)
+        form_ = wellFormed ? Form::Utf8 : Form::Windows1252;
+        strictUtf8_ = wellFormed;
+        decoded_ += static_cast<long long>(used);
+        bytes_.erase(0, used);
+        Decode(atEnd);
+        return;
+    }
     case Form::Utf8:
         used = atEnd ? bytes_.size() : CompleteUtf8Prefix(bytes_);
+        if (strictUtf8_) {
+            const Utf8Check check = CheckUtf8(std::string_view(bytes_).substr(0, used));
+            if (!check.wellFormed) {
+                error_ = "impossibile leggere " + file_.Name() + ": al byte " +
+                         std::to_string(decoded_ + static_cast<long long>(check.firstMalformed) + 1) +
+                         " il testo non è UTF-8 valido" +
+                         (encoding_ == TextEncoding::Detected
+                              ? std::string(", come sembrava fin lì (indicare la codifica con --input-encoding "
+                                            "windows-1252)")
+                              : std::string());
+                return;
+            }
+        }
         AppendUtf8(std::string_view(bytes_).substr(0, used), text_);
         break;
     case Form::Utf16Le:
@@ -174,6 +241,7 @@ void LineReader::Decode(bool atEnd) {
     case Form::Unknown:
         break;
     }
+    decoded_ += static_cast<long long>(used);
     bytes_.erase(0, used);
 }
 

@@ -24,6 +24,13 @@ public:
     // Appends up to `count` bytes to `bytes`; 0 at the end of the file, -1 on
     // failure (the reason in `error`).
     long Read(std::string& bytes, std::size_t count, std::string& error);
+    // The place of the next byte read, for a file that can be read again from
+    // a place (a regular file, also as standard input); -1 for one that
+    // cannot (a pipe, a terminal).
+    long long Position() const;
+    bool Seek(long long position);
+    // The file as messages name it: its path, or "lo standard input".
+    std::string Name() const;
 
 private:
     int fd_ = -1;
@@ -32,8 +39,15 @@ private:
 
 // How the bytes of a text are read.
 enum class TextEncoding {
-    Unicode,      // UTF-16 with byte-order mark (either order), or UTF-8 with or without its mark
-    Windows1252,  // a 6-dot document
+    // By its byte-order mark (UTF-16 either order, UTF-8); without one, as
+    // UTF-8 when all of it is well-formed UTF-8 with multi-byte sequences,
+    // else as Windows-1252 (ReadsAsUtf8). A file that cannot be read twice
+    // (a pipe) is taken as UTF-8 from its first multi-byte sequence on when
+    // that one is well-formed, and a malformed one later stops the reading
+    // with an error instead of decoding it wrongly.
+    Detected,
+    Utf8,         // told so: a malformed sequence stops the reading with an error
+    Windows1252,  // told so
 };
 
 // Reads a file as lines: a line ends at CR LF, LF or a lone CR; a final line
@@ -51,13 +65,19 @@ public:
     static constexpr std::size_t kDefaultBlock = 16 * 1024;
 
 private:
-    enum class Form { Unknown, Utf8, Utf16Le, Utf16Be, Windows1252 };
+    // Unknown: the byte-order mark not yet seen; Undecided: no mark, and only
+    // ASCII so far in a file that cannot be read twice.
+    enum class Form { Unknown, Undecided, Utf8, Utf16Le, Utf16Be, Windows1252 };
     bool Fill();  // decodes one more block into text_; false at the end
     void Decode(bool atEnd);
+    Form FormOfTheRest();  // for a file without mark, from its bytes
 
     InputFile& file_;
     std::size_t blockSize_;
+    TextEncoding encoding_;
     Form form_;
+    bool strictUtf8_;           // a malformed sequence is an error
+    long long decoded_ = 0;     // bytes decoded so far (after the mark), for the error
     std::string bytes_;     // read, not yet decoded
     std::u16string text_;   // decoded, from pos_ on not yet returned
     std::size_t pos_ = 0;

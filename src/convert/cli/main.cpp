@@ -4,7 +4,9 @@
 //   punctilla-convert --to-sixdot [--utf8] IN OUT
 //   punctilla-convert --to-unicode [--utf8] [--italian] IN OUT
 //   punctilla-convert --to-brf | --to-pef [--from-sixdot] [--chars-per-line N] [--lines-per-page N] IN OUT
-//   options: --tables DIR (table files; default: the program's folder)
+//   options: --tables DIR (table files; default: the program's folder),
+//            --input-encoding utf8|windows-1252 (default: by the byte-order mark, else UTF-8 when all of the
+//            file is well-formed UTF-8 with multi-byte sequences, else Windows-1252)
 //   "-" as IN or OUT: standard input or output.
 
 #include "ConvertFiles.h"
@@ -26,8 +28,8 @@ constexpr const char* kUsage =
     "     punctilla-convert --to-unicode [--utf8] [--italian] [--tables CARTELLA] INGRESSO USCITA\n"
     "     punctilla-convert --to-brf|--to-pef [--from-sixdot] [--chars-per-line N] [--lines-per-page N]\n"
     "                       [--tables CARTELLA] INGRESSO USCITA\n"
-    "  --to-sixdot   da testo Unicode (UTF-16 con BOM o UTF-8) a documento a 6 punti (Windows-1252)\n"
-    "  --to-unicode  da documento a 6 punti a documento Unicode (UTF-16 LE con BOM)\n"
+    "  --to-sixdot   da testo Unicode (UTF-16 con BOM, UTF-8 o Windows-1252) a documento a 6 punti (Windows-1252)\n"
+    "  --to-unicode  da documento a 6 punti (Windows-1252 o UTF-8) a documento Unicode (UTF-16 LE con BOM)\n"
     "  --to-brf      file braille BRF (North American Braille ASCII) per stampanti braille\n"
     "  --to-pef      file braille PEF (Portable Embosser Format)\n"
     "  --utf8        scrive UTF-8 invece di UTF-16 (--to-unicode) o di Windows-1252 (--to-sixdot)\n"
@@ -36,6 +38,8 @@ constexpr const char* kUsage =
     "  --chars-per-line  caratteri per riga, da 10 a 250 (predefinito 100)\n"
     "  --lines-per-page  righe per pagina, da 0 a 200; 0 = nessuna interruzione di pagina (predefinito 25)\n"
     "  --tables      cartella delle tabelle (predefinita: la cartella del programma)\n"
+    "  --input-encoding utf8|windows-1252  codifica dell'INGRESSO; senza, la riconosce: UTF-16 o UTF-8 dal BOM,\n"
+    "                altrimenti UTF-8 se tutto il file è UTF-8 valido con caratteri di più byte, se no Windows-1252\n"
     "  \"-\" come INGRESSO o USCITA indica lo standard input o lo standard output\n";
 
 constexpr int kExitFile = 1;
@@ -72,6 +76,7 @@ struct Options {
     bool utf8 = false, italian = false, fromSixDot = false;
     int charsPerLine = 100, linesPerPage = 25;
     std::string tablesDir;
+    TextEncoding inputEncoding = TextEncoding::Detected;
     std::vector<std::string> files;
 };
 
@@ -112,6 +117,15 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             if (!v) return UsageError("manca il numero dopo " + a);
             if (!ParseCount(*v, chars ? 10 : 0, chars ? 250 : 200, chars ? o.charsPerLine : o.linesPerPage))
                 return UsageError(a + " vuole un numero intero da " + (chars ? "10 a 250" : "0 a 200") + ": " + *v);
+        } else if (a == "--input-encoding") {
+            const auto v = value("--input-encoding");
+            if (!v) return UsageError("manca la codifica dopo --input-encoding");
+            if (*v == "utf8" || *v == "utf-8")
+                o.inputEncoding = TextEncoding::Utf8;
+            else if (*v == "windows-1252" || *v == "cp1252")
+                o.inputEncoding = TextEncoding::Windows1252;
+            else
+                return UsageError("--input-encoding vuole utf8 oppure windows-1252: " + *v);
         } else if (a == "--tables") {
             const auto v = value("--tables");
             if (!v) return UsageError("manca la cartella dopo --tables");
@@ -192,8 +206,7 @@ int main(int argc, char** argv) {
     std::string error;
     InputFile input;
     if (!input.Open(o.files[0], error)) return FileError(error);
-    const bool sixDotInput = o.direction == Direction::ToUnicode || o.fromSixDot;
-    LineReader lines(input, sixDotInput ? TextEncoding::Windows1252 : TextEncoding::Unicode);
+    LineReader lines(input, o.inputEncoding);
 
     if (o.direction == Direction::ToBrf || o.direction == Direction::ToPef) {
         std::u16string text;
