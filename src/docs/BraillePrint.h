@@ -13,6 +13,11 @@ namespace punctilla::docs {
 
 inline constexpr char16_t kFormFeed = u'\f';
 
+// The counts the program uses until the user sets others in "Opzioni", and
+// the batch converter's when none is given.
+inline constexpr int kDefaultCharsPerLine = 100;
+inline constexpr int kDefaultLinesPerPage = 25;
+
 // Output lines for the rows of the 6-dot pane. Each row longer than
 // `charsPerLine` is cut after the last blank among its first `charsPerLine`
 // characters (or after `charsPerLine` characters when there is no blank); an

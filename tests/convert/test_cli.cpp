@@ -1,6 +1,6 @@
 // punctilla-convert run as a program: options, documents, messages, exit codes.
 
-#include "../tables/TempFolder.h"
+#include "ConverterRun.h"
 #include "convert/Convert.h"
 #include "docs/BrailleExport.h"
 #include "tables/CodePage.h"
@@ -16,24 +16,6 @@
 namespace {
 
 const std::string kFixture = std::string(PUNCTILLA_SOURCE_DIR) + "/tests/tables/fixtures/greek-small";
-
-struct ConverterRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-// Runs the converter with `args` (already shell-safe), feeding `input` on stdin.
-ConverterRun RunConverter(const TempFolder& dir, const std::string& args, const std::string& input = "") {
-    dir.Write("stdin.bin", input);
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" PUNCTILLA_CONVERT_EXE "' " + args +
-                            " < stdin.bin > stdout.bin 2> stderr.bin";
-    const int status = std::system(cmd.c_str());
-    ConverterRun r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = dir.Read("stdout.bin");
-    r.err = dir.Read("stderr.bin");
-    return r;
-}
 
 std::string Utf16Doc(std::u16string_view text) { return EncodeUtf16Le(text, true); }
 

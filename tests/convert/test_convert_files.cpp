@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -207,4 +209,213 @@ TEST(AtomicOutput, WithoutCommitTheTargetStaysAndNoTemporaryFileIsLeft) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+namespace {
+
+// Tables of the program, for the conversions.
+const CharacterTables& RealTables() {
+    static const CharacterTables tables = [] {
+        CharacterTables t;
+        CollectedTableMessages messages;
+        LoadCharacterTables(std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data", t, messages);
+        return t;
+    }();
+    return tables;
+}
+
+// Long lines of words drawn from `words`, joined by one or two spaces, some
+// with a line break after them.
+std::u16string LongLines(const std::vector<std::u16string>& words, std::size_t length, unsigned seed) {
+    std::u16string text;
+    unsigned x = seed;
+    while (text.size() < length) {
+        x = x * 1103515245u + 12345u;
+        text += words[(x >> 16) % words.size()];
+        const unsigned r = (x >> 8) % 256;
+        text += r == 0 ? u"\r\n" : r == 1 ? u"  " : u" ";
+    }
+    return text;
+}
+
+// How many cuts a text of that many codes should at least have been cut at
+// in pieces of about `piece`: a good part of its lines' length over the
+// piece, but not more than a good part of its spaces.
+std::size_t FewestCuts(std::u16string_view text, std::size_t piece) {
+    const auto spaces = static_cast<std::size_t>(std::count(text.begin(), text.end(), u' '));
+    return std::min(text.size() / (4 * piece), spaces / 4);
+}
+
+// What the converter writes for `text` when its lines are handed on in
+// pieces of about `piece` codes, and how many of them were cut at a space.
+struct PiecedRun {
+    std::string bytes;
+    std::size_t cuts = 0;
+};
+
+PiecedRun ConvertInPieces(const TempFolder& dir, const std::string& input, TextEncoding encoding,
+                          std::size_t piece, const std::function<ConvertResult(LineReader&, AtomicOutput&)>& convert) {
+    dir.Write("in.bin", input);
+    PiecedRun run;
+    {
+        InputFile file;
+        std::string error;
+        EXPECT_TRUE(file.Open((dir / "in.bin").string(), error)) << error;
+        LineReader counter(file, encoding, 7, piece);
+        std::u16string_view text;
+        PieceEnd end;
+        const LineCut cut = encoding == TextEncoding::Windows1252 ? LineCut::InSixDotRows(RealTables())
+                                                                  : LineCut::InUnicodeRows(RealTables());
+        while (counter.NextPiece(text, end, cut)) run.cuts += end == PieceEnd::Space;
+    }
+    InputFile file;
+    std::string error;
+    EXPECT_TRUE(file.Open((dir / "in.bin").string(), error)) << error;
+    LineReader reader(file, encoding, 7, piece);
+    AtomicOutput out;
+    EXPECT_TRUE(out.Open((dir / "out.bin").string(), error)) << error;
+    const ConvertResult result = convert(reader, out);
+    EXPECT_TRUE(result.ok) << result.error;
+    run.bytes = dir.Read("out.bin");
+    return run;
+}
+
+}  // namespace
+
+// Lines far longer than a piece, of words that open and close Latin passages
+// (digits, Latin words, brackets), carry punctuation, smooth breathings that
+// the conversion leaves out or writes, diphthongs, decomposed accents, quotes
+// that keep a passage, hyphens and marks that match nothing: converted piece
+// by piece (cut only where the conversion carries nothing over a space), they
+// give what the whole lines give, both ways and as a copy.
+TEST(LineReader, LongLinesConvertPieceByPieceAsWhole) {
+    const CharacterTables& tables = RealTables();
+    const std::vector<std::u16string> words = {
+        u"\u03bc\u1fc6\u03bd\u03b9\u03bd", u"\u1f04\u03b5\u03b9\u03b4\u03b5,", u"\u03b8\u03b5\u03ac.",
+        u"\u1f00\u03b5\u03b9\u03b4\u03ad", u"\u1f00", u"\u1f08\u03c7\u03b9\u03bb\u03bb\u1fc6\u03bf\u03c2;",
+        u"\u03bf\u1f50\u03bb\u03bf\u03bc\u03ad\u03bd\u03b7\u03bd", u"\u1f00\u03b9",
+        u"\u03b1\u0301\u03b5\u0313", u"(12,", u"ab)", u"\u2019", u"7\u2019", u"x.", u"Troia", u"7", u"x,", u"\u00ab\u1f08\u03c7\u03b1\u03b9\u03bf\u1f76\u00bb",
+        u"\u2019\u03bb\u03bb\u2019", u"\u03bc\u03ad\u03b3\u03b1-", u"\u03bb\u03bf\u03c5", u"-",
+        u"\u03c3", u"\u03bb\u03cc\u03b3\u03bf\u03c3", u"\u00b7", u"\u2e00", u"\\", u"\u1f21\u03b9",
+        u"\u0391\u0398\u0397\u039d\u0391\u0399", u"\u1f41", u"\u1f10\u03bd", u"\t", u"\u03c9\u0345",
+    };
+    const std::u16string text = LongLines(words, 60'000, 11);
+    const Rows rows = SplitLines(text);
+    const Rows sixDotRows = *SixDotByUnicode(tables.greek, rows);
+    const std::u16string sixDot = JoinLines(sixDotRows);
+    TempFolder dir;
+    for (const std::size_t piece : {2, 9, 40, 300}) {
+        const PiecedRun toSixDot = ConvertInPieces(dir, EncodeUtf8(text), TextEncoding::Detected, piece,
+                                                   [&](LineReader& in, AtomicOutput& out) {
+                                                       return ConvertToSixDot(tables, in, out, SixDotOutputForm::Utf8);
+                                                   });
+        EXPECT_TRUE(toSixDot.bytes == EncodeUtf8(sixDot)) << "pieces of " << piece;
+        EXPECT_GT(toSixDot.cuts, FewestCuts(text, piece)) << "pieces of " << piece;
+
+        const PiecedRun back =
+            ConvertInPieces(dir, EncodeWindows1252(sixDot), TextEncoding::Windows1252, piece,
+                            [&](LineReader& in, AtomicOutput& out) {
+                                return ConvertToUnicode(tables, in, out, UnicodeMode::Greek, UnicodeOutputForm::Utf8);
+                            });
+        EXPECT_TRUE(back.bytes == EncodeUtf8(JoinLines(UnicodeBySixDot(tables, SplitLines(DecodeWindows1252(
+                                                               EncodeWindows1252(sixDot)))))))
+            << "pieces of " << piece;
+        EXPECT_GT(back.cuts, FewestCuts(text, piece)) << "pieces of " << piece;
+
+        const PiecedRun copy = ConvertInPieces(dir, EncodeWindows1252(sixDot), TextEncoding::Windows1252, piece,
+                                               [&](LineReader& in, AtomicOutput& out) {
+                                                   return ConvertToUnicode(tables, in, out, UnicodeMode::ItalianCopy,
+                                                                           UnicodeOutputForm::Utf16Document);
+                                               });
+        EXPECT_TRUE(copy.bytes == EncodeUtf16Le(DecodeWindows1252(EncodeWindows1252(sixDot)), true))
+            << "pieces of " << piece;
+    }
+}
+
+// 6-dot text typed by hand: words that are no conversion's output, markers
+// with and without their spaces, capital signs, lone rough breathings,
+// hyphens, codes no row stands for.
+TEST(LineReader, HandWrittenSixDotLinesConvertPieceByPieceAsWhole) {
+    const CharacterTables& tables = RealTables();
+    const std::vector<std::u16string> words = {
+        u"min", u"aeide,", u"$a$x$i$l$l$e$u$s", u"\\\\", u"\\\\12\\\\", u"ab\\\\", u"h", u"ho", u"ai", u"au;", u"-",
+        u"log-", u"os.", u"$", u"\u00b4a", u"\u00ba", u"?", u"\u20ac", u"w,", u"ou", u"\u00dfs", u"x\\\\y",
+    };
+    const std::u16string text = LongLines(words, 40'000, 5);
+    const std::u16string expected = JoinLines(UnicodeBySixDot(tables, SplitLines(text)));
+    TempFolder dir;
+    for (const std::size_t piece : {2, 13, 300}) {
+        const PiecedRun back =
+            ConvertInPieces(dir, EncodeWindows1252(text), TextEncoding::Windows1252, piece,
+                            [&](LineReader& in, AtomicOutput& out) {
+                                return ConvertToUnicode(tables, in, out, UnicodeMode::Greek, UnicodeOutputForm::Utf8);
+                            });
+        EXPECT_TRUE(back.bytes == EncodeUtf8(expected)) << "pieces of " << piece;
+        EXPECT_GT(back.cuts, FewestCuts(text, piece)) << "pieces of " << piece;
+    }
+}
+
+// A line with no place to cut it is held up to the limit and then refused,
+// naming the line and the limit; the lines before it were read.
+TEST(LineReader, ALineWithNoPlaceToCutIsRefusedAtTheLimit) {
+    TempFolder dir;
+    dir.Write("in.bin", "ab cd\n" + std::string(150, 'x') + " " + std::string(10, 'y') + "\nz\n");
+    InputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open((dir / "in.bin").string(), error)) << error;
+    LineReader reader(file, TextEncoding::Detected, 16, 20, 100);
+    const LineCut cut = LineCut::InUnicodeRows(RealTables());
+    std::u16string_view piece;
+    PieceEnd end;
+    ASSERT_TRUE(reader.NextPiece(piece, end, cut));
+    EXPECT_EQ(piece, u"ab cd");
+    EXPECT_FALSE(reader.NextPiece(piece, end, cut));
+    EXPECT_EQ(reader.Error(), "la riga 2 \u00e8 troppo lunga: oltre 100 caratteri senza uno spazio fra due parole dove dividerla");
+
+    // Copied text can be cut anywhere (pieces of about 20 codes: at most a
+    // block more, when the line's end has been read); whole lines are refused
+    // over the limit.
+    InputFile again;
+    ASSERT_TRUE(again.Open((dir / "in.bin").string(), error)) << error;
+    LineReader copy(again, TextEncoding::Detected, 16, 20, 100);
+    std::u16string copied;
+    while (copy.NextPiece(piece, end, LineCut::Anywhere())) {
+        EXPECT_LE(piece.size(), 20u + 16u);
+        (copied += piece) += end == PieceEnd::Line ? u"\n" : u"";
+    }
+    EXPECT_FALSE(copy.Failed()) << copy.Error();
+    EXPECT_EQ(copied, u"ab cd\n" + std::u16string(150, u'x') + u" " + std::u16string(10, u'y') + u"\nz\n");
+    InputFile third;
+    ASSERT_TRUE(third.Open((dir / "in.bin").string(), error)) << error;
+    LineReader whole(third, TextEncoding::Detected, 16, 20, 100);
+    ASSERT_TRUE(whole.Next(piece));
+    EXPECT_FALSE(whole.Next(piece));
+    EXPECT_EQ(whole.Error(), "la riga 2 \u00e8 troppo lunga: oltre 100 caratteri");
+}
+
+// The output may be neither the input nor, when named, anything but a plain
+// file or a new one; standard output may be what the shell made it, but not
+// the input.
+TEST(AtomicOutput, JudgesWhereItMayWrite) {
+    using K = FileIdentity::Kind;
+    const FileIdentity input{1, 10, K::Regular};
+    const struct {
+        const char* what;
+        std::optional<FileIdentity> input, output;
+        bool standardOutput;
+        OutputVerdict verdict;
+    } cases[] = {
+        {"a new file", input, std::nullopt, false, OutputVerdict::Writable},
+        {"another plain file", input, FileIdentity{1, 11, K::Regular}, false, OutputVerdict::Writable},
+        {"the same inode on another device", input, FileIdentity{2, 10, K::Regular}, false, OutputVerdict::Writable},
+        {"the input itself", input, FileIdentity{1, 10, K::Regular}, false, OutputVerdict::SameAsInput},
+        {"a device", input, FileIdentity{1, 12, K::Other}, false, OutputVerdict::NotRegularFile},
+        {"a folder", input, FileIdentity{1, 13, K::Directory}, false, OutputVerdict::Directory},
+        {"input unknown, a plain file", std::nullopt, FileIdentity{1, 10, K::Regular}, false, OutputVerdict::Writable},
+        {"standard output to a device", input, FileIdentity{1, 12, K::Other}, true, OutputVerdict::Writable},
+        {"standard output to the input", input, FileIdentity{1, 10, K::Regular}, true, OutputVerdict::SameAsInput},
+        {"the terminal typed at", FileIdentity{3, 5, K::Other}, FileIdentity{3, 5, K::Other}, true,
+         OutputVerdict::Writable},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JudgeOutput(c.input, c.output, c.standardOutput), c.verdict) << c.what;
 }

@@ -1,10 +1,13 @@
 #include "ConvertFiles.h"
 
+#include "convert/RowCuts.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __SSE2__
@@ -39,16 +42,31 @@ void AppendUtf16Le(std::u16string_view text, std::string& out) {
     }
 }
 
-// Runs the Unicode -> 6-dot conversion over the lines of `in`, handing each
-// converted row to `take` (a view, valid during the call).
+// What joins a piece to the next one in the output.
+std::string_view JoinAfter(PieceEnd end) {
+    switch (end) {
+    case PieceEnd::Line: return "\r\n";
+    case PieceEnd::Space: return " ";
+    case PieceEnd::Cut: break;
+    }
+    return {};
+}
+
+// Runs the Unicode -> 6-dot conversion over the lines of `in`, piece by
+// piece, handing each converted piece and how it ends to `take` (a view,
+// valid during the call).
 template <class Take>
-bool EachSixDotRow(const GreekCharTable& table, LineReader& in, Take take) {
-    SixDotRowStream rows(table);
-    std::u16string_view line;
-    while (in.Next(line))
-        if (const auto done = rows.Push(line)) take(*done);
+bool EachSixDotPiece(const CharacterTables& tables, LineReader& in, Take take) {
+    const LineCut cut = LineCut::InUnicodeRows(tables);
+    SixDotRowStream rows(tables.greek);
+    std::u16string_view piece;
+    PieceEnd end = PieceEnd::Line, pendingEnd = PieceEnd::Line;
+    while (in.NextPiece(piece, end, cut)) {
+        if (const auto done = rows.Push(piece)) take(*done, pendingEnd);
+        pendingEnd = end;
+    }
     if (in.Failed()) return false;
-    if (const auto last = rows.Finish()) take(*last);
+    if (const auto last = rows.Finish()) take(*last, pendingEnd);
     return true;
 }
 
@@ -92,6 +110,69 @@ std::string SystemErrorReason(int err) {
     }
 }
 
+// ------------------------------------------------------------------ which file
+
+namespace {
+
+std::optional<FileIdentity> IdentityOfStat(const struct stat& st) {
+    FileIdentity id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.kind = S_ISREG(st.st_mode)   ? FileIdentity::Kind::Regular
+              : S_ISDIR(st.st_mode) ? FileIdentity::Kind::Directory
+                                    : FileIdentity::Kind::Other;
+    return id;
+}
+
+std::string OutputRefusal(OutputVerdict verdict, const std::string& path) {
+    const std::string name = path == "-" ? std::string("lo standard output") : path;
+    switch (verdict) {
+    case OutputVerdict::SameAsInput:
+        return "impossibile scrivere " + name +
+               ": è il file di ingresso, che la conversione distruggerebbe; indicare un altro file di uscita";
+    case OutputVerdict::Directory: return "impossibile scrivere " + name + " (" + SystemErrorReason(EISDIR) + ")";
+    case OutputVerdict::NotRegularFile:
+        return "impossibile scrivere " + name +
+               " (non è un file normale ma un dispositivo o un file speciale; per lo standard output usare \"-\")";
+    case OutputVerdict::Writable: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> FileIdentity::OfDescriptor(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return IdentityOfStat(st);
+}
+
+std::optional<FileIdentity> FileIdentity::OfPath(const std::string& path, int& err) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    err = 0;
+    return IdentityOfStat(st);
+}
+
+OutputVerdict JudgeOutput(const std::optional<FileIdentity>& input, const std::optional<FileIdentity>& output,
+                          bool standardOutput) {
+    if (!output) return OutputVerdict::Writable;
+    const bool same = input && input->device == output->device && input->inode == output->inode;
+    // A terminal or a pipe may be read and written at once; a file may not.
+    if (standardOutput)
+        return same && output->kind == FileIdentity::Kind::Regular ? OutputVerdict::SameAsInput : OutputVerdict::Writable;
+    if (same) return OutputVerdict::SameAsInput;
+    switch (output->kind) {
+    case FileIdentity::Kind::Regular: return OutputVerdict::Writable;
+    case FileIdentity::Kind::Directory: return OutputVerdict::Directory;
+    case FileIdentity::Kind::Other: return OutputVerdict::NotRegularFile;
+    }
+    return OutputVerdict::NotRegularFile;
+}
+
 // ------------------------------------------------------------------ input
 
 InputFile::~InputFile() {
@@ -102,13 +183,15 @@ bool InputFile::Open(const std::string& path, std::string& error) {
     path_ = path;
     if (path == "-") {
         fd_ = STDIN_FILENO;
-        return true;
+    } else {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = errno == ENOENT ? "file non trovato: " + path
+                                    : "impossibile aprire " + path + " (" + SystemErrorReason(errno) + ")";
+            return false;
+        }
     }
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error = errno == ENOENT ? "file non trovato: " + path : "impossibile aprire " + path + " (" + SystemErrorReason(errno) + ")";
-        return false;
-    }
+    identity_ = FileIdentity::OfDescriptor(fd_);
     return true;
 }
 
@@ -134,9 +217,12 @@ long InputFile::Read(std::string& bytes, std::size_t count, std::string& error) 
     }
 }
 
-LineReader::LineReader(InputFile& file, TextEncoding encoding, std::size_t blockSize)
+LineReader::LineReader(InputFile& file, TextEncoding encoding, std::size_t blockSize, std::size_t pieceLength,
+                       std::size_t longestUncut)
     : file_(file),
       blockSize_(blockSize < 4 ? 4 : blockSize),
+      pieceLength_(pieceLength < 2 ? 2 : pieceLength),
+      longestUncut_(std::max(longestUncut, pieceLength_)),
       encoding_(encoding),
       form_(encoding == TextEncoding::Windows1252 ? Form::Windows1252 : Form::Unknown),
       strictUtf8_(encoding == TextEncoding::Utf8) {}
@@ -260,6 +346,15 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::u16string_view& line) {
+    PieceEnd end;
+    return Take(line, end, nullptr);
+}
+
+bool LineReader::NextPiece(std::u16string_view& piece, PieceEnd& end, const LineCut& cut) {
+    return Take(piece, end, &cut);
+}
+
+bool LineReader::Take(std::u16string_view& piece, PieceEnd& end, const LineCut* cut) {
     if (!error_.empty()) return false;
     std::size_t scan = pos_;
     for (;;) {
@@ -268,16 +363,37 @@ bool LineReader::Next(std::u16string_view& line) {
         const std::size_t i = LineBreakFrom(base, scan, size);
         // A CR as the last code read may be the first half of CR LF.
         if (i < size && (base[i] == u'\n' || i + 1 < size || atEnd_)) {
-            line = std::u16string_view(base + pos_, i - pos_);
+            piece = std::u16string_view(base + pos_, i - pos_);
+            end = PieceEnd::Line;
             pos_ = i + 1;
             if (base[i] == u'\r' && pos_ < size && base[pos_] == u'\n') ++pos_;
+            cutSearched_ = 0;
+            ++lineNumber_;
             return true;
         }
         if (atEnd_) {
             if (pos_ == size) return false;
-            line = std::u16string_view(base + pos_, size - pos_);
+            piece = std::u16string_view(base + pos_, size - pos_);
+            end = PieceEnd::Line;
             pos_ = size;
             return true;
+        }
+        // No line break among the codes held: a long line is cut.
+        const std::size_t held = size - pos_;
+        if (cut && held > pieceLength_) {
+            if (const std::size_t k = FindCut(*cut); k != std::u16string::npos) {
+                piece = std::u16string_view(base + pos_, k);
+                end = cut->dropsSpace ? PieceEnd::Space : PieceEnd::Cut;
+                pos_ += cut->dropsSpace ? k + 1 : k;
+                cutSearched_ = 0;
+                return true;
+            }
+        }
+        if (held > longestUncut_) {
+            error_ = "la riga " + std::to_string(lineNumber_) + " è troppo lunga: oltre " +
+                     std::to_string(longestUncut_) +
+                     (cut ? " caratteri senza uno spazio fra due parole dove dividerla" : " caratteri");
+            return false;
         }
         const std::size_t seen = i - pos_;
         if (!Fill()) {
@@ -285,6 +401,42 @@ bool LineReader::Next(std::u16string_view& line) {
         }
         scan = pos_ + seen;
     }
+}
+
+std::size_t LineReader::FindCut(const LineCut& cut) {
+    const std::u16string_view line(text_.data() + pos_, text_.size() - pos_);
+    const std::size_t last = line.size() - 2;  // a cut needs a code after it
+    const std::size_t first = std::max<std::size_t>(cutSearched_, 1);
+    // The last place within the piece's length, else the first one after it.
+    for (std::size_t k = std::min(pieceLength_, last) + 1; k-- > first;)
+        if ((!cut.dropsSpace || line[k] == u' ') && cut.allowed(line, k)) return k;
+    for (std::size_t k = std::max(first, pieceLength_ + 1); k <= last; ++k)
+        if ((!cut.dropsSpace || line[k] == u' ') && cut.allowed(line, k)) return k;
+    cutSearched_ = last + 1;
+    return std::u16string::npos;
+}
+
+namespace {
+
+// Cuts at the places RowCuts allows, which are worked out from the tables
+// only when a line first needs cutting (most files have none that long).
+LineCut RowCut(const CharacterTables& tables, bool (RowCuts::*allowed)(std::u16string_view, std::size_t) const) {
+    auto cuts = std::make_shared<std::optional<RowCuts>>();
+    return {[&tables, cuts, allowed](std::u16string_view line, std::size_t k) {
+                if (!*cuts) cuts->emplace(tables);
+                return ((**cuts).*allowed)(line, k);
+            },
+            true};
+}
+
+}  // namespace
+
+LineCut LineCut::InUnicodeRows(const CharacterTables& tables) { return RowCut(tables, &RowCuts::InUnicodeRow); }
+
+LineCut LineCut::InSixDotRows(const CharacterTables& tables) { return RowCut(tables, &RowCuts::InSixDotRow); }
+
+LineCut LineCut::Anywhere() {
+    return {[](std::u16string_view line, std::size_t k) { return !(line[k] >= 0xDC00 && line[k] <= 0xDFFF); }, false};
 }
 
 // ------------------------------------------------------------------ output
@@ -299,9 +451,15 @@ void AtomicOutput::Discard() {
     fd_ = -1;
 }
 
-bool AtomicOutput::Open(const std::string& path, std::string& error) {
+bool AtomicOutput::Open(const std::string& path, std::string& error, const std::optional<FileIdentity>& input) {
     path_ = path;
+    input_ = input;
     if (path == "-") {
+        const OutputVerdict verdict = JudgeOutput(input, FileIdentity::OfDescriptor(STDOUT_FILENO), true);
+        if (verdict != OutputVerdict::Writable) {
+            error = OutputRefusal(verdict, path);
+            return false;
+        }
         toStdout_ = true;
         fd_ = STDOUT_FILENO;
         return true;
@@ -316,8 +474,9 @@ bool AtomicOutput::Open(const std::string& path, std::string& error) {
     }
     struct stat st {};
     const bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode)) {
-        error = "impossibile scrivere " + path + " (" + SystemErrorReason(EISDIR) + ")";
+    const OutputVerdict verdict = JudgeOutput(input, existed ? IdentityOfStat(st) : std::nullopt, false);
+    if (verdict != OutputVerdict::Writable) {
+        error = OutputRefusal(verdict, path);
         return false;
     }
     fs::path folder = target.parent_path();
@@ -365,10 +524,14 @@ bool AtomicOutput::Commit(std::string& error) {
     if (::fsync(fd_) != 0) err = errno;
     if (::close(fd_) != 0 && !err) err = errno;
     fd_ = -1;
-    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
-    if (err) {
+    // Asked again: what stands at the name now is what the file replaces.
+    int missing = 0;
+    const OutputVerdict verdict = err ? OutputVerdict::Writable
+                                      : JudgeOutput(input_, FileIdentity::OfPath(target_, missing), false);
+    if (!err && verdict == OutputVerdict::Writable && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err || verdict != OutputVerdict::Writable) {
         ::unlink(temp_.c_str());
-        error = "impossibile scrivere " + path_ + " (" + SystemErrorReason(err) + ")";
+        error = err ? "impossibile scrivere " + path_ + " (" + SystemErrorReason(err) + ")" : OutputRefusal(verdict, path_);
         return false;
     }
     return true;
@@ -376,20 +539,20 @@ bool AtomicOutput::Commit(std::string& error) {
 
 // ------------------------------------------------------------------ conversions
 
-ConvertResult ConvertToSixDot(const GreekCharTable& table, LineReader& in, AtomicOutput& out, SixDotOutputForm form) {
+ConvertResult ConvertToSixDot(const CharacterTables& tables, LineReader& in, AtomicOutput& out, SixDotOutputForm form) {
     ConvertResult result;
     std::string bytes;
     bool writeFailed = false;
-    const bool ok = EachSixDotRow(table, in, [&](std::u16string_view row) {
+    const bool ok = EachSixDotPiece(tables, in, [&](std::u16string_view text, PieceEnd end) {
         if (writeFailed) return;
         if (form == SixDotOutputForm::Utf8) {
-            bytes += EncodeUtf8(row);
+            bytes += EncodeUtf8(text);
         } else {
-            const Windows1252Loss loss = AppendWindows1252(row, bytes);
+            const Windows1252Loss loss = AppendWindows1252(text, bytes);
             if (loss.count && !result.loss.count) result.loss.first = loss.first;
             result.loss.count += loss.count;
         }
-        bytes += "\r\n";
+        bytes += JoinAfter(end);
         if (bytes.size() >= kFlushBytes) {
             writeFailed = !out.Write(bytes, result.error);
             bytes.clear();
@@ -404,9 +567,16 @@ ConvertResult ConvertToSixDot(const GreekCharTable& table, LineReader& in, Atomi
     return result;
 }
 
-std::optional<Rows> ReadSixDotRows(const GreekCharTable& table, LineReader& in, std::string& error) {
+std::optional<Rows> ReadSixDotRows(const CharacterTables& tables, LineReader& in, std::string& error) {
     Rows rows;
-    if (!EachSixDotRow(table, in, [&](std::u16string_view row) { rows.emplace_back(row); })) {
+    bool lineEnded = true;
+    const bool ok = EachSixDotPiece(tables, in, [&](std::u16string_view text, PieceEnd end) {
+        if (lineEnded) rows.emplace_back();
+        rows.back() += text;
+        if (end == PieceEnd::Space) rows.back() += u' ';
+        lineEnded = end == PieceEnd::Line;
+    });
+    if (!ok) {
         error = in.Error();
         return std::nullopt;
     }
@@ -418,21 +588,25 @@ ConvertResult ConvertToUnicode(const CharacterTables& tables, LineReader& in, At
     ConvertResult result;
     std::string bytes;
     if (form == UnicodeOutputForm::Utf16Document) bytes = "\xFF\xFE";
+    const bool copy = mode == UnicodeMode::ItalianCopy;
+    const LineCut cut = copy ? LineCut::Anywhere() : LineCut::InSixDotRows(tables);
     UnicodeState state;
-    std::u16string_view line;
+    std::u16string_view piece;
+    PieceEnd end;
     std::u16string converted;
-    while (in.Next(line)) {
-        std::u16string_view text = line;
-        if (mode == UnicodeMode::Greek) {
-            converted = UnicodeRow(tables, line, state);
+    while (in.NextPiece(piece, end, cut)) {
+        std::u16string_view text = piece;
+        if (!copy) {
+            converted = UnicodeRow(tables, piece, state);
             text = converted;
         }
+        const std::string_view join = JoinAfter(end);
         if (form == UnicodeOutputForm::Utf8) {
             bytes += EncodeUtf8(text);
-            bytes += "\r\n";
+            bytes += join;
         } else {
             AppendUtf16Le(text, bytes);
-            bytes.append("\r\0\n\0", 4);
+            for (const char c : join) bytes.append({c, '\0'});
         }
         if (bytes.size() >= kFlushBytes) {
             if (!out.Write(bytes, result.error)) {

@@ -11,6 +11,7 @@
 
 #include "ConvertFiles.h"
 #include "docs/BrailleExport.h"
+#include "docs/BraillePrint.h"
 #include "tables/CodePage.h"
 
 #include <charconv>
@@ -74,7 +75,7 @@ enum class Direction { None, ToSixDot, ToUnicode, ToBrf, ToPef };
 struct Options {
     Direction direction = Direction::None;
     bool utf8 = false, italian = false, fromSixDot = false;
-    int charsPerLine = 100, linesPerPage = 25;
+    int charsPerLine = punctilla::docs::kDefaultCharsPerLine, linesPerPage = punctilla::docs::kDefaultLinesPerPage;
     std::string tablesDir;
     TextEncoding inputEncoding = TextEncoding::Detected;
     std::vector<std::string> files;
@@ -194,7 +195,7 @@ std::string Title(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     if (const std::optional<int> exit = Parse(argc, argv, o)) return *exit;
     if (!o.tablesDir.empty() && !std::filesystem::is_directory(o.tablesDir))
@@ -207,15 +208,24 @@ int main(int argc, char** argv) {
     InputFile input;
     if (!input.Open(o.files[0], error)) return FileError(error);
     LineReader lines(input, o.inputEncoding);
+    // Asked before anything is read: the output may not be the input itself,
+    // nor a device or another special file.
+    AtomicOutput out;
+    if (!out.Open(o.files[1], error, input.Identity())) return FileError(error);
 
     if (o.direction == Direction::ToBrf || o.direction == Direction::ToPef) {
         std::u16string text;
         if (o.fromSixDot) {
-            std::u16string_view line;
-            while (lines.Next(line)) (text += line) += u'\n';
+            std::u16string_view piece;
+            PieceEnd end;
+            const LineCut anywhere = LineCut::Anywhere();
+            while (lines.NextPiece(piece, end, anywhere)) {
+                text += piece;
+                if (end == PieceEnd::Line) text += u'\n';
+            }
             if (lines.Failed()) return FileError(lines.Error());
         } else {
-            const std::optional<Rows> rows = ReadSixDotRows(tables.greek, lines, error);
+            const std::optional<Rows> rows = ReadSixDotRows(tables, lines, error);
             if (!rows) return FileError(error);
             text = JoinLines(*rows, u"\n");
         }
@@ -224,17 +234,14 @@ int main(int argc, char** argv) {
             o.direction == Direction::ToBrf
                 ? BuildBrfFile(text, tables.braille6, o.charsPerLine, o.linesPerPage)
                 : BuildPefFile(text, tables.braille6, o.charsPerLine, o.linesPerPage, {Title(o.files[0]), {}, {}});
-        AtomicOutput out;
-        if (!out.Open(o.files[1], error) || !out.Write(file.bytes, error) || !out.Commit(error)) return FileError(error);
+        if (!out.Write(file.bytes, error) || !out.Commit(error)) return FileError(error);
         if (file.missingCells) Warn(EncodeUtf8(MissingCellsMessage(file)));
         ExitAfterSuccess();
     }
 
-    AtomicOutput out;
-    if (!out.Open(o.files[1], error)) return FileError(error);
     ConvertResult result;
     if (o.direction == Direction::ToSixDot) {
-        result = ConvertToSixDot(tables.greek, lines, out, o.utf8 ? SixDotOutputForm::Utf8 : SixDotOutputForm::Document);
+        result = ConvertToSixDot(tables, lines, out, o.utf8 ? SixDotOutputForm::Utf8 : SixDotOutputForm::Document);
     } else {
         result = ConvertToUnicode(tables, lines, out, o.italian ? UnicodeMode::ItalianCopy : UnicodeMode::Greek,
                                   o.utf8 ? UnicodeOutputForm::Utf8 : UnicodeOutputForm::Utf16Document);
@@ -244,4 +251,14 @@ int main(int argc, char** argv) {
     if (result.loss.count)
         Warn(EncodeUtf8(Windows1252LossMessage(result.loss)) + " Con --utf8 si conservano tutti i caratteri.");
     ExitAfterSuccess();
+}
+
+int main(int argc, char** argv) {
+    // Memory refused (a limit set on the process): said, and the temporary
+    // file removed on the way out, as for any other failure.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return FileError("memoria insufficiente, conversione annullata");
+    }
 }
