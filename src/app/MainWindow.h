@@ -57,6 +57,7 @@ class QPrinter;
 class DialogService;
 class InfoViewer;
 class SettingsDialog;
+struct Settings;
 
 // Where the program looks for its files.
 struct ProgramPlaces {
@@ -156,6 +157,9 @@ public:
     void queryClose(bool &canClose);
     void finishClose();
     void layoutPanes();
+    // False when the start-up could not be completed (damaged tables): the
+    // program then ends without showing the window.
+    bool startedUp() const { return tablesOk_; }
 
     // The one speech operation (through the speech window).
     void speak(const QString &text);
@@ -200,7 +204,9 @@ public:
 
     // Settings.
     void readSettings();
-    bool saveSettings();        // false when the file could not be written (reported once)
+    // False when the file could not be written (reported once), or when the
+    // settings were never read and are left alone.
+    bool saveSettings();
     QString settingsFilePath() const;
     void editSettings();
 
@@ -252,6 +258,7 @@ private:
     void reportSettingsWriteFailure(const QString &path);
     void openShortcutFile(const QString &fileName);
     void setLanguageMenuGreek(const QString &linguaCaption);
+    void placeWindow(const Settings &settings);
 
     AppState &st;
     CharacterTables &tables_;
@@ -268,6 +275,7 @@ private:
     bool settingsFailureReported_ = false;
     bool firstActivationDone_ = false;   // restoreFocus ran for the first showing (firstActivation)
     bool tablesOk_ = true;
+    bool settingsRead_ = false;         // the settings file was read or made this session
     PaneAlignment *alignment_ = nullptr;
     int keyEndingReading_ = 0;           // its release is not typing either
 

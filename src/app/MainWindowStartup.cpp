@@ -8,13 +8,17 @@
 #include "app/InfoViewer.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsDialog.h"
+#include "app/WindowPlace.h"
+#include "docs/BraillePrint.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,6 +54,18 @@ QString firstLineOf(const QString &path)
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromStdU16String(DecodeWindows1252(std::string_view(line.constData(), size_t(line.size()))));
+}
+
+// The free areas of the screens, the primary one first.
+QList<QRect> AvailableScreenAreas()
+{
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    return areas;
 }
 
 }  // namespace
@@ -101,8 +117,14 @@ void MainWindow::startUp()
     // 5. Tables.
     MessageBoxTableMessages messages(dialogs_, this);
     tablesOk_ = LoadCharacterTables(QDir(st.programFolder).filesystemAbsolutePath(), tables_, messages);
-    if (!tablesOk_)
+    if (!tablesOk_) {
+        // Nothing the program converts could be trusted: it does not start,
+        // and the settings, never read, are left as they are.
+        dialogs_.message(this, QStringLiteral("Punctilla non pu\u00f2 partire perch\u00e9 la tabella dei caratteri greci "
+                                              "\u00e8 danneggiata: reinstallare il programma. "
+                                              "Le impostazioni non sono state modificate."));
         return;
+    }
 
     // 6. Settings.
     readSettings();
@@ -219,13 +241,23 @@ void MainWindow::readSettings()
     s.sixDotFontSize = QString::number(sixDotPane->font().pointSize());
     s.viewMode = QStringLiteral("1");
     s.activeWindow = 1;
-    s.charsPerLine.clear();
-    s.linesPerPage.clear();
+    s.charsPerLine = QString::number(punctilla::docs::kDefaultCharsPerLine);
+    s.linesPerPage = QString::number(punctilla::docs::kDefaultLinesPerPage);
 
     QFile file(path);
-    const bool exists = file.exists() && file.open(QIODevice::ReadOnly);
-    if (exists)
+    const bool exists = file.exists();
+    if (exists) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Settings that cannot be read are not written over either.
+            dialogs_.message(this, QStringLiteral("Impossibile leggere il file delle impostazioni ") + path
+                                       + QStringLiteral(" (") + file.errorString()
+                                       + QStringLiteral("): si usano le impostazioni iniziali, che non verranno salvate."));
+            placeWindow(s);
+            return;
+        }
         ReadSettingsText(file.readAll(), s);
+    }
+    settingsRead_ = true;
 
     st.dataDirectory = s.dataDirectory;
     st.timerInterval = s.timerInterval;
@@ -239,6 +271,7 @@ void MainWindow::readSettings()
     st.charsPerLine = s.charsPerLine;
     st.linesPerPage = s.linesPerPage;
 
+    placeWindow(s);
     if (!exists) {
         saveSettings();
         return;
@@ -259,14 +292,30 @@ void MainWindow::readSettings()
     applyFont(sixDotPane, st.sixDotFontName, st.sixDotFontSize);
     if (s.languageRead)
         setLanguageMenuGreek(QStringLiteral("Lingua : Greco"));
-    if (s.placeRead) {
-        move(s.left, s.top);
-        resize(s.width, s.height);
-    }
+}
+
+void MainWindow::placeWindow(const Settings &s)
+{
+    // The place read from the file (when its top is above 0), else the
+    // window's own; always on a screen at a usable size. The place is the
+    // frame's, the size the inside's (as saveSettings writes them): the
+    // frame, once the system has made the window, is put on the screen too.
+    winId();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize wanted = (s.placeRead ? QSize(s.width, s.height) : size()).boundedTo(QSize(1 << 24, 1 << 24));
+    const QRect placed = PlaceWindow(s.placeRead ? QPoint(s.left, s.top) : pos(), wanted + frame,
+                                     AvailableScreenAreas(), MinimumWindowSize + frame, size() + frame);
+    if (s.placeRead)
+        move(placed.topLeft());
+    resize(placed.size() - frame);
 }
 
 bool MainWindow::saveSettings()
 {
+    // Only settings that were read (or made at the first start) are written:
+    // anything else would put defaults over the user's own.
+    if (!settingsRead_)
+        return false;
     st.unicodeFontName = unicodePane->font().family();
     st.unicodeFontSize = QString::number(unicodePane->font().pointSize());
     st.sixDotFontName = sixDotPane->font().family();

@@ -133,10 +133,17 @@ void ApplySettingsLine(const QString &line, Settings &s)
             s.placeRead = true;
         }
     }
+    // An empty print value (as a first start used to write) is no value: the
+    // one held before stays.
+    auto readPrintValue = [&line](QString &value, SettingRange range) {
+        const QString text = TrimBlanks(afterEquals(line));
+        if (!text.isEmpty())
+            value = printValue(text, range);
+    };
     if (key.contains(QLatin1String("caratteri per riga")))
-        s.charsPerLine = printValue(TrimBlanks(afterEquals(line)), CharsPerLineRange);
+        readPrintValue(s.charsPerLine, CharsPerLineRange);
     if (key.contains(QLatin1String("righe per pagina")))
-        s.linesPerPage = printValue(TrimBlanks(afterEquals(line)), LinesPerPageRange);
+        readPrintValue(s.linesPerPage, LinesPerPageRange);
 }
 
 void ReadSettingsText(const QByteArray &bytes, Settings &settings)

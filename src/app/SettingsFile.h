@@ -47,7 +47,8 @@ QString TrimBlanks(const QString &text);
 // character; no digits gives 0. A number beyond int gives the nearest int.
 int ReadNumber(const QString &text);
 
-// Applies one line to `settings` (the keys found in it, in table order).
+// Applies one line to `settings` (the keys found in it, in table order). An
+// empty print value leaves the one `settings` holds.
 void ApplySettingsLine(const QString &line, Settings &settings);
 // Reads the whole file content (Windows-1252 bytes) over `settings`, which
 // holds the values that missing keys keep.

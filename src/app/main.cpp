@@ -23,6 +23,9 @@ int main(int argc, char *argv[])
     DesktopDialogs dialogs;
     EciEngine engine;
     Program program(dialogs, engine, ProgramPlaces::ofRunningProgram());
+    // A start-up that could not be completed has said why.
+    if (!program.mainWindow->startedUp())
+        return 1;
     program.mainWindow->show();
     // A file named on the command line (or by the file manager) opens once
     // the window is up, so that its questions come over it.

@@ -284,13 +284,14 @@ void MainWindowTest::unwritableSettingsNeverStopStartOrClose()
     o.prepare = [](const QString &folder) { QDir(folder).mkdir(QStringLiteral("punctilla.ini")); };
     AppFixture app(o);
     QCOMPARE(app.dialogs.messages.size(), 1);
-    QVERIFY(app.dialogs.messages.first().startsWith(QStringLiteral("Impossibile scrivere il file delle impostazioni")));
+    QVERIFY(app.dialogs.messages.first().startsWith(QStringLiteral("Impossibile leggere il file delle impostazioni")));
     // The start went on to the end.
     QCOMPARE(app.form().windowTitle(), QStringLiteral("senza nome  -  ") + kVersion);
     QCOMPARE(app.state().timerInterval, 150);
     app.show();
     QVERIFY(app.form().close());
     QCOMPARE(app.dialogs.messages.size(), 1);  // reported once
+    QVERIFY(QFileInfo(app.settingsPathInProgramFolder()).isDir());  // nothing written over what was not read
 }
 
 void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()
@@ -309,7 +310,7 @@ void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()
         app.state().charsPerLine = QStringLiteral("30");
         app.state().linesPerPage = QStringLiteral("27");
         f.move(40, 50);
-        f.resize(820, 610);
+        f.resize(620, 510);
         QVERIFY(f.close());
         QFile ini(app.settingsPathInProgramFolder());
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -327,7 +328,7 @@ void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()
     QCOMPARE(again.state().charsPerLine, QStringLiteral("30"));
     QCOMPARE(again.state().linesPerPage, QStringLiteral("27"));
     QCOMPARE(f.sixDotPane->font().pointSize(), f.unicodePane->font().pointSize() + 1);
-    QCOMPARE(f.size(), QSize(820, 610));
+    QCOMPARE(f.size(), QSize(620, 510));
     QCOMPARE(f.pos(), QPoint(40, 50));
     QCOMPARE(again.state().language, 1);
     QCOMPARE(f.languageMenu->text(), QStringLiteral("Lingua : Greco"));
