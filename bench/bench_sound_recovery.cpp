@@ -70,7 +70,7 @@ int main() {
             speakKey(engine, h, "a");
             auto heard = listener.waitForSound(t, 2s);
             std::printf("key to sound, server up: %s ms\n", heard ? std::to_string(heard->count()).c_str() : "never");
-            engine.eciSynchronize(h);
+            engine.waitUntilSilent(h, std::chrono::seconds(30));
             server.kill();
         }
         // Keys with no server: the longest a key is held.
@@ -80,7 +80,7 @@ int main() {
             std::this_thread::sleep_for(30ms);
         }
         std::printf("longest key with no server (40 keys, 30 ms apart): %.2f ms\n", ms(longest));
-        engine.eciSynchronize(h);
+        engine.waitUntilSilent(h, std::chrono::seconds(30));
 
         t0 = Clock::now();
         if (!server.start()) return 1;
@@ -91,7 +91,7 @@ int main() {
         auto heard = listener.waitForSound(t, 2s);
         std::printf("first key after the server is back: held %.2f ms, heard after %s ms\n", ms(held),
                     heard ? std::to_string(heard->count()).c_str() : "never");
-        engine.eciSynchronize(h);
+        engine.waitUntilSilent(h, std::chrono::seconds(30));
 
         if (serverAtStart) {
             engine.eciAddText(h, "Una frase lunga che dura parecchi secondi, detta piano, fino alla fine.");

@@ -55,7 +55,7 @@ void BM_EchoToFirstSound(benchmark::State& state) {
         engine.eciSynthesize(h);
         out->waitBeyond(before);
     }
-    engine.eciSynchronize(h);
+    engine.waitUntilSilent(h, std::chrono::seconds(30));
 }
 BENCHMARK(BM_EchoToFirstSound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -69,7 +69,7 @@ void BM_SynthesizeReturns(benchmark::State& state) {
         engine.eciSynthesize(h);
     }
     engine.eciStop(h);
-    engine.eciSynchronize(h);
+    engine.waitUntilSilent(h, std::chrono::seconds(30));
 }
 BENCHMARK(BM_SynthesizeReturns)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

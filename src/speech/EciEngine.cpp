@@ -1,8 +1,5 @@
 #include "EciEngine.h"
 
-#include <libspeechd.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,12 +8,12 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tables/CodePage.h"
+#include "DispatcherLink.h"
 #include "EspeakGuard.h"
 
 int espeakRateForSpeed(int speed) {
@@ -36,6 +33,13 @@ constexpr std::size_t playBlock = 1024;      // samples written between stop che
 // espeak-ng's Italian peaks about -1 dBFS; this brings it to about -3 dBFS,
 // the level of the Greek voice.
 constexpr double directGain = 0.79;
+// While speech-dispatcher speaks a text, how often it is asked whether it is
+// still there (a stuck server never says that the text ended).
+constexpr auto serverCheck = std::chrono::seconds(1);
+// How often a missing speech-dispatcher is looked for again, at most.
+constexpr auto serverRetry = std::chrono::milliseconds(250);
+
+using Clock = std::chrono::steady_clock;
 
 // Splits UTF-8 text into pieces of at most about maxPieceBytes, preferring
 // to cut after sentence marks, then after blanks, never inside a character.
@@ -74,125 +78,159 @@ std::vector<std::string> splitText(const std::string& text) {
 
 }  // namespace
 
+// One text to speak.
+struct Utterance {
+    std::string utf8;
+    int speed = 50;
+    bool kept = false;             // eciSynchronize: heard to its end (hub's lock)
+    std::atomic<bool> cut{false};  // stopped: no longer to be heard
+};
+
 struct EciEngine::Instance {
     EciRoute route = EciRoute::Direct;  // the route asked for
+    std::shared_ptr<SpeechHub> hub = std::make_shared<SpeechHub>();
+
+    // Under the hub's lock.
     std::map<int, int> params{{eciLanguageDialect, eciStandardItalian}};
     std::map<int, int> voiceParams{{eciSpeed, 50}};
     std::string pending;  // Windows-1252 text added since the last synthesis
-
-    std::mutex mutex;
-    std::condition_variable changed;
-
-    // Direct route: a worker thread synthesizes and plays queued texts.
-    struct Job {
-        std::string utf8;
-        int wordsPerMinute;
-        uint64_t generation;
-    };
-    std::shared_ptr<IAudioOutput> output;
-    std::thread worker;
-    std::deque<Job> jobs;
-    bool busy = false;
+    std::deque<std::shared_ptr<Utterance>> waiting;
+    std::shared_ptr<Utterance> current;  // being spoken
     bool quit = false;
-    std::atomic<uint64_t> generation{0};
+    bool voiceEnded = false;
+    // The connection to speech-dispatcher in use or being made.
+    std::shared_ptr<DispatcherLink> link;
+    Clock::time_point lastAttempt{};
 
-    // Speech-dispatcher route. Only the user-interface thread drops the
-    // connection (when the server has gone); only the helper thread sets a
-    // new one and closes the dropped ones.
-    SPDConnection* connection = nullptr;
-    std::set<std::size_t> queued, finished;
-    std::size_t queuedChars = 0;  // text sent since the server was last idle
-    std::thread helper;
-    bool reconnectWanted = false;
-    std::vector<SPDConnection*> dropped;
-    std::chrono::steady_clock::time_point lastAttempt{};
+    // The direct route's output; null when espeak-ng is not there.
+    std::shared_ptr<IAudioOutput> output;
+    std::thread voice;
     int stopperId = 0;
 
-    uint64_t runningGeneration = 0;  // of the job the worker is on
+    bool speaking() const { return (current && !current->cut) || !waiting.empty(); }
+    bool serverReady() const { return link && link->phase() == DispatcherLink::Phase::Ready; }
 
-    // A job that was stopped is no longer speech, even while the worker is
-    // still cutting it off.
-    bool speaking() const {
-        return (busy && runningGeneration == generation.load()) || !jobs.empty() || !queued.empty();
+    void report(bool heard) {
+        bool ended;
+        {
+            std::lock_guard lock(hub->mutex);
+            ended = quit;
+        }
+        if (!ended) SoundStatus::report(this, heard);
     }
 
-    // Forgets the messages that have ended (an end may be told before
-    // spd_say has even returned the message's id).
-    void forgetFinished() {
-        for (auto it = queued.begin(); it != queued.end();)
-            it = finished.erase(*it) ? queued.erase(it) : std::next(it);
+    void voiceLoop();
+    void speak(Utterance& u);
+    std::shared_ptr<DispatcherLink> usableLink(const Utterance& u);
+    bool speakThroughServer(DispatcherLink& link, Utterance& u);
+    void giveUp(const std::shared_ptr<DispatcherLink>& stuck);
+    void speakDirect(const Utterance& u);
+    void stop(bool everything);
+    void startLink() {
+        lastAttempt = Clock::now();
+        link = DispatcherLink::start(hub, dispatcherVolume);
     }
-
-    void workerLoop();
-    void run(const Job& job);
-    void dispatcherEvent(std::size_t msgId, SPDNotificationType type);
-
-    bool hasDirect() const { return worker.joinable(); }
-    void startDirect(std::shared_ptr<IAudioOutput> out) {
-        output = std::move(out);
-        worker = std::thread([this] { workerLoop(); });
-    }
-    void attach(SPDConnection* c);
-    void drop(SPDConnection* c);
-    void askForServer();
-    void helperLoop();
-    void stopAll();
 };
 
-namespace {
-
-// speech-dispatcher's callbacks carry no user data, only the client id.
-struct DispatcherClients {
-    std::mutex mutex;
-    std::map<std::size_t, EciEngine::Instance*> byId;
-};
-DispatcherClients& dispatcherClients() {
-    static DispatcherClients clients;
-    return clients;
-}
-
-void onDispatcherEvent(std::size_t msgId, std::size_t clientId, SPDNotificationType type) {
-    DispatcherClients& clients = dispatcherClients();
-    std::lock_guard lock(clients.mutex);
-    auto it = clients.byId.find(clientId);
-    if (it != clients.byId.end()) it->second->dispatcherEvent(msgId, type);
-}
-
-}  // namespace
-
-void EciEngine::Instance::dispatcherEvent(std::size_t msgId, SPDNotificationType type) {
-    if (type != SPD_EVENT_END && type != SPD_EVENT_CANCEL) return;
-    std::lock_guard lock(mutex);
-    finished.insert(msgId);
-    forgetFinished();
-    changed.notify_all();
-}
-
-void EciEngine::Instance::workerLoop() {
-    std::unique_lock lock(mutex);
+// The voice: speaks the waiting texts one after another, never on the
+// caller's thread.
+void EciEngine::Instance::voiceLoop() {
+    std::unique_lock lock(hub->mutex);
     for (;;) {
-        changed.wait(lock, [&] { return quit || !jobs.empty(); });
-        if (quit) return;
-        Job job = std::move(jobs.front());
-        jobs.pop_front();
-        busy = true;
-        runningGeneration = job.generation;
+        hub->changed.wait(lock, [&] { return quit || !waiting.empty(); });
+        if (quit) break;
+        current = std::move(waiting.front());
+        waiting.pop_front();
+        std::shared_ptr<Utterance> u = current;
         lock.unlock();
-        run(job);
+        speak(*u);
         lock.lock();
-        busy = false;
-        changed.notify_all();
+        current.reset();
+        hub->changed.notify_all();
+    }
+    voiceEnded = true;
+    hub->changed.notify_all();
+}
+
+void EciEngine::Instance::speak(Utterance& u) {
+    if (route != EciRoute::Direct) {
+        if (std::shared_ptr<DispatcherLink> l = usableLink(u)) {
+            if (speakThroughServer(*l, u)) return;
+            // Stuck or gone: the text (what is left of it) goes the direct way.
+            giveUp(l);
+        }
+    }
+    if (u.cut) return;
+    if (output)
+        speakDirect(u);
+    else
+        report(false);
+}
+
+// The connection to speak through, when a server answers; looks for the
+// server again when it is due. A connection just begun is waited for a
+// little, so that a server that answers takes the speech from the first text.
+std::shared_ptr<DispatcherLink> EciEngine::Instance::usableLink(const Utterance& u) {
+    std::unique_lock lock(hub->mutex);
+    if ((!link || link->phase() == DispatcherLink::Phase::Gone) && Clock::now() - lastAttempt >= serverRetry)
+        startLink();
+    if (!link) return nullptr;
+    std::shared_ptr<DispatcherLink> l = link;
+    hub->changed.wait_until(lock, l->startedAt() + serverAnswerLimit,
+                            [&] { return quit || u.cut || l->phase() != DispatcherLink::Phase::Connecting; });
+    return l->phase() == DispatcherLink::Phase::Ready ? l : nullptr;
+}
+
+// Speaks the text through speech-dispatcher and waits for its end (or cuts
+// it when it is stopped). False when the server did not answer in time or
+// has gone.
+bool EciEngine::Instance::speakThroughServer(DispatcherLink& l, Utterance& u) {
+    const std::optional<int> id = l.say(u.utf8, dispatcherRateForSpeed(u.speed), serverAnswerLimit);
+    if (!id) return false;
+    report(true);
+    // A server that never says the text ended is not waited for longer than
+    // the text could take at the slowest rate.
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::seconds(10) + std::chrono::milliseconds(150) * static_cast<long>(u.utf8.size());
+    Clock::time_point nextCheck = Clock::now() + serverCheck;
+    std::unique_lock lock(hub->mutex);
+    for (;;) {
+        if (l.takeEnded(static_cast<std::size_t>(*id))) return true;
+        if (u.cut || quit) {
+            lock.unlock();
+            return l.cancel(serverAnswerLimit);
+        }
+        if (l.phase() == DispatcherLink::Phase::Gone) return false;
+        const auto now = Clock::now();
+        if (now >= deadline) return true;
+        if (now >= nextCheck) {
+            lock.unlock();
+            if (!l.ping(serverAnswerLimit)) return false;
+            lock.lock();
+            nextCheck = Clock::now() + serverCheck;
+            continue;
+        }
+        hub->changed.wait_until(lock, std::min(deadline, nextCheck));
     }
 }
 
-void EciEngine::Instance::run(const Job& job) {
-    auto stale = [&] { return generation.load() != job.generation; };
+void EciEngine::Instance::giveUp(const std::shared_ptr<DispatcherLink>& stuck) {
+    stuck->abandon();
+    std::lock_guard lock(hub->mutex);
+    if (link == stuck) {
+        link.reset();
+        lastAttempt = Clock::now();
+    }
+}
+
+void EciEngine::Instance::speakDirect(const Utterance& u) {
+    auto stale = [&] { return u.cut.load(); };
     bool wrote = false, told = false;
-    for (const std::string& piece : splitText(job.utf8)) {
+    for (const std::string& piece : splitText(u.utf8)) {
         if (stale()) break;
         std::vector<int16_t> samples;
         int rate = 0;
-        EspeakRequest request{piece, "it", job.wordsPerMinute, stale};
+        EspeakRequest request{piece, "it", espeakRateForSpeed(u.speed), stale};
         espeakSynthesize(request, samples, &rate);
         if (rate <= 0) break;
         for (int16_t& s : samples) s = static_cast<int16_t>(s * directGain);
@@ -201,7 +239,7 @@ void EciEngine::Instance::run(const Job& job) {
             std::size_t n = std::min(playBlock, samples.size() - done);
             const bool ok = output->write(format, samples.data() + done, n);
             if (!told) {
-                SoundStatus::report(this, ok);
+                report(ok);
                 told = true;
             }
             if (!ok) return;  // no server: the next text looks for it again
@@ -216,163 +254,92 @@ void EciEngine::Instance::run(const Job& job) {
         output->drain();
 }
 
+// Stops the speech that may be stopped (everything: all of it) and forgets
+// the texts waiting and the text added. The voice notices at once; the
+// caller does not wait for it.
+void EciEngine::Instance::stop(bool everything) {
+    std::lock_guard lock(hub->mutex);
+    pending.clear();
+    std::deque<std::shared_ptr<Utterance>> kept;
+    for (auto& u : waiting)
+        if (u->kept && !everything)
+            kept.push_back(std::move(u));
+        else
+            u->cut = true;
+    waiting.swap(kept);
+    if (current && (everything || !current->kept)) current->cut = true;
+    hub->changed.notify_all();
+}
+
 EciEngine::EciEngine(EciOptions options) : options_(std::move(options)) {}
 
 EciEngine::~EciEngine() {
-    for (auto& owned : instances_) {
-        Instance* in = owned.get();
+    for (auto& in : instances_) {
         SoundStop::remove(in->stopperId);
+        in->stop(true);
+        std::shared_ptr<DispatcherLink> link;
         {
-            std::lock_guard lock(in->mutex);
+            std::unique_lock lock(in->hub->mutex);
             in->quit = true;
-            in->jobs.clear();
-            ++in->generation;
+            link = std::move(in->link);
+            in->hub->changed.notify_all();
+            // A voice held by a stuck sound server is left behind: it owns
+            // what it uses, and the program does not wait for it.
+            in->hub->changed.wait_for(lock, std::chrono::seconds(2), [&] { return in->voiceEnded; });
         }
-        in->changed.notify_all();
-        if (in->worker.joinable()) in->worker.join();
-        if (in->helper.joinable()) in->helper.join();
-        {
-            std::lock_guard lock(dispatcherClients().mutex);
-            for (auto it = dispatcherClients().byId.begin(); it != dispatcherClients().byId.end();)
-                it = it->second == in ? dispatcherClients().byId.erase(it) : std::next(it);
+        if (link) link->close();
+        if (in->voice.joinable()) {
+            bool ended;
+            {
+                std::lock_guard lock(in->hub->mutex);
+                ended = in->voiceEnded;
+            }
+            if (ended)
+                in->voice.join();
+            else
+                in->voice.detach();
         }
-        if (in->connection) {
-            spd_cancel(in->connection);
-            spd_close(in->connection);
-        }
-        for (SPDConnection* c : in->dropped) spd_close(c);
-        SoundStatus::forget(in);
+        SoundStatus::forget(in.get());
     }
-}
-
-namespace {
-
-SPDConnection* openDispatcher() {
-    // The client library writes to its socket without guarding against a
-    // server that went away: that must not end the program (and the user's
-    // unsaved text) with SIGPIPE.
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, nullptr);
-    }
-    char* error = nullptr;
-    SPDConnection* c = spd_open2("punctilla", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &error);
-    std::free(error);
-    if (!c) return nullptr;
-    // speech-dispatcher's usual volume (100) clips espeak-ng's Italian at
-    // 0 dBFS; this one peaks about -3 dBFS, like the Greek voice.
-    spd_set_volume(c, dispatcherVolume);
-    c->callback_end = onDispatcherEvent;
-    c->callback_cancel = onDispatcherEvent;
-    spd_set_notification_on(c, SPD_END);
-    spd_set_notification_on(c, SPD_CANCEL);
-    spd_set_language(c, "it");
-    return c;
-}
-
-// How often a missing speech-dispatcher is looked for again, at most.
-constexpr auto serverRetry = std::chrono::milliseconds(250);
-
-}  // namespace
-
-void EciEngine::Instance::attach(SPDConnection* c) {
-    {
-        std::lock_guard lock(dispatcherClients().mutex);
-        dispatcherClients().byId[static_cast<std::size_t>(spd_get_client_id(c))] = this;
-    }
-    std::lock_guard lock(mutex);
-    connection = c;
-    // Ends told by an earlier server are about its own messages.
-    finished.clear();
-}
-
-// The server behind c has gone: its messages will never end, and the next
-// texts take the direct route until a server answers again.
-void EciEngine::Instance::drop(SPDConnection* c) {
-    std::lock_guard lock(mutex);
-    if (connection != c) return;
-    connection = nullptr;
-    dropped.push_back(c);
-    finished.insert(queued.begin(), queued.end());
-    forgetFinished();
-    changed.notify_all();
-}
-
-// Lets the helper thread look for the server, at most once per serverRetry.
-void EciEngine::Instance::askForServer() {
-    std::lock_guard lock(mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (connection || reconnectWanted || now - lastAttempt < serverRetry) return;
-    lastAttempt = now;
-    reconnectWanted = true;
-    changed.notify_all();
-}
-
-// Connecting and closing can wait on a server that is slow or gone: never
-// on the user's keys.
-void EciEngine::Instance::helperLoop() {
-    std::unique_lock lock(mutex);
-    for (;;) {
-        changed.wait(lock, [&] { return quit || reconnectWanted || !dropped.empty(); });
-        if (quit) return;
-        std::vector<SPDConnection*> toClose;
-        toClose.swap(dropped);
-        const bool connect = reconnectWanted && !connection;
-        reconnectWanted = false;
-        lock.unlock();
-        for (SPDConnection* c : toClose) spd_close(c);
-        if (SPDConnection* c = connect ? openDispatcher() : nullptr) attach(c);
-        lock.lock();
-    }
-}
-
-// Stops speech at once on both routes and forgets queued text.
-void EciEngine::Instance::stopAll() {
-    SPDConnection* c;
-    {
-        std::lock_guard lock(mutex);
-        c = connection;
-    }
-    if (c && spd_cancel(c) != 0) drop(c);
-    // The worker notices within one block of sound and drops what the
-    // device still holds; the caller does not wait for it.
-    std::lock_guard lock(mutex);
-    finished.insert(queued.begin(), queued.end());
-    forgetFinished();
-    ++generation;
-    jobs.clear();
-    pending.clear();
-    changed.notify_all();
 }
 
 ECIHand EciEngine::eciNew() {
-    auto in = std::make_unique<Instance>();
+    auto in = std::make_shared<Instance>();
     in->route = options_.route;
     Instance* raw = in.get();
+    auto serverAnswered = [&] {
+        // The server is given the same time to answer as for any text.
+        std::unique_lock lock(raw->hub->mutex);
+        raw->hub->changed.wait_until(lock, raw->link->startedAt() + serverAnswerLimit,
+                                     [&] { return raw->link->phase() != DispatcherLink::Phase::Connecting; });
+        return raw->serverReady();
+    };
     if (options_.route != EciRoute::Direct) {
-        if (SPDConnection* c = openDispatcher())
-            raw->attach(c);
-        else if (options_.route == EciRoute::SpeechDispatcher)
-            return nullptr;
+        std::lock_guard lock(raw->hub->mutex);
+        raw->startLink();
     }
+    bool espeak = false;
     if (options_.route != EciRoute::SpeechDispatcher) {
         // espeak-ng must be there with its Italian voice, for the direct
-        // route now or when the server goes away.
+        // route now or when the server goes away or gets stuck.
         std::vector<int16_t> none;
         int rate = 0;
-        const bool espeak = espeakSynthesize({"", "it", espeakRateForSpeed(50), {}}, none, &rate);
-        if (!espeak && !raw->connection) return nullptr;
+        espeak = espeakSynthesize({"", "it", espeakRateForSpeed(50), {}}, none, &rate);
         if (espeak)
-            raw->startDirect(options_.output ? options_.output
-                                             : std::shared_ptr<IAudioOutput>(makeSystemAudioOutput("Punctilla")));
+            raw->output = options_.output ? options_.output
+                                          : std::shared_ptr<IAudioOutput>(makeSystemAudioOutput("Punctilla"));
     }
-    if (options_.route != EciRoute::Direct) raw->helper = std::thread([raw] { raw->helperLoop(); });
-    raw->stopperId = SoundStop::add([raw] { raw->stopAll(); });
+    // A server that answers takes the speech from the first text on; one
+    // that is stuck costs the start no more than the time limit.
+    const bool server = options_.route != EciRoute::Direct && serverAnswered();
+    if (!espeak && !server) {
+        if (raw->link) raw->link->abandon();
+        return nullptr;
+    }
+    raw->voice = std::thread([in] { in->voiceLoop(); });
+    raw->stopperId = SoundStop::add([raw] { raw->stop(true); });
     instances_.push_back(std::move(in));
-    return instances_.back().get();
+    return raw;
 }
 
 EciEngine::Instance* EciEngine::find(ECIHand h) const {
@@ -384,21 +351,21 @@ EciEngine::Instance* EciEngine::find(ECIHand h) const {
 bool EciEngine::eciSpeaking(ECIHand h) {
     Instance* in = find(h);
     if (!in) return false;
-    std::lock_guard lock(in->mutex);
+    std::lock_guard lock(in->hub->mutex);
     return in->speaking();
 }
 
 bool EciEngine::eciStop(ECIHand h) {
     Instance* in = find(h);
     if (!in) return false;
-    in->stopAll();
+    in->stop(false);
     return true;
 }
 
 int EciEngine::eciSetParam(ECIHand h, int param, int value) {
     Instance* in = find(h);
     if (!in) return -1;
-    std::lock_guard lock(in->mutex);
+    std::lock_guard lock(in->hub->mutex);
     auto [it, inserted] = in->params.try_emplace(param, 0);
     int previous = it->second;
     it->second = value;
@@ -408,7 +375,7 @@ int EciEngine::eciSetParam(ECIHand h, int param, int value) {
 int EciEngine::eciSetVoiceParam(ECIHand h, int voice, int param, int value) {
     Instance* in = find(h);
     if (!in || voice != eciActiveVoice) return -1;
-    std::lock_guard lock(in->mutex);
+    std::lock_guard lock(in->hub->mutex);
     auto [it, inserted] = in->voiceParams.try_emplace(param, 0);
     int previous = it->second;
     it->second = value;
@@ -418,7 +385,7 @@ int EciEngine::eciSetVoiceParam(ECIHand h, int voice, int param, int value) {
 bool EciEngine::eciAddText(ECIHand h, const char* text) {
     Instance* in = find(h);
     if (!in || !text) return false;
-    std::lock_guard lock(in->mutex);
+    std::lock_guard lock(in->hub->mutex);
     in->pending += text;
     return true;
 }
@@ -426,61 +393,49 @@ bool EciEngine::eciAddText(ECIHand h, const char* text) {
 bool EciEngine::eciSynthesize(ECIHand h) {
     Instance* in = find(h);
     if (!in) return false;
-    std::unique_lock lock(in->mutex);
-    const std::string utf8 = EncodeUtf8(DecodeWindows1252(in->pending));
-    in->pending.clear();
-    const int speed = in->voiceParams[eciSpeed];
-    SPDConnection* c = in->connection;
-    lock.unlock();
-    if (c) {
-        spd_set_language(c, "it");
-        spd_set_voice_rate(c, dispatcherRateForSpeed(speed));
-        const int id = spd_say(c, SPD_TEXT, utf8.c_str());
-        if (id > 0) {
-            lock.lock();
-            if (!in->speaking()) in->queuedChars = 0;
-            in->queued.insert(static_cast<std::size_t>(id));
-            in->forgetFinished();
-            in->queuedChars += utf8.size();
-            lock.unlock();
-            SoundStatus::report(in, true);
-            return true;
-        }
-        in->drop(c);
+    const std::u16string text = [&] {
+        std::lock_guard lock(in->hub->mutex);
+        std::string pending;
+        pending.swap(in->pending);
+        return DecodeWindows1252(pending);
+    }();
+    auto u = std::make_shared<Utterance>();
+    u->utf8 = EncodeUtf8(text);
+    std::lock_guard lock(in->hub->mutex);
+    u->speed = in->voiceParams[eciSpeed];
+    // Without espeak-ng only a server can speak: it must be there.
+    if (!in->output && !in->serverReady()) return false;
+    if (u->utf8.empty()) return true;
+    in->waiting.push_back(std::move(u));
+    while (in->waiting.size() > maxWaitingTexts) {
+        in->waiting.front()->cut = true;
+        in->waiting.pop_front();
     }
-    if (in->route != EciRoute::Direct) in->askForServer();
-    if (!in->hasDirect()) {
-        SoundStatus::report(in, false);
-        return false;
-    }
-    lock.lock();
-    in->jobs.push_back({utf8, espeakRateForSpeed(speed), in->generation.load()});
-    in->changed.notify_all();
+    in->hub->changed.notify_all();
     return true;
 }
 
 bool EciEngine::eciSynchronize(ECIHand h) {
     Instance* in = find(h);
     if (!in) return false;
-    std::unique_lock lock(in->mutex);
-    if (!in->queued.empty()) {
-        // A server that went away never says the text ended: wait no longer
-        // than the text could take at the slowest rate.
-        const auto limit = std::chrono::seconds(10) + std::chrono::milliseconds(150) * in->queuedChars;
-        if (in->changed.wait_for(lock, limit, [&] { return !in->speaking(); })) return true;
-        in->finished.insert(in->queued.begin(), in->queued.end());
-        in->forgetFinished();
-        return false;
-    }
-    in->changed.wait(lock, [&] { return !in->speaking(); });
+    std::lock_guard lock(in->hub->mutex);
+    if (in->current && !in->current->cut) in->current->kept = true;
+    for (auto& u : in->waiting) u->kept = true;
     return true;
 }
 
 EciRoute EciEngine::route(ECIHand h) const {
     Instance* in = find(h);
     if (!in) return EciRoute::Automatic;
-    std::lock_guard lock(in->mutex);
-    return in->connection ? EciRoute::SpeechDispatcher : EciRoute::Direct;
+    std::lock_guard lock(in->hub->mutex);
+    return in->serverReady() ? EciRoute::SpeechDispatcher : EciRoute::Direct;
+}
+
+bool EciEngine::waitUntilSilent(ECIHand h, std::chrono::milliseconds timeout) const {
+    Instance* in = find(h);
+    if (!in) return true;
+    std::unique_lock lock(in->hub->mutex);
+    return in->hub->changed.wait_for(lock, timeout, [&] { return !in->current && in->waiting.empty(); });
 }
 
 std::unique_ptr<IEciEngine> makeEciEngine(EciOptions options) {

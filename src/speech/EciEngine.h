@@ -2,9 +2,14 @@
 // The speech engine seen by the program: the eight calls of the ECI
 // text-to-speech interface. The real engine speaks Italian through
 // speech-dispatcher when a server answers, otherwise through espeak-ng
-// directly; a recording engine (RecordingEciEngine.h) stands in for it in
-// tests.
+// directly; a recording engine (RecordingEciEngine in SpeechWindow.h) stands
+// in for it in tests.
+//
+// No call waits for speech or for a sound server: the user interface calls
+// them on every key. Speaking happens on a thread of the engine's own, one
+// text after another.
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -32,9 +37,12 @@ public:
     virtual int eciSetVoiceParam(ECIHand h, int voice, int param, int value) = 0;
     // Appends NUL-terminated Windows-1252 text to the input buffer.
     virtual bool eciAddText(ECIHand h, const char* text) = 0;
-    // Starts speaking the buffered text in the background; returns at once.
+    // Starts speaking the buffered text in the background, after the text
+    // already queued; returns at once.
     virtual bool eciSynthesize(ECIHand h) = 0;
-    // Returns when everything synthesized has been spoken.
+    // Everything synthesized so far is to be heard to its end: eciStop no
+    // longer cuts it, and text synthesized later is spoken after it. Returns
+    // at once: waiting for speech is never the caller's (the window's) lot.
     virtual bool eciSynchronize(ECIHand h) = 0;
 };
 
@@ -75,15 +83,25 @@ public:
     bool eciSynthesize(ECIHand h) override;
     bool eciSynchronize(ECIHand h) override;
 
-    // The route an instance took at eciNew.
+    // The route the next text would take: speech-dispatcher while a server
+    // answers, else the direct one.
     EciRoute route(ECIHand h) const;
+    // Waits at most timeout until the instance has nothing left to say;
+    // true when it has not.
+    bool waitUntilSilent(ECIHand h, std::chrono::milliseconds timeout) const;
 
     struct Instance;
 
 private:
     Instance* find(ECIHand h) const;
     EciOptions options_;
-    std::vector<std::unique_ptr<Instance>> instances_;
+    std::vector<std::shared_ptr<Instance>> instances_;
 };
+
+// How long speech-dispatcher has to answer a request before the engine takes
+// the server for stuck, leaves it and speaks through espeak-ng directly.
+inline constexpr std::chrono::milliseconds serverAnswerLimit{400};
+// How many texts wait to be spoken, at most: the oldest go first.
+inline constexpr std::size_t maxWaitingTexts = 32;
 
 std::unique_ptr<IEciEngine> makeEciEngine(EciOptions options = {});

@@ -70,8 +70,12 @@ public:
     SpeechWindow(const int& speechRate, IEciEngine& engine, QWidget* parent = nullptr,
            MessageFunction message = {}, std::function<QString()> rateText = {});
 
-    // The one way the program speaks. A text beginning with "&" is an
-    // announcement: cut to 30 characters and waited for.
+    // The one way the program speaks; returns at once, whatever the speech
+    // servers do. A text beginning with "&" is an announcement: cut to 30
+    // characters and waited for, as every text is in synchronous mode.
+    // Waited for means heard to its end: the next text does not cut it but
+    // is spoken after it, while the window goes on taking keys (the engine's
+    // eciSynchronize).
     void speak(const QString& text);
 
     // "Sincronizza voce": flips synchronous speech and the caption of the

@@ -42,7 +42,7 @@ std::shared_ptr<CaptureAudioOutput> say(const char* text, int speed) {
     engine.eciSetVoiceParam(h, eciActiveVoice, eciSpeed, speed);
     engine.eciAddText(h, text);
     engine.eciSynthesize(h);
-    engine.eciSynchronize(h);
+    EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
     EXPECT_FALSE(engine.eciSpeaking(h));
     return out;
 }
@@ -163,7 +163,7 @@ TEST(EciEngine, SynthesizeAndStopReturnAtOnceAndStopCutsTheSpeech) {
     engine.eciSynthesize(h);
     EXPECT_TRUE(engine.eciSpeaking(h));
     gate->open();
-    engine.eciSynchronize(h);
+    EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
     EXPECT_FALSE(engine.eciSpeaking(h));
     // The first text was cut after the one block already handed over, what
     // the device held was dropped, and "ciao" was said whole.
@@ -185,7 +185,7 @@ TEST(EciEngine, BadTextsDoNotBreakTheEngine) {
     odd += " <speak> </voice> &amp; [[a]] ";
     engine.eciAddText(h, odd.c_str());
     engine.eciSynthesize(h);
-    engine.eciSynchronize(h);
+    EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
     EXPECT_FALSE(engine.eciSpeaking(h));
     // Megabytes of text: queued at once, stopped at once.
     std::string huge;
@@ -200,7 +200,7 @@ TEST(EciEngine, BadTextsDoNotBreakTheEngine) {
     out->clear();
     engine.eciAddText(h, "");
     engine.eciSynthesize(h);
-    engine.eciSynchronize(h);
+    EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
     EXPECT_EQ(out->samples().size(), 0u);
 }
 
@@ -218,7 +218,71 @@ TEST(EciEngine, WithoutSpeechDispatcherServerTheDirectRouteIsTaken) {
     EXPECT_EQ(automatic.route(h), EciRoute::Direct);
     automatic.eciAddText(h, "si");
     automatic.eciSynthesize(h);
-    automatic.eciSynchronize(h);
+    EXPECT_TRUE(automatic.waitUntilSilent(h, std::chrono::seconds(30)));
     EXPECT_GT(out->samples().size(), 0u);
     ::unsetenv("SPEECHD_ADDRESS");
+}
+
+// A text kept by eciSynchronize (an announcement, every text in synchronous
+// mode) is heard to its end although the next text comes at once: that one
+// follows it. A text not kept is cut by the next. The caller never waits.
+TEST(EciEngine, KeptTextIsHeardWholeAndTheNextFollowsIt) {
+    const char* announcement = "Attivata dattilobraille 6 punt";
+    auto alone = say(announcement, 50);
+    const std::size_t whole = alone->samples().size();
+    ASSERT_GT(whole, 22050u / 2);
+    const std::size_t emme = say("emme", 50)->samples().size();
+
+    struct Case {
+        const char* name;
+        bool kept;
+    };
+    for (const Case& c : {Case{"kept", true}, Case{"not kept", false}}) {
+        SCOPED_TRACE(c.name);
+        auto out = std::make_shared<CaptureAudioOutput>();
+        EciEngine engine({EciRoute::Direct, out});
+        ECIHand h = engine.eciNew();
+        ASSERT_NE(h, nullptr);
+        engine.eciAddText(h, announcement);
+        engine.eciSynthesize(h);
+        if (c.kept) engine.eciSynchronize(h);
+        // The next key, as SpeakText says it.
+        if (engine.eciSpeaking(h)) engine.eciStop(h);
+        engine.eciAddText(h, "emme");
+        engine.eciSynthesize(h);
+        EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
+        const std::size_t heard = out->samples().size();
+        // espeak-ng's sound for a text varies by a few samples from run to run.
+        if (c.kept) {
+            EXPECT_NEAR(double(heard), double(whole + emme), 0.02 * whole);
+            EXPECT_EQ(out->discardCount(), 0);
+            EXPECT_EQ(out->drainCount(), 2);
+        } else {
+            EXPECT_LT(heard, whole);
+        }
+    }
+}
+
+// In synchronous mode every text is kept: typed faster than they are said,
+// they are all said in order, but no more than the waiting list holds.
+TEST(EciEngine, KeptTextsWaitInABoundedList) {
+    const std::size_t one = say("a", 50)->samples().size();
+    auto gate = std::make_shared<GateOutput>();
+    EciEngine engine({EciRoute::Direct, gate});
+    ECIHand h = engine.eciNew();
+    ASSERT_NE(h, nullptr);
+    for (std::size_t i = 0; i < maxWaitingTexts + 10; ++i) {
+        if (engine.eciSpeaking(h)) engine.eciStop(h);
+        engine.eciAddText(h, "a");
+        engine.eciSynthesize(h);
+        engine.eciSynchronize(h);
+        if (i == 0) gate->waitForFirstWrite();
+    }
+    gate->open();
+    EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
+    // The first (being said) and the newest that the list holds.
+    EXPECT_EQ(gate->capture_.drainCount(), int(maxWaitingTexts) + 1);
+    EXPECT_NEAR(double(gate->capture_.samples().size()), double(one * (maxWaitingTexts + 1)),
+                0.05 * one * maxWaitingTexts);
+    EXPECT_EQ(gate->capture_.discardCount(), 0);
 }

@@ -125,17 +125,17 @@ TEST_F(SoundServer, SpeechIsHeardAgainAndTheChangesAreTold) {
             const auto t = Clock::now();
             say("uno");
             EXPECT_TRUE(listener->waitForSound(t, 3s));
-            engine.eciSynchronize(h);
+            EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
             listener.reset();
             server_.kill();
         }
         say("due");
         EXPECT_EQ(changes.waitFor(++told), std::optional<bool>(false));
         EXPECT_FALSE(SoundStatus::available());
-        engine.eciSynchronize(h);
+        EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
         // A second text without a server tells nothing new.
         say("tre");
-        engine.eciSynchronize(h);
+        EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
 
         auto listener = startServer();
         ASSERT_TRUE(listener);
@@ -143,7 +143,7 @@ TEST_F(SoundServer, SpeechIsHeardAgainAndTheChangesAreTold) {
         say("quattro");
         EXPECT_TRUE(listener->waitForSound(t, 3s));
         EXPECT_EQ(changes.waitFor(++told), std::optional<bool>(true));
-        engine.eciSynchronize(h);
+        EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
         EXPECT_EQ(changes.all(), (std::vector<bool>{false, true}));
         EXPECT_TRUE(SoundStatus::available());
         listener.reset();

@@ -239,15 +239,33 @@ private slots:
     }
 
     void realEngineAnnouncementIsWaitedFor() {
+        // Waited for without holding the window: speak returns at once, and
+        // the key typed right after does not cut the announcement but is
+        // said after it.
         auto out = std::make_shared<CaptureAudioOutput>();
         EciEngine real({EciRoute::Direct, out});
         SpeechWindow w(state.speechRate, real, nullptr, collect);
         QVERIFY(w.eciHandle());
         w.speak("&Attivata tastiera");
-        // Back from speak only once the announcement was spoken.
-        QVERIFY(!real.eciSpeaking(w.eciHandle()));
-        QVERIFY(out->samples().size() > 22050 / 2);
-        QVERIFY(out->drainCount() >= 1);
+        QVERIFY(real.waitUntilSilent(w.eciHandle(), std::chrono::seconds(30)));
+        const std::size_t alone = out->samples().size();
+        QVERIFY(alone > 22050 / 2);
+        out->clear();
+
+        w.speak("&Attivata tastiera");
+        w.speak("b");
+        QVERIFY(real.eciSpeaking(w.eciHandle()));
+        QVERIFY(real.waitUntilSilent(w.eciHandle(), std::chrono::seconds(30)));
+        QVERIFY(out->samples().size() > alone + 22050 / 20);
+        QCOMPARE(out->discardCount(), 0);
+        QCOMPARE(out->drainCount(), 2);
+
+        // A plain text is cut by the next one.
+        out->clear();
+        w.speak("Attivata tastiera");
+        w.speak("b");
+        QVERIFY(real.waitUntilSilent(w.eciHandle(), std::chrono::seconds(30)));
+        QVERIFY(out->samples().size() < alone);
         QVERIFY(messages.isEmpty());
     }
 

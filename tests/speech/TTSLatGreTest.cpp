@@ -212,7 +212,7 @@ TEST_F(TTSLatGreLibrary, GreekVoiceWhileTheEngineSpeaks) {
             ++words;
         }
     EXPECT_EQ(words, 25u);
-    engine.eciSynchronize(h);
+    EXPECT_TRUE(engine.waitUntilSilent(h, std::chrono::seconds(30)));
     const auto samples = italian->samples();
     EXPECT_GT(double(samples.size()) / 22050, 60.0);  // the whole Italian text was said
 }
