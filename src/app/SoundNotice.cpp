@@ -2,7 +2,10 @@
 
 #include "SoundNotifier.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 const QString SoundNotice::lostText = QStringLiteral("Sintesi vocale non disponibile: nessun server audio.");
@@ -27,19 +30,41 @@ void SoundNotice::showNotice(const QString &text)
         box_ = new QMessageBox(QMessageBox::Information, QStringLiteral("Punctilla"), text, QMessageBox::Ok,
                                window_);
         box_->setWindowModality(Qt::NonModal);
-        // Shown, it takes no key from the pane: the screen reader reads a
-        // message box that appears (an alert) without it being focused.
-        box_->setAttribute(Qt::WA_ShowWithoutActivating);
+        box_->setEscapeButton(QMessageBox::Ok);
         box_->setAccessibleName(QStringLiteral("Punctilla"));
-        // Closed, it hands the keyboard back to the window and its pane.
-        QWidget *window = window_;
-        connect(box_, &QMessageBox::finished, window, [window] { window->activateWindow(); });
+        connect(box_, &QMessageBox::finished, this, &SoundNotice::giveKeyboardBack);
     }
-    // Hidden and shown again, so that a screen reader reads the new text as
-    // a new alert even when the box was still open.
-    box_->hide();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == window_)
+        returnFocus_ = focus;
     box_->setText(text);
     box_->setAccessibleDescription(text);
+    if (!box_->isVisible()) {
+        present();
+        return;
+    }
+    // Still open with older news: closed and shown anew once the window
+    // system has taken the closing, so that a screen reader reads it as a new
+    // window.
+    box_->hide();
+    window_->activateWindow();
+    QTimer::singleShot(0, this, [this] {
+        if (box_)
+            present();
+    });
+}
+
+void SoundNotice::present()
+{
     box_->show();
     box_->raise();
+    box_->activateWindow();
+    box_->button(QMessageBox::Ok)->setFocus();
+}
+
+void SoundNotice::giveKeyboardBack()
+{
+    window_->activateWindow();
+    if (returnFocus_)
+        returnFocus_->setFocus();
 }

@@ -2,12 +2,14 @@
 // Tells the user, once per change, that the program has gone silent (no
 // sound server and no way round it) and that its speech is back.
 //
-// A blind user must perceive it without hearing the program: the notice is
-// a small non-modal message box, which a screen reader reads as an alert
-// when it appears. It does not block typing for good: Enter or Esc closes
-// it and the focus goes back to the pane, caret and selection unchanged.
-// One box serves both notices, so that a quick loss and return leave one
-// box with the latest news instead of a pile of them.
+// Without the program's own voice the screen reader is the only one left, so
+// the notice is a small message box that takes the keyboard as a dialog
+// does: a screen reader reads a window that becomes active and the control
+// that gets the focus in it, never a box shown behind the pane. It is not
+// modal: Enter or Esc closes it, and the keyboard goes back to the control
+// that had it (the pane, caret and selection unchanged). One box serves
+// both notices, so that a quick loss and return leave one box with the
+// latest news instead of a pile of them.
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +36,11 @@ public:
 
 private:
     void showNotice(const QString &text);
+    void present();
+    void giveKeyboardBack();
 
     QWidget *window_;
     QPointer<QMessageBox> box_;
+    // The control of the main window that had the keyboard before the box.
+    QPointer<QWidget> returnFocus_;
 };

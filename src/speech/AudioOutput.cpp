@@ -268,6 +268,7 @@ struct SoundPlayer::State {
     std::deque<Sound> queue;
     bool busy = false;
     bool quit = false;
+    bool ended = false;  // the worker has left its loop
     uint64_t runningGeneration = 0;
     std::atomic<uint64_t> generation{0};
     std::function<void(bool)> onPlayed;
@@ -279,7 +280,11 @@ struct SoundPlayer::State {
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return quit || !queue.empty(); });
-            if (quit) return;
+            if (quit) {
+                ended = true;
+                changed.notify_all();
+                return;
+            }
             Sound sound = std::move(queue.front());
             queue.pop_front();
             busy = true;
@@ -313,19 +318,24 @@ struct SoundPlayer::State {
 
 SoundPlayer::SoundPlayer(std::shared_ptr<IAudioOutput> output) : state_(std::make_shared<State>()) {
     state_->output = std::move(output);
-    State* s = state_.get();
-    s->worker = std::thread([s] { s->loop(); });
+    // The worker shares the state, so that it may be left behind.
+    state_->worker = std::thread([s = state_] { s->loop(); });
 }
 
 SoundPlayer::~SoundPlayer() {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->quit = true;
-        state_->queue.clear();
-        ++state_->generation;
-    }
+    std::unique_lock lock(state_->mutex);
+    state_->quit = true;
+    state_->queue.clear();
+    ++state_->generation;
     state_->changed.notify_all();
-    state_->worker.join();
+    // A worker held by a stuck sound server (stopped, not answering) is left
+    // to end by itself: closing the program does not wait for it.
+    const bool ended = state_->changed.wait_for(lock, std::chrono::seconds(2), [&] { return state_->ended; });
+    lock.unlock();
+    if (ended)
+        state_->worker.join();
+    else
+        state_->worker.detach();
 }
 
 void SoundPlayer::play(const AudioFormat& format, std::vector<int16_t> samples) {

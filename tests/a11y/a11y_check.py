@@ -56,6 +56,10 @@ if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
 
 # ---------------------------------------------------------------- processes
 
+# speech-dispatcher's client pointed where no server is: the program speaks
+# through espeak-ng, whatever runs on the machine.
+NO_SPEECH_SERVER = "unix_socket:/nonexistent/punctilla-a11y/speechd.sock"
+
 class Session:
     """Xvfb, openbox and the program, ended in reverse order on exit."""
 
@@ -93,6 +97,32 @@ class Session:
             if b"_NET_ACTIVE_WINDOW" not in out.stderr:
                 break
             time.sleep(0.1)
+
+    def start_sound(self):
+        """A PulseAudio server of the session's own with a null sink, so that
+        the program is heard (its speech falls back to espeak-ng into it);
+        returns the address for PULSE_SERVER, or None without the server."""
+        exe = shutil.which("pulseaudio")
+        if not exe:
+            return None
+        folder = os.path.join(self.workdir, "pulse")
+        os.makedirs(folder, exist_ok=True)
+        socket = self.sound_address()[len("unix:"):]
+        env = {k: v for k, v in os.environ.items() if not k.startswith("PULSE_")}
+        env.update(XDG_RUNTIME_DIR=folder, HOME=folder)
+        self.procs.append(subprocess.Popen(
+            [exe, "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+             "-L", "module-null-sink sink_name=out",
+             "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not os.path.exists(socket):
+            time.sleep(0.05)
+        return f"unix:{socket}" if os.path.exists(socket) else None
+
+    def sound_address(self):
+        """Where start_sound's server is (or will be) reached."""
+        return "unix:" + os.path.join(self.workdir, "pulse", "native")
 
     def env(self, **extra):
         env = dict(os.environ)
@@ -328,9 +358,16 @@ def main():
         os.makedirs(os.path.join(workdir, "config"))
 
         session.start_display()
+        # The program's speech is heard: without a sound server it would tell
+        # the user in a box that takes the keyboard (checked by
+        # sound_notice_check.py), which is not what is looked at here.
+        sound = session.start_sound()
+        if sound is None:
+            skip("no pulseaudio server program")
         started = time.monotonic()
         app_proc = session.start([program], QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                                 QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
+                                 QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0", PULSE_SERVER=sound,
+                                 SPEECHD_ADDRESS=NO_SPEECH_SERVER)
         recorder = Recorder()
 
         def the_app():

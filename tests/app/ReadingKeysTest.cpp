@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -77,18 +78,23 @@ private slots:
     void keyDuringReadingOnlyEndsIt_data()
     {
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<QStringList>("echo");
-        QTest::newRow("letter") << int(Qt::Key_B) << QStringList{QStringLiteral("b")};
-        QTest::newRow("space") << int(Qt::Key_Space) << QStringList{QStringLiteral("spazio")};
-        QTest::newRow("punctuation") << int(Qt::Key_Comma) << QStringList{QStringLiteral("virgola")};
-        QTest::newRow("Enter") << int(Qt::Key_Return) << QStringList{QStringLiteral("a capo")};
-        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QStringList{};
-        QTest::newRow("Delete") << int(Qt::Key_Delete) << QStringList{};
-        QTest::newRow("arrow") << int(Qt::Key_Right) << QStringList{};
+        const int none = Qt::NoModifier;
+        QTest::newRow("letter") << int(Qt::Key_B) << none << QStringList{QStringLiteral("b")};
+        QTest::newRow("space") << int(Qt::Key_Space) << none << QStringList{QStringLiteral("spazio")};
+        QTest::newRow("punctuation") << int(Qt::Key_Comma) << none << QStringList{QStringLiteral("virgola")};
+        QTest::newRow("Enter") << int(Qt::Key_Return) << none << QStringList{QStringLiteral("a capo")};
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << QStringList{};
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << none << QStringList{};
+        QTest::newRow("arrow") << int(Qt::Key_Right) << none << QStringList{};
+        // "TTSpeach" again: it stops the reading, and nothing starts it anew.
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << QStringList{};
     }
     void keyDuringReadingOnlyEndsIt()
     {
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(QStringList, echo);
         AppFixture app({.prepare = copyGreekVoiceLibrary});
         app.show();
@@ -128,7 +134,7 @@ private slots:
             if (keySent || out->writeStarts().size() < 4)
                 return;
             keySent = true;
-            QTest::keyClick(pane, Qt::Key(key));
+            QTest::keyClick(pane, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         });
         poll.start();
         bool readingReturned = false;
@@ -152,6 +158,12 @@ private slots:
         if (firstSpoken)
             for (Clock::time_point start : out->writeStarts())
                 QVERIFY(start < *firstSpoken);
+
+        // The reading stays ended: no sound after it.
+        const std::size_t blocks = out->writeStarts().size();
+        QTest::qWait(300);
+        QVERIFY(!reader.isReading());
+        QCOMPARE(out->writeStarts().size(), blocks);
 
         // The key's release is not typing either, and the next key types.
         QCoreApplication::processEvents();
@@ -189,23 +201,34 @@ private slots:
             // leaves the window usable.
             QCOMPARE(box, first);
             QCOMPARE(app.form().findChildren<QMessageBox *>().size(), 1);
-            QVERIFY(box->isVisible());
+            QTRY_VERIFY(box->isVisible());
             QVERIFY(!box->isModal());
             QCOMPARE(box->text(), step.text);
             QCOMPARE(box->accessibleDescription(), step.text);
+            // Active, with the keyboard on its button: what a screen reader reads.
+            QTRY_VERIFY(box->isActiveWindow());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->button(QMessageBox::Ok)));
             QVERIFY(app.dialogs.messages.isEmpty());
         }
 
-        // Closed with Enter, it gives the pane back with its caret.
-        setText(app.form().unicodePane, QStringLiteral("abc"), 2);
-        app.form().unicodePane->setFocus();
-        first->activateWindow();
-        QTRY_VERIFY(first->isActiveWindow());
-        QTest::keyClick(first, Qt::Key_Return);
-        QTRY_VERIFY(!first->isVisible());
-        QTRY_VERIFY(app.form().isActiveWindow());
-        QCOMPARE(app.unicodeText(), QStringLiteral("abc"));
-        QCOMPARE(app.form().unicodePane->textCursor().position(), 2);
+        // Closed with Esc or Enter, it gives the keyboard back to the pane
+        // that had it, text and caret unchanged.
+        QTextEdit *pane = app.form().unicodePane;
+        setText(pane, QStringLiteral("abc"), 2);
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            first->close();
+            app.form().activateWindow();
+            pane->setFocus();
+            QTRY_VERIFY(app.form().isActiveWindow());
+            emit notifier.soundLost();
+            QTRY_VERIFY(first->isActiveWindow());
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTRY_VERIFY(!first->isVisible());
+            QTRY_VERIFY(app.form().isActiveWindow());
+            QCOMPARE(QApplication::focusWidget(), pane);
+            QCOMPARE(app.unicodeText(), QStringLiteral("abc"));
+            QCOMPARE(pane->textCursor().position(), 2);
+        }
     }
 };
 

@@ -117,6 +117,15 @@ public:
         pid_ = -1;
     }
 
+    // Stops the server where it stands (SIGSTOP), as a stuck server is:
+    // connections are still taken by the system, nothing is answered.
+    void stop() {
+        if (pid_ > 0) ::kill(pid_, SIGSTOP);
+    }
+    void resume() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+    }
+
     bool running() const { return pid_ > 0; }
 
 private:

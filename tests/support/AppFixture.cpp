@@ -77,7 +77,8 @@ AppFixture::AppFixture(AppFixtureOptions options)
     if (options.prepare)
         options.prepare(places.programFolder);
     places.programFolderWritable = options.programFolderWritable;
-    program = std::make_unique<Program>(dialogs, engine, places);
+    IEciEngine &speech = options.engine ? *options.engine : static_cast<IEciEngine &>(engine);
+    program = std::make_unique<Program>(dialogs, speech, places);
 }
 
 AppFixture::~AppFixture()

@@ -69,6 +69,8 @@ struct AppFixtureOptions {
     bool programFolderWritable = true;   // false: settings go to the user folder
     // Runs on the program folder before the program starts (extra files).
     std::function<void(const QString &programFolder)> prepare;
+    // The speech engine the program speaks through; none = the recording one.
+    IEciEngine *engine = nullptr;
 };
 
 class AppFixture {
