@@ -5,7 +5,9 @@
 //   bench_keystroke                     all cases
 //   bench_keystroke --benchmark_filter=Iliad/all
 // Also: opening the whole Iliad as "Apri" does, and the first key after
-// Ctrl+6 / Ctrl+8 in a program that has just opened it.
+// Ctrl+6 / Ctrl+8 in a program that has just opened it; a key in one long
+// paragraph (keyInLongParagraph), and a file of one 50 MB line refused
+// (openOneHugeLine).
 // Text: Iliad book 1 and the whole Iliad from the shared corpus; single view
 // (the 6-dot pane hidden, as at start) and double view.
 
@@ -262,9 +264,9 @@ struct OpenedIliad {
     QString path;
     std::unique_ptr<AppFixture> app;
 
-    bool write(const char *file)
+    bool write(const char *file) { return writeText(corpus(file)); }
+    bool writeText(const QString &text)
     {
-        const QString text = corpus(file);
         if (text.isEmpty())
             return false;
         path = folder.path() + QStringLiteral("/iliade.8xt");
@@ -373,8 +375,78 @@ void firstKeyAfterSwitch(benchmark::State &state, const char *file, bool backToU
     state.counters["switch_ms_max"] = switchMs;
 }
 
+// One paragraph of `length` characters: book 1 of the Iliad with its line
+// breaks made spaces, over and over.
+QString longParagraph(qsizetype length)
+{
+    QString verses = corpus("iliad1.txt");
+    verses.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    if (verses.isEmpty())
+        return {};
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += verses.left(length - text.size());
+    return text;
+}
+
+// A document of one paragraph of range(0) characters (up to the longest the
+// panes take): opened as "Apri" opens it (open_ms, the layout after it
+// included), then a key typed in the middle of the Unicode pane or, after
+// Ctrl+6, of the 6-dot pane.
+void keyInLongParagraph(benchmark::State &state, bool sixDot)
+{
+    OpenedIliad d;
+    if (!d.writeText(longParagraph(state.range(0))))
+        return state.SkipWithError("corpus not found");
+    d.start();
+    QElapsedTimer t;
+    t.start();
+    d.open();
+    d.finishLayout();
+    state.counters["open_ms"] = double(t.nsecsElapsed()) / 1e6;
+    MainWindow &f = d.f();
+    QWidget *pane = f.unicodePane;
+    d.caretToMiddle(f.unicodePane);
+    if (sixDot) {
+        d.switchPanes(f.unicodePane, Qt::Key_6);
+        d.caretToMiddle(f.sixDotPane);
+        pane = f.sixDotPane;
+    }
+    for (auto _ : state) {
+        d.key(pane, Qt::Key_A);
+        state.PauseTiming();
+        d.key(pane, Qt::Key_Backspace);
+        state.ResumeTiming();
+    }
+}
+
+// A file of 50 MB of Greek in one line (UTF-8), opened as "Apri" opens it:
+// refused, since no pane takes such a paragraph; the time until the message.
+void openOneHugeLine(benchmark::State &state)
+{
+    OpenedIliad d;
+    const QString line = longParagraph(25'000'000);
+    if (line.isEmpty())
+        return state.SkipWithError("corpus not found");
+    d.path = d.folder.path() + QStringLiteral("/una-riga.txt");
+    QFile f(d.path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(line.toUtf8()) <= 0)
+        return state.SkipWithError("file not written");
+    f.close();
+    d.start();
+    for (auto _ : state)
+        d.open();
+    state.counters["messages"] = double(d.app->dialogs.messages.size());
+}
+
 }  // namespace
 
+BENCHMARK(openOneHugeLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(keyInLongParagraph, unicode, false)
+    ->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(keyInLongParagraph, sixdot, true)
+    ->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(openIliad, Iliad/all, "iliad-all.txt")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(firstKeyAfterSwitch, Iliad/all/to6, "iliad-all.txt", false)
     ->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -114,7 +114,10 @@ void MainWindow::buildComponents()
     sixDotPane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     sixDotPane->setUndoRedoEnabled(false);
     sixDotPane->setTabChangesFocus(true);
-
+    // A paste that would make a paragraph too long for the panes is refused.
+    const auto tellRefusal = [this](const QString &text) { dialogs_.message(this, text); };
+    connect(unicodePane, &UnicodePane::insertionRefused, this, tellRefusal);
+    connect(sixDotPane, &SixDotPane::insertionRefused, this, tellRefusal);
 
     characterList = new QListWidget(client);
     characterList->setObjectName(QStringLiteral("characterList"));

@@ -1,5 +1,7 @@
 #include "editor/Panes.h"
 
+#include "editor/ParagraphLimit.h"
+
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -7,6 +9,19 @@
 #include <QTextDocumentFragment>
 
 static QString nfc(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
+
+// The longest paragraph `text` would make in place of the cursor's selection,
+// when it is longer than a pane takes; else 0.
+static qsizetype paragraphTooLong(const QTextCursor &c, const QString &text)
+{
+    const QTextBlock first = c.document()->findBlock(c.selectionStart());
+    const QTextBlock last = c.document()->findBlock(c.selectionEnd());
+    const qsizetype longest = LongestParagraphAfterInsert(
+        c.selectionStart() - first.position(),
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size())),
+        last.position() + last.length() - 1 - c.selectionEnd());
+    return longest > MaxParagraphLength ? longest : 0;
+}
 
 // Greek, 6-dot code and Italian run left to right. Said once for the whole
 // document: otherwise the layout looks for each paragraph's direction in its
@@ -33,6 +48,10 @@ void UnicodePane::insertFromMimeData(const QMimeData *source)
         // Keep the formatting, normalise the text of every fragment.
         QTextDocument doc;
         doc.setHtml(source->html());
+        if (const qsizetype longest = paragraphTooLong(textCursor(), doc.toPlainText())) {
+            emit insertionRefused(PastedParagraphTooLongText(longest));
+            return;
+        }
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 QTextFragment f = it.fragment();
@@ -53,7 +72,12 @@ void UnicodePane::insertFromMimeData(const QMimeData *source)
         return;
     }
     if (source->hasText()) {
-        textCursor().insertText(nfc(source->text()));
+        const QString text = nfc(source->text());
+        if (const qsizetype longest = paragraphTooLong(textCursor(), text)) {
+            emit insertionRefused(PastedParagraphTooLongText(longest));
+            return;
+        }
+        textCursor().insertText(text);
         ensureCursorVisible();
     }
 }
@@ -68,7 +92,12 @@ void SixDotPane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly() || !source || !source->hasText())
         return;
-    textCursor().insertText(nfc(source->text()));
+    const QString text = nfc(source->text());
+    if (const qsizetype longest = paragraphTooLong(textCursor(), text)) {
+        emit insertionRefused(PastedParagraphTooLongText(longest));
+        return;
+    }
+    textCursor().insertText(text);
     ensureCursorVisible();
 }
 

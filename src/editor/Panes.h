@@ -11,10 +11,15 @@
 
 #include <algorithm>
 
+// A pasted or dropped text that would make a paragraph longer than
+// MaxParagraphLength (ParagraphLimit.h) is refused: the pane stays as it was
+// and says why through insertionRefused.
 class UnicodePane : public QTextEdit {
     Q_OBJECT
 public:
     explicit UnicodePane(QWidget *parent = nullptr);
+signals:
+    void insertionRefused(const QString &message);
 protected:
     void insertFromMimeData(const QMimeData *source) override;
 };
@@ -23,6 +28,8 @@ class SixDotPane : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit SixDotPane(QWidget *parent = nullptr);
+signals:
+    void insertionRefused(const QString &message);
 protected:
     void insertFromMimeData(const QMimeData *source) override;
 };

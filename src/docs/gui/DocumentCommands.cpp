@@ -10,6 +10,7 @@
 
 #include "editor/AppState.h"
 #include "editor/Panes.h"
+#include "editor/ParagraphLimit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -511,6 +512,11 @@ void DocumentCommands::loadDocument(const QString &path)
     docs::FileResult r = docs::ReadDocumentFile(LocalPath(path), doc);
     if (!r.ok) {
         ReportFileError(*this, r);
+        return;
+    }
+    // A paragraph too long for the panes is refused before it reaches them.
+    if (const ParagraphLength longest = LongestParagraph(doc.text); longest.length > MaxParagraphLength) {
+        dialogs_.message(window, DocumentParagraphTooLongText(path, longest));
         return;
     }
 
