@@ -1,5 +1,6 @@
 #pragma once
-// The small fixture tables (tests/tables/fixtures/greek-small), loaded once.
+// The small fixture tables (tests/tables/fixtures/greek-small) and the
+// program's own (data/), each loaded once.
 //
 // Greek rows, in order (sixDot in brackets):
 //   0 α [A]  1 β [B]  2 γ [G]  3 λ [L]  4 σ [S]  5 ς [S]  6 ε [E]  7 ι [I]
@@ -24,6 +25,16 @@ inline const CharacterTables& SmallTables() {
         CharacterTables t;
         CollectedTableMessages m;
         LoadCharacterTables(std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "tests/tables/fixtures/greek-small", t, m);
+        return t;
+    }();
+    return tables;
+}
+
+inline const CharacterTables& ProgramTables() {
+    static const CharacterTables tables = [] {
+        CharacterTables t;
+        CollectedTableMessages m;
+        LoadCharacterTables(std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data", t, m);
         return t;
     }();
     return tables;

@@ -2,6 +2,7 @@
 // own input, devices and pipes as outputs, lines without end.
 
 #include "ConverterRun.h"
+#include "Fixture.h"
 #include "convert/Convert.h"
 #include "tables/CodePage.h"
 
@@ -150,9 +151,7 @@ TEST(ConvertCliSafety, DevicesAndPipesAreNotReplaced) {
 // nowhere to cut (/dev/zero) is refused with the limit named, within the same
 // memory, leaving no temporary file and the old output in place.
 TEST(ConvertCliSafety, LinesWithoutBreaksStreamInBoundedMemory) {
-    CharacterTables tables;
-    CollectedTableMessages messages;
-    ASSERT_TRUE(LoadCharacterTables(kData, tables, messages));
+    const CharacterTables& tables = ProgramTables();
     TempFolder dir;
     // Heap and mappings limited to 160 MB: the line alone takes 60 MB as
     // UTF-16, its 6-dot form more than 100 MB.

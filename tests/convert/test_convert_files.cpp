@@ -2,6 +2,7 @@
 // split exactly as the whole file would, wherever the blocks end.
 
 #include "ConvertFiles.h"
+#include "Fixture.h"
 
 #include "../tables/TempFolder.h"
 
@@ -213,17 +214,6 @@ TEST(AtomicOutput, WithoutCommitTheTargetStaysAndNoTemporaryFileIsLeft) {
 
 namespace {
 
-// Tables of the program, for the conversions.
-const CharacterTables& RealTables() {
-    static const CharacterTables tables = [] {
-        CharacterTables t;
-        CollectedTableMessages messages;
-        LoadCharacterTables(std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "data", t, messages);
-        return t;
-    }();
-    return tables;
-}
-
 // Long lines of words drawn from `words`, joined by one or two spaces, some
 // with a line break after them.
 std::u16string LongLines(const std::vector<std::u16string>& words, std::size_t length, unsigned seed) {
@@ -264,8 +254,8 @@ PiecedRun ConvertInPieces(const TempFolder& dir, const std::string& input, TextE
         LineReader counter(file, encoding, 7, piece);
         std::u16string_view text;
         PieceEnd end;
-        const LineCut cut = encoding == TextEncoding::Windows1252 ? LineCut::InSixDotRows(RealTables())
-                                                                  : LineCut::InUnicodeRows(RealTables());
+        const LineCut cut = encoding == TextEncoding::Windows1252 ? LineCut::InSixDotRows(ProgramTables())
+                                                                  : LineCut::InUnicodeRows(ProgramTables());
         while (counter.NextPiece(text, end, cut)) run.cuts += end == PieceEnd::Space;
     }
     InputFile file;
@@ -289,7 +279,7 @@ PiecedRun ConvertInPieces(const TempFolder& dir, const std::string& input, TextE
 // by piece (cut only where the conversion carries nothing over a space), they
 // give what the whole lines give, both ways and as a copy.
 TEST(LineReader, LongLinesConvertPieceByPieceAsWhole) {
-    const CharacterTables& tables = RealTables();
+    const CharacterTables& tables = ProgramTables();
     const std::vector<std::u16string> words = {
         u"\u03bc\u1fc6\u03bd\u03b9\u03bd", u"\u1f04\u03b5\u03b9\u03b4\u03b5,", u"\u03b8\u03b5\u03ac.",
         u"\u1f00\u03b5\u03b9\u03b4\u03ad", u"\u1f00", u"\u1f08\u03c7\u03b9\u03bb\u03bb\u1fc6\u03bf\u03c2;",
@@ -336,7 +326,7 @@ TEST(LineReader, LongLinesConvertPieceByPieceAsWhole) {
 // with and without their spaces, capital signs, lone rough breathings,
 // hyphens, codes no row stands for.
 TEST(LineReader, HandWrittenSixDotLinesConvertPieceByPieceAsWhole) {
-    const CharacterTables& tables = RealTables();
+    const CharacterTables& tables = ProgramTables();
     const std::vector<std::u16string> words = {
         u"min", u"aeide,", u"$a$x$i$l$l$e$u$s", u"\\\\", u"\\\\12\\\\", u"ab\\\\", u"h", u"ho", u"ai", u"au;", u"-",
         u"log-", u"os.", u"$", u"\u00b4a", u"\u00ba", u"?", u"\u20ac", u"w,", u"ou", u"\u00dfs", u"x\\\\y",
@@ -364,7 +354,7 @@ TEST(LineReader, ALineWithNoPlaceToCutIsRefusedAtTheLimit) {
     std::string error;
     ASSERT_TRUE(file.Open((dir / "in.bin").string(), error)) << error;
     LineReader reader(file, TextEncoding::Detected, 16, 20, 100);
-    const LineCut cut = LineCut::InUnicodeRows(RealTables());
+    const LineCut cut = LineCut::InUnicodeRows(ProgramTables());
     std::u16string_view piece;
     PieceEnd end;
     ASSERT_TRUE(reader.NextPiece(piece, end, cut));
