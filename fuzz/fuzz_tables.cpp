@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const bool loaded = LoadCharacterTables(Folder(), tables, messages);
 
     // A grecunic.tab it cannot convert with is refused, with its message; a
-    // missing file (or a folder in its place) is reported by its name.
+    // missing file (or a folder in its place) is reported by its name and why.
     const auto said = [&](std::u16string_view words, std::string_view name) {
         for (const auto& m : messages.messages)
             if (m.find(words) != std::u16string::npos &&
@@ -102,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     };
     FUZZ_CHECK(loaded != said(u" errata ", "grecunic.tab"));
     if (!loaded) return 0;
-    if (how & 12) FUZZ_CHECK(said(u" non trovata ", kNames[i]));
+    if (how & 8)
+        FUZZ_CHECK(said(u" \u00e8 una cartella, non un file ", kNames[i]));
+    else if (how & 4)
+        FUZZ_CHECK(said(u" non trovata ", kNames[i]));
     if (i == 0 && !(how & 12)) {
         bool blank = true;
         for (const char c : text) blank = blank && uint8_t(c) <= ' ';

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ReadableFile.h"
+
 #include "app/SettingsFile.h"
 #include "tables/CodePage.h"
 
@@ -59,9 +61,9 @@ namespace {
 // ifv.ver beside the program.
 QString VersionTitleBesideProgram()
 {
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ifv.ver")));
+    QFile file;
     QByteArray line;
-    if (file.open(QIODevice::ReadOnly))
+    if (OpenForReading(file, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ifv.ver"))))
         line = file.readLine();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);

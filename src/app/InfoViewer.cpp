@@ -1,5 +1,7 @@
 #include "app/InfoViewer.h"
 
+#include "app/ReadableFile.h"
+
 #include "tables/CodePage.h"
 
 #include <QFile>
@@ -63,8 +65,8 @@ void InfoViewer::showEvent(QShowEvent *event)
 
 void InfoViewer::loadInformation()
 {
-    QFile file(folderEdit->text() + QStringLiteral("ifv.ver"));
-    if (file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (OpenForReading(file, folderEdit->text() + QStringLiteral("ifv.ver"))) {
         QString text = DecodeInformationFile(file.readAll());
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');

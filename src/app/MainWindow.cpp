@@ -8,6 +8,7 @@
 #include "input/FieldTyping.h"
 
 #include "editor/DialogService.h"
+#include "docs/gui/DocumentRecovery.h"
 #include "app/InfoViewer.h"
 #include "app/AboutPanel.h"
 #include "app/MenuDispatch.h"
@@ -60,6 +61,10 @@ ProgramPlaces ProgramPlaces::ofRunningProgram()
     p.userConfigFolder = config + QStringLiteral("/punctilla/");
     p.workingFolder = QDir::currentPath() + u'/';
     p.programFolderWritable = QFileInfo(p.programFolder).isWritable();
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    p.recoveryFolder = data + QStringLiteral("/punctilla/");
     return p;
 }
 
@@ -442,6 +447,9 @@ void MainWindow::buildDocumentCommands()
     documents_ = new DocumentCommands(this, unicodePane, sixDotPane, st, dialogs_, *this, this);
     documents_->searchFieldTyping = new FieldTyping(*typist_, this);
     documents_->braille6 = &tables_.braille6;
+    documents_->speaker = &speaker_;
+    if (!places_.recoveryFolder.isEmpty())
+        recovery_ = new DocumentRecovery(*documents_, places_.recoveryFolder, QCoreApplication::applicationPid(), this);
 }
 
 // ---------------------------------------------------------------- key routing
@@ -695,6 +703,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Every question answered: nothing is left to recover.
+    if (recovery_)
+        recovery_->discard();
     finishClose();
     event->accept();
 }

@@ -52,6 +52,7 @@ class QPushButton;
 class QTimer;
 class QKeyEvent;
 class Typist;
+class DocumentRecovery;
 class PaneAlignment;
 class QPrinter;
 class DialogService;
@@ -68,6 +69,9 @@ struct ProgramPlaces {
     QString workingFolder;
     // Whether the program folder can take the settings file.
     bool programFolderWritable = true;
+    // Where the unsaved text is kept against a crash (~/.local/share/punctilla/);
+    // empty: not kept.
+    QString recoveryFolder;
 
     static ProgramPlaces ofRunningProgram();
 };
@@ -100,6 +104,8 @@ public:
     PaneAlignment &alignment() { return *alignment_; }
     // Files, printing, find and replace.
     DocumentCommands &documents() { return *documents_; }
+    // The unsaved text kept against a crash; none without a recovery folder.
+    DocumentRecovery *recovery() { return recovery_; }
 
     // ---------------------------------------------------------------- components
     UnicodePane *unicodePane = nullptr;   // Unicode pane ("Braille 8 punti")
@@ -269,6 +275,7 @@ private:
     ForwardingSpeaker speaker_;
     Typist *typist_ = nullptr;
     DocumentCommands *documents_ = nullptr;
+    DocumentRecovery *recovery_ = nullptr;
     std::vector<MenuCommand *> menuRoots_;
     MenuCommand *menuBeingFilled_ = nullptr;  // while the menus are built
     bool delivering_ = false;           // a key event handed on to its widget

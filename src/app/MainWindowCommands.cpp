@@ -3,6 +3,8 @@
 
 #include "app/MainWindow.h"
 
+#include "docs/gui/DocumentRecovery.h"
+
 #include "editor/PaneAlignment.h"
 
 #include "input/Typist.h"
@@ -322,6 +324,8 @@ void MainWindow::activateSixDotPane()
     sixDotPane->setFocus();
     setCaret(sixDotPane, st.sixDotCaret);
     printBrailleFileAction->setEnabled(true);
+    if (recovery_)
+        recovery_->keepNow();
 }
 
 void MainWindow::activateUnicodePane()
@@ -348,6 +352,8 @@ void MainWindow::activateUnicodePane()
     unicodePane->setFocus();
     setCaret(unicodePane, st.unicodeCaret);
     printBrailleFileAction->setEnabled(false);
+    if (recovery_)
+        recovery_->keepNow();
 }
 
 void MainWindow::activateOtherPaneAtSamePlace()

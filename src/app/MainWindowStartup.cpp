@@ -6,6 +6,7 @@
 #include "input/Typist.h"
 
 #include "app/InfoViewer.h"
+#include "app/ReadableFile.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsDialog.h"
 #include "app/WindowPlace.h"
@@ -47,8 +48,8 @@ private:
 
 QString firstLineOf(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenForReading(file, path))
         return {};
     QByteArray line = file.readLine();
     while (line.endsWith('\n') || line.endsWith('\r'))
@@ -192,7 +193,9 @@ void MainWindow::queryClose(bool &canClose)
     bool cancelled = false;
     bool unsaved = false;
     auto ask = [&](QTextDocument *doc, const QString &question) {
-        if (!doc->isModified() || doc->isEmpty())
+        // An emptied pane of a document with a file is a change too: the
+        // file still holds the text.
+        if (!doc->isModified() || (doc->isEmpty() && st.documentPath.isEmpty()))
             return;
         switch (dialogs_.question(this, question, true)) {
         case DialogService::Yes:
@@ -244,13 +247,15 @@ void MainWindow::readSettings()
     s.charsPerLine = QString::number(punctilla::docs::kDefaultCharsPerLine);
     s.linesPerPage = QString::number(punctilla::docs::kDefaultLinesPerPage);
 
-    QFile file(path);
-    const bool exists = file.exists();
+    QFile file;
+    QString why;
+    const bool exists = QFileInfo::exists(path);
     if (exists) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            // Settings that cannot be read are not written over either.
+        if (!OpenForReading(file, path, &why)) {
+            // Settings that cannot be read (a named pipe, a folder, no
+            // permission) are not written over either, nor waited on.
             dialogs_.message(this, QStringLiteral("Impossibile leggere il file delle impostazioni ") + path
-                                       + QStringLiteral(" (") + file.errorString()
+                                       + QStringLiteral(" (") + why
                                        + QStringLiteral("): si usano le impostazioni iniziali, che non verranno salvate."));
             placeWindow(s);
             return;
@@ -426,8 +431,8 @@ void MainWindow::aboutTimeout()
 // [InternetShortcut] section.
 static QString internetShortcutUrl(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenForReading(file, path))
         return {};
     const QString text = QString::fromStdU16String(DecodeWindows1252(file.readAll().toStdString()));
     bool inSection = false;

@@ -3,12 +3,15 @@
 #include "app/InfoViewer.h"
 #include "app/SettingsDialog.h"
 #include "app/SoundNotice.h"
+#include "docs/AtomicFile.h"
+#include "docs/gui/DocumentRecovery.h"
 
 #include "GreekReader.h"
 #include "SoundNotifier.h"
 #include "SpeechWindow.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -61,6 +64,23 @@ Program::~Program()
 void Program::openFile(const QString &path)
 {
     mainWindow->documents().openFile(QFileInfo(path).absoluteFilePath());
+}
+
+void Program::recoverWork()
+{
+    if (!state.dataDirectory.isEmpty())
+        punctilla::docs::RemoveStaleTemporaries(QFile::encodeName(state.dataDirectory).toStdString());
+    if (DocumentRecovery *recovery = mainWindow->recovery()) {
+        punctilla::docs::RemoveStaleTemporaries(QFile::encodeName(recovery->folder()).toStdString());
+        recovery->offerLeftWork();
+    }
+}
+
+void Program::keepWorkBeforeExit()
+{
+    if (DocumentRecovery *recovery = mainWindow->recovery())
+        recovery->keepBeforeExit();
+    mainWindow->finishClose();
 }
 
 void LoadItalianTranslations()

@@ -28,6 +28,13 @@ public:
     // Opens a file named on the command line as "Apri" opens the one chosen
     // in its dialog; a relative name is taken from the working folder.
     void openFile(const QString &path);
+    // After the start: removes what saves killed half-way left in the
+    // documents folder and offers back the text that windows which ended
+    // without saving kept (see DocumentRecovery).
+    void recoverWork();
+    // The process is asked to end (a signal): the unsaved text is kept for
+    // the next start and the settings are written, nothing is asked.
+    void keepWorkBeforeExit();
     // The windows are kept apart (no parent), each owned here.
 
     AppState state;

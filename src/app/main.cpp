@@ -1,6 +1,7 @@
 // Punctilla: editor of Ancient Greek for blind students.
 
 #include "app/CommandLine.h"
+#include "app/ExitSignals.h"
 #include "editor/DialogService.h"
 #include "app/Program.h"
 
@@ -26,11 +27,22 @@ int main(int argc, char *argv[])
     // A start-up that could not be completed has said why.
     if (!program.mainWindow->startedUp())
         return 1;
+    // Asked to end (logout, shutdown, a closed terminal): the unsaved text
+    // is kept for the next start first.
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::received, [&program](int signalNumber) {
+        program.keepWorkBeforeExit();
+        ExitSignals::endBy(signalNumber);
+    });
     program.mainWindow->show();
-    // A file named on the command line (or by the file manager) opens once
-    // the window is up, so that its questions come over it.
+    // Once the window is up, so that the questions come over it: the text a
+    // window that ended without saving left, then a file named on the
+    // command line (or by the file manager).
     const QString file = FileArgumentOf(QApplication::arguments().mid(1));
-    if (!file.isEmpty())
-        QTimer::singleShot(0, program.mainWindow.get(), [&program, file] { program.openFile(file); });
+    QTimer::singleShot(0, program.mainWindow.get(), [&program, file] {
+        program.recoverWork();
+        if (!file.isEmpty())
+            program.openFile(file);
+    });
     return app.exec();
 }

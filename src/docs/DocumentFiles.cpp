@@ -65,10 +65,10 @@ DocumentContent DecodeDocumentBytes(std::string_view bytes)
     return doc;
 }
 
-FileResult ReadDocumentFile(const std::string& path, DocumentContent& document)
+FileResult ReadDocumentFile(const std::string& path, DocumentContent& document, FileStamp* stamp)
 {
     std::string bytes;
-    FileResult r = ReadWholeFile(path, bytes, MaxDocumentBytes, DocumentTooLargeText);
+    FileResult r = ReadWholeFile(path, bytes, MaxDocumentBytes, DocumentTooLargeText, stamp);
     if (r.ok) document = DecodeDocumentBytes(bytes);
     return r;
 }
@@ -88,14 +88,15 @@ std::string SixDotDocumentBytes(const std::vector<std::u16string>& rows)
     return out;
 }
 
-FileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text)
+FileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text, FileStamp* written)
 {
-    return WriteFileAtomically(path, UnicodeDocumentBytes(text));
+    return WriteFileAtomically(path, UnicodeDocumentBytes(text), written);
 }
 
-FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows)
+FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows,
+                               FileStamp* written)
 {
-    return WriteFileAtomically(path, SixDotDocumentBytes(rows));
+    return WriteFileAtomically(path, SixDotDocumentBytes(rows), written);
 }
 
 std::string HtmlPageBytes(std::u16string_view pageText)

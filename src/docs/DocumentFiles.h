@@ -41,14 +41,17 @@ inline constexpr const char* DocumentTooLargeText =
 
 // Reads the file at `path` and decodes it as DecodeDocumentBytes does; a file
 // of more than MaxDocumentBytes is refused before it is read. On failure
-// `document` is left as it was.
-FileResult ReadDocumentFile(const std::string& path, DocumentContent& document);
+// `document` is left as it was. `stamp`, when given, receives what the file
+// was as it was read.
+FileResult ReadDocumentFile(const std::string& path, DocumentContent& document, FileStamp* stamp = nullptr);
 
 std::string UnicodeDocumentBytes(std::u16string_view text);
 std::string SixDotDocumentBytes(const std::vector<std::u16string>& rows);
 
-FileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text);
-FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows);
+// `written`, when given, receives what the file is once written.
+FileResult WriteUnicodeDocument(const std::string& path, std::u16string_view text, FileStamp* written = nullptr);
+FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows,
+                               FileStamp* written = nullptr);
 
 // The HTML page file: FF FE, then the page text (from BuildHtmlExport) as
 // UTF-16 little-endian, copied as it stands.

@@ -1,12 +1,15 @@
 #include "tables/CharTables.h"
 
 #include "tables/CodePage.h"
+#include "tables/RegularFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,18 +33,31 @@ void ForEachTableField(std::u16string_view rest, Each each) {
     }
 }
 
-// Reads a file line by line (LF ends a line, a CR before it is dropped), each
-// line cut to kMaxLineBytes; stops after `maxLines` lines.
+// Reads a table file line by line (LF ends a line, a CR before it is
+// dropped), each line cut to kMaxLineBytes. Only a regular file is opened
+// (links followed): a folder, a named pipe or a device counts as missing, and
+// is never waited on.
 class LineReader {
 public:
-    explicit LineReader(std::ifstream& in) : in_(in) {}
+    explicit LineReader(const std::filesystem::path& path) {
+        int error = 0;
+        FileKind kind;
+        fd_ = OpenRegularFile(path.string(), error, kind);
+    }
+    ~LineReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
     bool Next(std::string& line) {
         line.clear();
         bool any = false;
         for (;;) {
             if (pos_ == len_) {
-                in_.read(buf_, sizeof buf_);
-                len_ = static_cast<std::size_t>(in_.gcount());
+                len_ = Fill();
                 pos_ = 0;
                 if (len_ == 0) break;
             }
@@ -63,18 +79,19 @@ public:
     }
 
 private:
-    std::ifstream& in_;
+    // The next block of the file; 0 at its end or on a read error.
+    std::size_t Fill() {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) return 0;
+        }
+    }
+
+    int fd_ = -1;
     char buf_[65536];
     std::size_t pos_ = 0, len_ = 0;
 };
-
-// Opens a table file; a folder or anything else that is not a file counts as missing.
-bool OpenTable(const std::filesystem::path& path, std::ifstream& in) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    in.open(path, std::ios::binary);
-    return static_cast<bool>(in);
-}
 
 std::u16string MessageText(const char16_t* head, const std::filesystem::path& path, const char16_t* tail) {
     std::u16string m = head;
@@ -148,9 +165,8 @@ void ResetTables(CharacterTables& t) {
 enum class LoadResult { Missing, Ok, Malformed };
 
 LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, FieldStore& store) {
-    std::ifstream in;
-    if (!OpenTable(path, in)) return LoadResult::Missing;
-    LineReader reader(in);
+    LineReader reader(path);
+    if (!reader.IsOpen()) return LoadResult::Missing;
     std::string bytes;
     std::u16string line;
     int r = 0;
@@ -197,9 +213,8 @@ LoadResult LoadGreek(const std::filesystem::path& path, GreekCharTable& table, F
 template <class FillRow>
 std::optional<int> ReadFieldLines(const std::filesystem::path& path, int capacity, FieldStore& store,
                                   FillRow fill) {
-    std::ifstream in;
-    if (!OpenTable(path, in)) return std::nullopt;
-    LineReader reader(in);
+    LineReader reader(path);
+    if (!reader.IsOpen()) return std::nullopt;
     std::string bytes;
     std::u16string line;
     int r = 0;
@@ -455,6 +470,18 @@ std::u16string DecodeSixDotCodes(std::u16string_view field9) {
 
 // ------------------------------------------------------------------ loader
 
+namespace {
+
+// A table file the loader could not open: why, or "non trovata" when it has
+// turned readable since.
+void ReportUnreadable(const std::filesystem::path& path, ITableMessages& messages) {
+    std::u16string problem = TableFileProblem(path);
+    if (problem.empty()) problem = MessageText(u"Tabella ", path, u" non trovata ");
+    messages.Report(problem);
+}
+
+}  // namespace
+
 bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& tables,
                          ITableMessages& messages) {
     ResetTables(tables);
@@ -463,7 +490,7 @@ bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& t
     const auto greekPath = folder / "grecunic.tab";
     switch (LoadGreek(greekPath, tables.greek, store)) {
     case LoadResult::Missing:
-        messages.Report(MessageText(u"Tabella ", greekPath, u" non trovata "));
+        ReportUnreadable(greekPath, messages);
         // The lookups then see one empty row whose codes are 0.
         tables.greek.rows.assign(1, GreekCharRow{});
         tables.greek.lastGreekRow = 0;
@@ -479,33 +506,34 @@ bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& t
 
     const auto b6Path = folder / "braille6.tab";
     if (!LoadBraille(b6Path, tables.braille6, store))
-        messages.Report(MessageText(u"Tabella ", b6Path, u" non trovata "));
+        ReportUnreadable(b6Path, messages);
     const auto dPath = folder / "dittonghi.tab";
     if (!LoadDiphthongs(dPath, tables.diphthongs, store))
-        messages.Report(MessageText(u"Tabella ", dPath, u" non trovata "));
+        ReportUnreadable(dPath, messages);
     const auto b8Path = folder / "braille8.tab";
     if (!LoadBraille(b8Path, tables.braille8, store))
-        messages.Report(MessageText(u"Tabella ", b8Path, u" non trovata "));
+        ReportUnreadable(b8Path, messages);
 
     tables.BuildIndexes();
     return true;
 }
 
 std::u16string TableFileProblem(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    const char16_t* reason = nullptr;
-    if (status.type() == std::filesystem::file_type::not_found) {
-        reason = u" non trovata ";
-    } else if (status.type() == std::filesystem::file_type::directory) {
-        reason = u" \u00e8 una cartella, non un file ";
-    } else if (ec || status.type() != std::filesystem::file_type::regular) {
-        reason = u" non \u00e8 un file ";
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) reason = u" illeggibile ";
+    int error = 0;
+    FileKind kind;
+    const int fd = OpenRegularFile(path.string(), error, kind);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
     }
-    return reason ? MessageText(u"Tabella ", path, reason) : std::u16string();
+    std::u16string reason;
+    if (error == ENOENT)
+        reason = u" non trovata ";
+    else if (error == 0)
+        reason = u" " + DecodeUtf8(NotRegularFileText(kind)) + u" ";
+    else
+        reason = u" illeggibile ";
+    return MessageText(u"Tabella ", path, reason.c_str());
 }
 
 // ------------------------------------------------------------------ lookups

@@ -231,15 +231,17 @@ public:
 // Returns false only when grecunic.tab has a non-blank line without "&", or
 // has no row at all (the rows read so far stay; the other three tables stay
 // empty), after reporting "Tabella <path> errata ".
-// A missing file is reported and leaves its table empty (a missing
-// grecunic.tab leaves one empty row, lastGreekRow = 0).
+// A file that cannot be read (missing, a folder, a named pipe, unreadable) is
+// reported with TableFileProblem's words and leaves its table empty (a
+// missing grecunic.tab leaves one empty row, lastGreekRow = 0). Only regular
+// files are opened: a named pipe is never waited on.
 bool LoadCharacterTables(const std::filesystem::path& folder, CharacterTables& tables,
                          ITableMessages& messages);
 
 // Why the table file at `path` cannot be read, as the Italian message
 // "Tabella <full path> non trovata " (also for a broken link), "... è una
-// cartella, non un file ", "... non è un file " or "... illeggibile "; empty
-// when it can be. The loader takes such a file as missing; a caller that must
+// cartella, non un file ", "... è una pipe con nome (FIFO), non un file "
+// (a socket, a device likewise) or "... illeggibile "; empty when it can be. The loader takes such a file as missing; a caller that must
 // not go on without the file refuses with this message.
 std::u16string TableFileProblem(const std::filesystem::path& path);
 

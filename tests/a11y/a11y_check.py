@@ -29,6 +29,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from virtual_display import end_all, start_display  # noqa: E402
+
 SKIP = 77
 
 
@@ -69,34 +72,7 @@ class Session:
         self.display = None
 
     def start_display(self):
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(w)
-        self.procs.append(xvfb)
-        number = b""
-        deadline = time.monotonic() + 10
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or xvfb.poll() is not None:
-                raise RuntimeError("Xvfb did not start")
-            chunk = os.read(r, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(r)
-        self.display = ":" + number.decode().strip()
-        env = self.env()
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, start_new_session=True)
-        self.procs.append(wm)
-        # The window manager has taken the screen once it answers for the root window.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            out = subprocess.run(["xdotool", "getactivewindow"], env=env, capture_output=True)
-            if b"_NET_ACTIVE_WINDOW" not in out.stderr:
-                break
-            time.sleep(0.1)
+        self.display = start_display(self.procs)
 
     def start_sound(self):
         """A PulseAudio server of the session's own with a null sink, so that
@@ -126,7 +102,10 @@ class Session:
 
     def env(self, **extra):
         env = dict(os.environ)
-        env.update(DISPLAY=self.display, XDG_CONFIG_HOME=os.path.join(self.workdir, "config"))
+        # The program's own folders (settings, the unsaved text it keeps) in
+        # the run's folder, not the user's.
+        env.update(DISPLAY=self.display, XDG_CONFIG_HOME=os.path.join(self.workdir, "config"),
+                   XDG_DATA_HOME=os.path.join(self.workdir, "data"))
         env.update(extra)
         return env
 
@@ -137,18 +116,7 @@ class Session:
         return p
 
     def close(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                try:
-                    os.killpg(p.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-        for p in reversed(self.procs):
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(p.pid, signal.SIGKILL)
-                p.wait()
+        end_all(self.procs)
 
 
 def keys(session, *names):

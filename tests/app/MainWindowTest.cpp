@@ -37,6 +37,9 @@
 #include <QTreeView>
 #include <QToolButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kVersion = QStringLiteral("Punctilla - versione 1.1 del 15 dic. 2026");
@@ -83,7 +86,10 @@ private slots:
     void startInDoubleViewWithSixDotPaneActive();
     void startWithoutInformationFileOrWithBadTable();
     void settingsGoToUserFolderWhenProgramFolderIsReadOnly();
-    void unwritableSettingsNeverStopStartOrClose();
+    void settingsFileThatIsNoFileNeverStopsStartOrClose_data();
+    void settingsFileThatIsNoFileNeverStopsStartOrClose();
+    void unwritableSettingsNeverStopTheClose();
+    void pipesInTheProgramFolderNeverStopTheStart();
     void settingsWrittenAtCloseAreReadAtNextStart();
     void shortcutRuleReachesFirstItemInMenuOrder_data();
     void shortcutRuleReachesFirstItemInMenuOrder();
@@ -277,21 +283,84 @@ void MainWindowTest::settingsGoToUserFolderWhenProgramFolderIsReadOnly()
     QVERIFY(app.dialogs.messages.isEmpty());
 }
 
-void MainWindowTest::unwritableSettingsNeverStopStartOrClose()
+void MainWindowTest::settingsFileThatIsNoFileNeverStopsStartOrClose_data()
 {
+    QTest::addColumn<bool>("pipe");  // a named pipe, else a folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << false << QStringLiteral("è una cartella, non un file");
+    QTest::newRow("a named pipe") << true << QStringLiteral("è una pipe con nome (FIFO), non un file");
+}
+
+// Something that is no file where the settings file should be: it can be
+// neither read (a pipe would keep the start waiting for ever) nor written
+// over. The start goes on with the defaults, says so once, and leaves it.
+void MainWindowTest::settingsFileThatIsNoFileNeverStopsStartOrClose()
+{
+    QFETCH(bool, pipe);
+    QFETCH(QString, reason);
     AppFixtureOptions o;
-    // A folder where the settings file should be: it can be neither read nor written.
-    o.prepare = [](const QString &folder) { QDir(folder).mkdir(QStringLiteral("punctilla.ini")); };
+    o.prepare = [pipe](const QString &folder) {
+        const QString path = folder + QStringLiteral("punctilla.ini");
+        if (pipe)
+            ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        else
+            QDir(folder).mkdir(QStringLiteral("punctilla.ini"));
+    };
+    ::alarm(60);  // a start that waits on the pipe ends the test program
     AppFixture app(o);
-    QCOMPARE(app.dialogs.messages.size(), 1);
-    QVERIFY(app.dialogs.messages.first().startsWith(QStringLiteral("Impossibile leggere il file delle impostazioni")));
+    ::alarm(0);
+    QCOMPARE(app.dialogs.messages,
+             QStringList{QStringLiteral("Impossibile leggere il file delle impostazioni ") +
+                         app.settingsPathInProgramFolder() + QStringLiteral(" (") + reason +
+                         QStringLiteral("): si usano le impostazioni iniziali, che non verranno salvate.")});
     // The start went on to the end.
     QCOMPARE(app.form().windowTitle(), QStringLiteral("senza nome  -  ") + kVersion);
     QCOMPARE(app.state().timerInterval, 150);
     app.show();
     QVERIFY(app.form().close());
-    QCOMPARE(app.dialogs.messages.size(), 1);  // reported once
-    QVERIFY(QFileInfo(app.settingsPathInProgramFolder()).isDir());  // nothing written over what was not read
+    QCOMPARE(app.dialogs.messages.size(), 1);  // said once
+    const QFileInfo left(app.settingsPathInProgramFolder());
+    QVERIFY(pipe ? !left.isFile() && left.exists() : left.isDir());
+}
+
+// A settings file that cannot be written at the close is reported, once; the
+// window still closes.
+void MainWindowTest::unwritableSettingsNeverStopTheClose()
+{
+    AppFixture app;
+    app.show();
+    QVERIFY(QFile::remove(app.settingsPathInProgramFolder()));
+    QVERIFY(QDir(app.programFolder()).mkdir(QStringLiteral("punctilla.ini")));
+    QVERIFY(app.form().close());
+    QCOMPARE(app.dialogs.messages,
+             QStringList{QStringLiteral("Impossibile scrivere il file delle impostazioni ") +
+                         app.settingsPathInProgramFolder()});
+    app.form().saveSettings();
+    QCOMPARE(app.dialogs.messages.size(), 1);
+}
+
+// Named pipes in the place of the program's own files (a table, ifv.ver):
+// the start goes on without them, and "Aiuto" never waits on one either.
+void MainWindowTest::pipesInTheProgramFolderNeverStopTheStart()
+{
+    AppFixtureOptions o;
+    o.prepare = [](const QString &folder) {
+        for (const char *name : {"ifv.ver", "braille8.tab"}) {
+            QFile::remove(folder + QLatin1String(name));
+            ::mkfifo(QFile::encodeName(folder + QLatin1String(name)).constData(), 0600);
+        }
+    };
+    ::alarm(60);
+    AppFixture app(o);
+    QCOMPARE(app.dialogs.messages,
+             QStringList{QStringLiteral("Tabella ") + app.programFolder() +
+                         QStringLiteral("braille8.tab è una pipe con nome (FIFO), non un file ")});
+    QCOMPARE(app.form().windowTitle(), QStringLiteral("senza nome  -  Punctilla - versione 1. del "));
+    app.show();
+    app.dialogs.onExec = [](QDialog *) { return int(QDialog::Accepted); };
+    app.form().showHelp();
+    ::alarm(0);
+    QCOMPARE(app.dialogs.execs, 1);
 }
 
 void MainWindowTest::settingsWrittenAtCloseAreReadAtNextStart()

@@ -2,7 +2,9 @@
 // menu items, the real panes, the dialogs answered by the test.
 
 #include "AppFixture.h"
+#include "DocumentBytes.h"
 #include "FileSizeLimit.h"
+#include "SmallDisk.h"
 #include "docs/BrailleExport.h"
 #include "docs/BraillePrint.h"
 #include "docs/DocumentFiles.h"
@@ -12,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -30,6 +33,9 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 namespace {
 
@@ -37,29 +43,20 @@ const QString LineBreak = QStringLiteral("\n");
 
 QByteArray Hex(const char *pairs) { return QByteArray::fromHex(QByteArray(pairs).replace(' ', "")); }
 
-QByteArray ReadAll(const QString &path)
+// The message of a failed save: which file, the system's reason, what to do,
+// and that the text is still there.
+void ExpectSaveFailure(const QString &message, const QString &path, const QString &reason)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
+    QVERIFY2(message.startsWith(QStringLiteral("Il file ") + path + QStringLiteral(" non è stato salvato: ") + reason +
+                                QStringLiteral(".\n")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Salva col nome")), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("\nIl testo è ancora nella finestra.")), qPrintable(message));
 }
 
-void WriteAll(const QString &path, const QByteArray &bytes)
+QString OpenFailure(const QString &path, const QString &reason)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray Utf16Le(const QString &text)
-{
-    QByteArray out("\xFF\xFE", 2);
-    for (QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
+    return QStringLiteral("Impossibile aprire il file ") + path + QStringLiteral(": ") + reason + u'.';
 }
 
 QString Caption(AppFixture &app, const QString &name, const QString &dash)
@@ -72,6 +69,13 @@ void Shortcut(AppFixture &app, Qt::Key key, Qt::KeyboardModifiers mods)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &app.form();
     QTest::keyClick(target, key, mods);
+}
+
+// Opens `path` with "Apri" (Ctrl+F12), the dialog answered with it.
+void OpenWithApri(AppFixture &app, const QString &path)
+{
+    app.dialogs.openNames = {path};
+    Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
 }
 
 // Ctrl+T and Ctrl+R: the find or replace dialog that the shortcut shows.
@@ -156,10 +160,18 @@ private slots:
     void saveAsksAboutAnotherExtension_data();
     void saveAsksAboutAnotherExtension();
     void onePathServesBothWindows();
-    void emptyUnicodePaneWritesNothing();
+    void emptiedPaneIsSavedOnlyWhenTheUserSaysSo();
     void saveAsOverwriteQuestion();
     void failedWritesLeaveFileAndDocumentAsTheyWere();
     // ------------------------------------------------------------ new
+    void openRefusesWhatIsNoFile_data();
+    void openRefusesWhatIsNoFile();
+    void saveAsksAboutChangesMadeOnDisk_data();
+    void saveAsksAboutChangesMadeOnDisk();
+    void twoWindowsOnOneFile();
+    void saveFailuresSayWhichFileAndWhatToDo_data();
+    void saveFailuresSayWhichFileAndWhatToDo();
+
     void newCommand_data();
     void newCommand();
     // ------------------------------------------------------------ open
@@ -365,30 +377,70 @@ void DocumentCommandsTest::onePathServesBothWindows()
     QCOMPARE(app.state().documentPath, path);
 }
 
-void DocumentCommandsTest::emptyUnicodePaneWritesNothing()
+// A pane the user emptied is a change like any other, but saving it empties
+// the file: the user is told so and asked first; an empty text is no new file.
+void DocumentCommandsTest::emptiedPaneIsSavedOnlyWhenTheUserSaysSo()
 {
     AppFixture app;
     app.show();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("vuoto.8xt"));
-    WriteAll(path, "old");
-    app.dialogs.saveNames = {path};
-    app.form().saveAsAction->click();
-    app.state().documentPath = path;
-    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
-    QVERIFY(app.dialogs.saveFilters.isEmpty());
-    QVERIFY(app.dialogs.questions.isEmpty());
-    QVERIFY(app.dialogs.messages.isEmpty());
-    QCOMPARE(ReadAll(path), QByteArray("old"));
+    const QString path = dir.filePath(QStringLiteral("iliade.8xt"));
+    const QByteArray old = Utf16Le(QStringLiteral("μῆνιν"));
+    WriteAll(path, old);
+    OpenWithApri(app, path);
+    QCOMPARE(app.unicodeText(), QStringLiteral("μῆνιν"));
 
-    // The 6-dot window has no such test: an empty pane with a file gives an
-    // empty file.
+    // Select all, Delete.
+    app.form().unicodePane->selectAll();
+    QTest::keyClick(app.form().unicodePane, Qt::Key_Delete);
+    QCOMPARE(app.unicodeText(), QString());
+    QVERIFY(app.form().unicodePane->document()->isModified());
+
+    const QString question = QStringLiteral("Il testo Braille 8 punti è vuoto: salvandolo, il file ") + path +
+                             QStringLiteral(" resterà vuoto e il testo che contiene andrà perso.\nSalvare il testo "
+                                            "vuoto ?");
+    app.dialogs.answers = {DialogService::No};
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(app.dialogs.questions, QStringList{question});
+    QVERIFY(app.saidAloud(question));
+    QCOMPARE(ReadAll(path), old);
+    QVERIFY(app.form().unicodePane->document()->isModified());
+
+    // Closing asks about the emptied text too.
+    const int before = app.dialogs.questions.size();
+    app.dialogs.answers = {DialogService::Cancel};
+    QVERIFY(!app.form().close());
+    QVERIFY(app.dialogs.questions.size() > before);
+    QCOMPARE(app.dialogs.questions[before],
+             QStringLiteral("Il testo Braille 8 punti di ") + path + QStringLiteral(" è cambiato.\r Salvare ? "));
+
+    app.dialogs.answers = {DialogService::Yes};
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(ReadAll(path), Hex("FF FE"));
+    QVERIFY(!app.form().unicodePane->document()->isModified());
+
+    // Save As has nothing to save, and says so.
+    app.clearSpoken();
+    app.dialogs.saveNames = {dir.filePath(QStringLiteral("nuovo.8xt"))};
+    app.form().saveAsAction->click();
+    const QString nothing = QStringLiteral("Il testo Braille 8 punti è vuoto: non c'è niente da salvare.");
+    QCOMPARE(app.dialogs.messages, QStringList{nothing});
+    QVERIFY(app.saidAloud(nothing));
+    QVERIFY(app.dialogs.saveFilters.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nuovo.8xt"))));
+
+    // The 6-dot window alike; an empty file on disk has nothing to lose.
     app.form().activateSixDotPane();
     app.state().documentPath = dir.filePath(QStringLiteral("vuoto.6xt"));
-    WriteAll(app.state().documentPath, "old");
+    WriteAll(app.state().documentPath, "old\r\n");
+    const int asked = app.dialogs.questions.size();
+    app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(app.dialogs.questions.size(), asked + 1);
+    QVERIFY(app.dialogs.questions.last().startsWith(QStringLiteral("Il testo Braille 6 punti è vuoto")));
     QCOMPARE(ReadAll(app.state().documentPath), QByteArray());
-    // Save As, though, asks for no file while the 6-dot pane is empty.
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(app.dialogs.questions.size(), asked + 1);
     app.form().saveAsAction->click();
     QVERIFY(app.dialogs.saveFilters.isEmpty());
 }
@@ -431,10 +483,15 @@ void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
     app.form().unicodePane->document()->setModified(true);
     const QString caption = app.form().windowTitle();
 
-    // A file that cannot be created: the system's reason, nothing changes.
+    // A file that cannot be created: which, why and what to do, spoken and
+    // in a box; nothing changes.
     app.dialogs.saveNames = {dir.filePath(QStringLiteral("file/sub.8xt"))};
     app.form().saveAsAction->click();
-    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("una parte del percorso non è una cartella")});
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    ExpectSaveFailure(app.dialogs.messages[0], dir.filePath(QStringLiteral("file/sub.8xt")),
+                      QStringLiteral("una parte del percorso non è una cartella"));
+    QVERIFY(app.dialogs.messages[0].contains(QStringLiteral("La cartella del file non esiste più")));
+    QVERIFY(app.saidAloud(app.dialogs.messages[0]));
     QVERIFY(app.state().documentPath.isEmpty());
     QVERIFY(app.state().documentName.isEmpty());
     QCOMPARE(app.form().windowTitle(), caption);
@@ -454,11 +511,221 @@ void DocumentCommandsTest::failedWritesLeaveFileAndDocumentAsTheyWere()
     }
 
     QCOMPARE(app.dialogs.messages.size(), 2);
-    QCOMPARE(app.dialogs.messages[1], QStringLiteral("file troppo grande"));
+    ExpectSaveFailure(app.dialogs.messages[1], path, QStringLiteral("file troppo grande"));
     QCOMPARE(ReadAll(path), old);
     QVERIFY(app.form().unicodePane->document()->isModified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("file"), QStringLiteral("iliade.8xt")}));
+}
+
+// ====================================================================== hostile files, changes on disk
+
+void DocumentCommandsTest::openRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("commandLine");  // named on the command line, else chosen in "Apri"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe, Apri") << "pipe" << false << "è una pipe con nome (FIFO), non un file";
+    QTest::newRow("named pipe, command line") << "pipe" << true << "è una pipe con nome (FIFO), non un file";
+    QTest::newRow("link to a named pipe") << "link" << false << "è una pipe con nome (FIFO), non un file";
+    QTest::newRow("device") << "device" << false << "è un dispositivo, non un file";
+}
+
+// Only regular files are opened: a named pipe (which a reader would wait on
+// for ever) or a device is refused at once, said and shown, the window as
+// it was.
+void DocumentCommandsTest::openRefusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, commandLine);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("canto.8xt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString path = pipe;
+    if (kind == QLatin1String("link")) {
+        path = dir.filePath(QStringLiteral("link.8xt"));
+        QVERIFY(QFile::link(pipe, path));
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    }
+    AppFixture app;
+    app.show();
+    app.form().unicodePane->setPlainText(QStringLiteral("λόγος"));
+    const QString caption = app.form().windowTitle();
+    app.clearSpoken();
+    ::alarm(30);  // an open that waits on the pipe ends the test program
+    if (commandLine) {
+        app.program->openFile(path);
+    } else {
+        app.dialogs.openNames = {path};
+        Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
+    }
+    ::alarm(0);
+    const QString message = OpenFailure(path, reason);
+    QCOMPARE(app.dialogs.messages, QStringList{message});
+    QVERIFY(app.saidAloud(message));
+    QCOMPARE(app.unicodeText(), QStringLiteral("λόγος"));
+    QVERIFY(app.state().documentPath.isEmpty());
+    QCOMPARE(app.form().windowTitle(), caption);
+}
+
+void DocumentCommandsTest::saveAsksAboutChangesMadeOnDisk_data()
+{
+    QTest::addColumn<QString>("change");  // what someone else did to the file after it was opened
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");   // the start of the question; "" = nothing asked
+    QTest::addColumn<QString>("result");  // the file afterwards: "mine", "theirs", "none"
+    const QString changed = QStringLiteral("è stato modificato da un altro programma");
+    const QString gone = QStringLiteral("è stato eliminato o spostato da un altro programma");
+    const int yes = DialogService::Yes, no = DialogService::No, cancel = DialogService::Cancel;
+    QTest::newRow("untouched") << "none" << yes << "" << "mine";
+    QTest::newRow("touched, same bytes") << "touch" << yes << "" << "mine";
+    QTest::newRow("same bytes copied over it") << "same" << yes << "" << "mine";
+    QTest::newRow("rewritten, Yes overwrites") << "rewrite" << yes << changed << "mine";
+    QTest::newRow("rewritten, No saves elsewhere") << "rewrite" << no << changed << "theirs";
+    QTest::newRow("rewritten, Cancel") << "rewrite" << cancel << changed << "theirs";
+    QTest::newRow("replaced by another file") << "replace" << cancel << changed << "theirs";
+    QTest::newRow("deleted, Yes writes it again") << "delete" << yes << gone << "mine";
+    QTest::newRow("deleted, Cancel") << "delete" << cancel << gone << "none";
+}
+
+// What another program (or another window) wrote into the document's file
+// since it was opened or saved is not overwritten without a word: Save says
+// so and asks; a file only touched, or given the same bytes, asks nothing.
+void DocumentCommandsTest::saveAsksAboutChangesMadeOnDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(QString, result);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("iliade.8xt"));
+    const QString elsewhere = dir.filePath(QStringLiteral("copia.8xt"));
+    const QByteArray original = Utf16Le(QStringLiteral("μῆνιν"));
+    const QByteArray theirs = Utf16Le(QStringLiteral("ἄειδε"));
+    WriteAll(path, original);
+    AppFixture app;
+    app.show();
+    OpenWithApri(app, path);
+    QTest::keyClicks(app.form().unicodePane, QStringLiteral("a"));
+    const QString mine = app.unicodeText();
+    QVERIFY(mine != QStringLiteral("μῆνιν"));
+
+    if (change == QLatin1String("touch")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("same") || change == QLatin1String("replace")) {
+        WriteAll(path + QStringLiteral(".new"), change == QLatin1String("same") ? original : theirs);
+        QVERIFY(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
+    } else if (change == QLatin1String("rewrite")) {
+        WriteAll(path, theirs);
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    }
+    app.clearSpoken();
+    app.dialogs.answers = {DialogService::Answer(answer)};
+    app.dialogs.saveNames = {elsewhere};
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+
+    if (asked.isEmpty()) {
+        QVERIFY(app.dialogs.questions.isEmpty());
+    } else {
+        QCOMPARE(app.dialogs.questions.size(), 1);
+        QVERIFY(app.dialogs.questions[0].startsWith(QStringLiteral("Il file ") + path + u' ' + asked));
+        QVERIFY(app.saidAloud(app.dialogs.questions[0]));
+    }
+    const QByteArray mineBytes = Utf16Le(mine);
+    QCOMPARE(ReadAll(path), result == QLatin1String("mine")     ? mineBytes
+                            : result == QLatin1String("theirs") ? theirs
+                                                                : QByteArray("<missing>"));
+    // No: saved under another name instead; Cancel: nothing saved.
+    const bool savedElsewhere = answer == DialogService::No && !asked.isEmpty();
+    QCOMPARE(ReadAll(elsewhere), savedElsewhere ? mineBytes : QByteArray("<missing>"));
+    QCOMPARE(app.state().documentPath, savedElsewhere ? elsewhere : path);
+    QCOMPARE(app.form().unicodePane->document()->isModified(), answer == DialogService::Cancel && !asked.isEmpty());
+}
+
+// Two windows on one file: the second to save is told that the first has
+// changed it, whichever comes second.
+void DocumentCommandsTest::twoWindowsOnOneFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("compito.8xt"));
+    WriteAll(path, Utf16Le(QStringLiteral("λόγος")));
+    AppFixture first, second;
+    for (AppFixture *app : {&first, &second}) {
+        app->show();
+        app->dialogs.openNames = {path};
+        app->form().openAction->click();
+    }
+    auto typeAndSave = [&](AppFixture &app, const char *keys, DialogService::Answer answer) {
+        QTest::keyClicks(app.form().unicodePane, QLatin1String(keys));
+        app.dialogs.answers = {answer};
+        app.form().saveAction->click();
+        return Utf16Le(app.unicodeText());
+    };
+    const QByteArray secondText = typeAndSave(second, "b", DialogService::Yes);
+    QVERIFY(second.dialogs.questions.isEmpty());
+    QCOMPARE(ReadAll(path), secondText);
+
+    const QByteArray firstText = typeAndSave(first, "g", DialogService::Cancel);
+    QCOMPARE(first.dialogs.questions.size(), 1);
+    QCOMPARE(ReadAll(path), secondText);
+    first.dialogs.answers = {DialogService::Yes};
+    first.form().saveAction->click();  // asked again, Yes this time
+    QCOMPARE(first.dialogs.questions.size(), 2);
+    QCOMPARE(ReadAll(path), firstText);
+
+    typeAndSave(second, "d", DialogService::Cancel);
+    QCOMPARE(second.dialogs.questions.size(), 1);
+    QCOMPARE(ReadAll(path), firstText);
+}
+
+void DocumentCommandsTest::saveFailuresSayWhichFileAndWhatToDo_data()
+{
+    QTest::addColumn<QString>("disk");  // "full": a small file system filled; "read-only": mounted so
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("disk full") << "full" << "spazio esaurito sul disco" << "Il disco è pieno: liberare spazio";
+    QTest::newRow("read-only disk") << "read-only" << "disco di sola lettura" << "su un disco di sola lettura";
+}
+
+// A save that fails on a real full or read-only file system (a small tmpfs,
+// where the system lets the test mount one) names the file, says why and
+// what to do, aloud and in a box; the file on disk is as it was.
+void DocumentCommandsTest::saveFailuresSayWhichFileAndWhatToDo()
+{
+    QFETCH(QString, disk);
+    QFETCH(QString, reason);
+    QFETCH(QString, advice);
+    SmallDisk small(64 * 1024);
+    if (!small.ok())
+        QSKIP("a small file system cannot be mounted here (needs root)");
+    const QString path = small.path() + QStringLiteral("/iliade.8xt");
+    const QByteArray old = Utf16Le(QStringLiteral("μῆνιν ἄειδε"));
+    WriteAll(path, old);
+    AppFixture app;
+    app.show();
+    OpenWithApri(app, path);
+    QString longer;
+    for (int i = 0; i < 200; ++i)
+        longer += QStringLiteral("θεὰ Πηληϊάδεω Ἀχιλῆος οὐλομένην, ἣ μυρί᾽ Ἀχαιοῖς ἄλγε᾽ ἔθηκε\n");
+    app.form().unicodePane->setPlainText(longer);
+    app.form().unicodePane->document()->setModified(true);
+    if (disk == QLatin1String("full"))
+        QVERIFY(small.fill());
+    else
+        QVERIFY(small.makeReadOnly());
+    app.clearSpoken();
+    Shortcut(app, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    ExpectSaveFailure(app.dialogs.messages[0], path, reason);
+    QVERIFY2(app.dialogs.messages[0].contains(advice), qPrintable(app.dialogs.messages[0]));
+    QVERIFY(app.saidAloud(app.dialogs.messages[0]));
+    QCOMPARE(ReadAll(path), old);
+    QVERIFY(app.form().unicodePane->document()->isModified());
 }
 
 // ====================================================================== new
@@ -656,8 +923,14 @@ void DocumentCommandsTest::openErrorLeavesEverything()
     app.dialogs.openNames = {huge};
     Shortcut(app, Qt::Key_F12, Qt::ControlModifier);
     QCOMPARE(app.dialogs.messages,
-             QStringList({QStringLiteral("file o cartella inesistente"), QStringLiteral("è una cartella"),
-                          QStringLiteral("Il documento è troppo grande per essere aperto: il limite è di 256 MB.")}));
+             QStringList({OpenFailure(dir.filePath(QStringLiteral("manca.8xt")),
+                                      QStringLiteral("file o cartella inesistente")),
+                          OpenFailure(dir.path(), QStringLiteral("è una cartella")),
+                          QStringLiteral("Impossibile aprire il file ") + huge +
+                              QStringLiteral(". Il documento è troppo grande per essere aperto: il limite è di "
+                                             "256 MB.")}));
+    for (const QString &m : app.dialogs.messages)
+        QVERIFY(app.saidAloud(m));
     QCOMPARE(app.unicodeText(), QStringLiteral("λόγος"));
     QVERIFY(app.state().documentPath.isEmpty());
     QCOMPARE(app.form().windowTitle(), caption);
@@ -730,7 +1003,9 @@ void DocumentCommandsTest::openStopsWhenTheSaveAskedForDoesNotHappen()
     QCOMPARE(app.dialogs.questions[0], QStringLiteral("Il testo ") +
                                            (pathBefore.isEmpty() ? QStringLiteral("senza nome") : pathBefore) +
                                            QStringLiteral(" è cambiato.\n Salvare ? "));
-    QCOMPARE(app.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(app.dialogs.messages.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        ExpectSaveFailure(app.dialogs.messages[0], app.state().documentPath, message);
     QVERIFY(app.dialogs.openFilters.isEmpty());
     QCOMPARE(app.unicodeText(), QStringLiteral("δ"));
     QVERIFY(app.form().unicodePane->document()->isModified());
@@ -810,7 +1085,7 @@ void DocumentCommandsTest::fileNamedOnTheCommandLineOpensAsOpenDoes()
     QCOMPARE(named.activeWindow, opened.activeWindow);
     QCOMPARE(named.language, opened.language);
     if (bytes.isEmpty())
-        QCOMPARE(named.messages, QStringList{QStringLiteral("file o cartella inesistente")});
+        QCOMPARE(named.messages, QStringList{OpenFailure(path, QStringLiteral("file o cartella inesistente"))});
     else if (answer != int(DialogService::No) || !bytes.startsWith("\xFF\xFE"))
         QCOMPARE(named.documentPath, path);  // loaded
 }
@@ -942,8 +1217,8 @@ void DocumentCommandsTest::pageAndPrintFileFailures_data()
     QTest::newRow("braille print file") << false;
 }
 
-// A page or print file that cannot be made shows the system's reason; one
-// whose writing stops half-way leaves the old file as it was.
+// A page or print file that cannot be made says which, why and what to do;
+// one whose writing stops half-way leaves the old file as it was.
 void DocumentCommandsTest::pageAndPrintFileFailures()
 {
     QFETCH(bool, html);
@@ -972,7 +1247,9 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
 
     app.dialogs.saveNames = {dir.filePath(QStringLiteral("file/") + name)};
     run();
-    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("una parte del percorso non è una cartella")});
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    ExpectSaveFailure(app.dialogs.messages[0], dir.filePath(QStringLiteral("file/") + name),
+                      QStringLiteral("una parte del percorso non è una cartella"));
 
     const QString path = dir.filePath(name);
     WriteAll(path, "old");
@@ -984,7 +1261,7 @@ void DocumentCommandsTest::pageAndPrintFileFailures()
         run();
     }
     QCOMPARE(app.dialogs.messages.size(), 2);
-    QCOMPARE(app.dialogs.messages[1], QStringLiteral("file troppo grande"));
+    ExpectSaveFailure(app.dialogs.messages[1], path, QStringLiteral("file troppo grande"));
     QCOMPARE(ReadAll(path), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("file"), name}));
     QVERIFY(QApplication::overrideCursor() == nullptr);

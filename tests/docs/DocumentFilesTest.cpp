@@ -140,12 +140,13 @@ TEST(ReadWholeFile, FileOfTheLimitIsReadOneMoreIsRefused)
     EXPECT_TRUE(bytes.empty());
 }
 
-// A file whose size is not known beforehand is stopped as soon as it grows
-// past the limit.
+// A file whose size is not known beforehand (the system's files under /proc
+// say 0) is stopped as soon as it grows past the limit. (A device such as
+// /dev/zero is no file to read at all.)
 TEST(ReadWholeFile, EndlessFileStopsAtTheLimit)
 {
     std::string bytes;
-    const FileResult r = ReadWholeFile("/dev/zero", bytes, 1 << 20, "troppo");
+    const FileResult r = ReadWholeFile("/proc/self/maps", bytes, 64, "troppo");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "troppo");
     EXPECT_TRUE(bytes.empty());

@@ -64,6 +64,8 @@ AppFixture::AppFixture(AppFixtureOptions options)
     places.programFolder = programDir.path() + u'/';
     places.userConfigFolder = configDir.path() + QStringLiteral("/punctilla/");
     places.workingFolder = workDir.path() + u'/';
+    places.recoveryFolder =
+        options.recoveryFolder.isEmpty() ? dataDir.path() + QStringLiteral("/punctilla/") : options.recoveryFolder;
     if (options.tables)
         for (const char *name : {"grecunic.tab", "braille6.tab", "braille8.tab", "dittonghi.tab"})
             QFile::copy(dataFolder() + QLatin1String(name), places.programFolder + QLatin1String(name));
@@ -97,6 +99,15 @@ void AppFixture::show()
         form().repaint();
         QApplication::processEvents();
     }
+}
+
+bool AppFixture::saidAloud(const QString &text) const
+{
+    const QString firstLine = text.section(u'\n', 0, 0);
+    for (const QString &spoken : spoken())
+        if (spoken.contains(firstLine))
+            return true;
+    return false;
 }
 
 QString AppFixture::unicodeText() { return DocumentText(form().unicodePane->document()); }

@@ -71,6 +71,8 @@ struct AppFixtureOptions {
     std::function<void(const QString &programFolder)> prepare;
     // The speech engine the program speaks through; none = the recording one.
     IEciEngine *engine = nullptr;
+    // Where the unsaved text is kept; empty: a folder of the fixture's own.
+    QString recoveryFolder;
 };
 
 class AppFixture {
@@ -78,7 +80,7 @@ public:
     explicit AppFixture(AppFixtureOptions options = {});
     ~AppFixture();
 
-    QTemporaryDir programDir, configDir, workDir;
+    QTemporaryDir programDir, configDir, workDir, dataDir;
     ProgramPlaces places;
     ScriptedDialogs dialogs;
     RecordingEciEngine engine;
@@ -93,6 +95,9 @@ public:
     // Texts handed to the speech engine since the start (or the last clear).
     QStringList spoken() const { return engine.spokenTexts(); }
     void clearSpoken() { engine.clear(); }
+    // Whether a message or question was spoken: some spoken text holds its
+    // first line (the speech engine's code page turns Greek letters into "?").
+    bool saidAloud(const QString &text) const;
     // The text of a pane with "\n" line breaks.
     QString unicodeText();
     QString sixDotText();

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const std::filesystem::path kSmall = std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "tests/tables/fixtures/greek-small";
@@ -187,18 +190,25 @@ TEST(TableLoader, MissingFieldsCarryOverWithinAndAcrossFiles) {
     EXPECT_EQ(l2->tables.greek.rows[1].sixDot, u"a");
 }
 
+// Missing and unreadable files are reported with the reason, and never
+// waited on: a named pipe in the place of a table is refused at once (a
+// reader would wait for a writer for ever).
 TEST(TableLoader, MissingFilesAreReportedAndLoadingGoesOn) {
     TempFolder dir;
     const std::string b6 = "a\t100000\t1\t97\n";
     WriteTables(dir, nullptr, &b6, nullptr, nullptr);
     std::filesystem::create_directory(dir / "dittonghi.tab");  // a folder is no table file
+    ASSERT_EQ(::mkfifo((dir / "braille8.tab").c_str(), 0600), 0);
+    ::alarm(20);  // a load that waits on the pipe ends the test program
     auto l = Load(dir.path());
+    ::alarm(0);
     EXPECT_TRUE(l->ok);
     const auto p = [&](const char* f) { return PathText(dir / f); };
     EXPECT_EQ(l->messages.messages,
-              (std::vector<std::u16string>{u"Tabella " + p("grecunic.tab") + u" non trovata ",
-                                           u"Tabella " + p("dittonghi.tab") + u" non trovata ",
-                                           u"Tabella " + p("braille8.tab") + u" non trovata "}));
+              (std::vector<std::u16string>{
+                  u"Tabella " + p("grecunic.tab") + u" non trovata ",
+                  u"Tabella " + p("dittonghi.tab") + u" \u00e8 una cartella, non un file ",
+                  u"Tabella " + p("braille8.tab") + u" \u00e8 una pipe con nome (FIFO), non un file "}));
     // A missing grecunic.tab leaves one empty row.
     EXPECT_EQ(l->tables.greek.lastGreekRow, 0);
     EXPECT_EQ(l->tables.greek.longestSixDot, 0);
@@ -297,6 +307,7 @@ TEST(TableLoader, TableFileProblemNamesWhyAFileCannotServe) {
     dir.Write("good.tab", "a\n");
     std::filesystem::create_directory(dir / "folder.tab");
     std::filesystem::create_symlink("nowhere.tab", dir / "dangling.tab");
+    ASSERT_EQ(::mkfifo((dir / "pipe.tab").c_str(), 0600), 0);
     dir.Write("locked.tab", "a\n");
     std::filesystem::permissions(dir / "locked.tab", std::filesystem::perms::none);
     const bool canLock = !std::ifstream(dir / "locked.tab");  // not as root
@@ -308,6 +319,7 @@ TEST(TableLoader, TableFileProblemNamesWhyAFileCannotServe) {
         {"missing.tab", u" non trovata "},
         {"dangling.tab", u" non trovata "},
         {"folder.tab", u" \u00e8 una cartella, non un file "},
+        {"pipe.tab", u" \u00e8 una pipe con nome (FIFO), non un file "},
         {"locked.tab", canLock ? u" illeggibile " : u""},
     };
     for (const auto& c : cases) {

@@ -160,18 +160,13 @@ bool LoadTables(const Options& o, CharacterTables& tables) {
         FileError("tabelle non valide, conversione annullata");
         return false;
     }
-    // A table that could not be read has been reported as missing: say why
-    // it cannot serve and refuse, since converting without it would write
-    // only line breaks or "?".
+    // A table that could not be read has been reported with the reason:
+    // refuse, since converting without it would write only line breaks or "?".
     std::vector<const char*> needed{"grecunic.tab", "dittonghi.tab"};
     if (o.direction == Direction::ToBrf || o.direction == Direction::ToPef) needed.push_back("braille6.tab");
     bool ok = true;
-    for (const char* name : needed) {
-        const std::u16string problem = TableFileProblem(folder / name);
-        if (problem.empty()) continue;
-        if (problem.find(u"non trovata") == std::u16string::npos) messages.Report(problem);  // "non trovata" was said
-        ok = false;
-    }
+    for (const char* name : needed)
+        if (!TableFileProblem(folder / name).empty()) ok = false;
     if (!ok) FileError("tabelle mancanti o illeggibili, conversione annullata");
     return ok;
 }

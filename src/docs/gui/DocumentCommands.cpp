@@ -30,6 +30,7 @@
 #include "docs/BrailleExport.h"
 #include "docs/BraillePrint.h"
 #include "docs/DocumentFiles.h"
+#include "docs/FileMessages.h"
 #include "docs/FindReplace.h"
 #include "docs/HtmlExport.h"
 #include "docs/gui/FindReplaceDialogs.h"
@@ -114,10 +115,16 @@ QString DocumentFilter(int window)
                        : QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)");
 }
 
-// Shows the system's message for a failed file operation.
-void ReportFileError(DocumentCommands &f, const docs::FileResult &r)
+// A failed file operation: which file, why and (for a write) what to do,
+// spoken and in a box.
+void ReportOpenFailure(DocumentCommands &f, const QString &path, const docs::FileResult &r)
 {
-    f.dialogs().message(f.window, QString::fromLocal8Bit(r.error.c_str()));
+    f.tell(QString::fromStdString(docs::OpenFailureMessage(path.toStdString(), r)));
+}
+
+void ReportSaveFailure(DocumentCommands &f, const QString &path, const docs::FileResult &r)
+{
+    f.tell(QString::fromStdString(docs::SaveFailureMessage(path.toStdString(), r)));
 }
 
 bool AskOverwrite(DocumentCommands &f, const QString &path)
@@ -161,6 +168,19 @@ bool AcceptWindows1252Loss(DocumentCommands &f, const std::vector<std::u16string
                                 false) == DialogService::Yes;
 }
 
+QString PaneName(int window)
+{
+    return window == 1 ? QStringLiteral("Braille 8 punti") : QStringLiteral("Braille 6 punti");
+}
+
+// A question the user must not miss: spoken, then asked in a box.
+DialogService::Answer AskAloud(DocumentCommands &f, const QString &text, bool withCancel)
+{
+    if (f.speaker)
+        f.speaker->speak(text);
+    return f.dialogs().question(f.window, text, withCancel);
+}
+
 // Writes the active pane to `path`; false (the reason shown) when it could
 // not be written.
 bool WriteActivePane(DocumentCommands &f, const QString &path)
@@ -168,14 +188,17 @@ bool WriteActivePane(DocumentCommands &f, const QString &path)
     AppState &st = f.state();
     if (st.activeWindow == 2 && !AcceptWindows1252Loss(f, ToRows(PaneRows(f.sixDotPane))))
         return false;
+    docs::FileStamp written;
     docs::FileResult r =
         st.activeWindow == 1
-            ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.unicodePane->document()).toStdU16String())
-            : docs::WriteSixDotDocument(LocalPath(path), ToRows(PaneRows(f.sixDotPane)));
+            ? docs::WriteUnicodeDocument(LocalPath(path), RawText(f.unicodePane->document()).toStdU16String(),
+                                         &written)
+            : docs::WriteSixDotDocument(LocalPath(path), ToRows(PaneRows(f.sixDotPane)), &written);
     if (!r.ok) {
-        ReportFileError(f, r);
+        ReportSaveFailure(f, path, r);
         return false;
     }
+    f.rememberDiskFile(path, written);
     SetUnchanged(f, st.activeWindow);
     return true;
 }
@@ -185,8 +208,10 @@ bool SaveAs(DocumentCommands &f)
 {
     AppState &st = f.state();
     const int w = st.activeWindow;
-    if (PaneText(f, w).isEmpty())
+    if (PaneText(f, w).isEmpty()) {
+        f.tell(QStringLiteral("Il testo ") + PaneName(w) + QStringLiteral(" è vuoto: non c'è niente da salvare."));
         return false;
+    }
     const QString path = f.dialogs().saveFileName(f.window, st.dataDirectory, DocumentFilter(w),
                                                   w == 1 ? QStringLiteral("8xt") : QStringLiteral("6xt"));
     if (path.isEmpty() || !AskOverwrite(f, path))
@@ -200,12 +225,51 @@ bool SaveAs(DocumentCommands &f)
     return true;
 }
 
+// Before the document's file is written over: a change that someone else
+// made to it since it was read or written is not lost without a word. Yes:
+// write over it; No: Save As; Cancel: nothing.
+DialogService::Answer AskAboutChangesOnDisk(DocumentCommands &f, const QString &path)
+{
+    const docs::FileStamp *was = f.diskFileStamp(path);
+    const docs::DiskChange change = was ? docs::CompareWithDisk(LocalPath(path), *was) : docs::DiskChange::None;
+    if (change == docs::DiskChange::None)
+        return DialogService::Yes;
+    const QString choices = QStringLiteral("Sì: lo sovrascrive con il testo della finestra. No: salva con un altro "
+                                           "nome. Annulla: non salva.");
+    const QString question =
+        change == docs::DiskChange::Gone
+            ? QStringLiteral("Il file ") + path +
+                  QStringLiteral(" è stato eliminato o spostato da un altro programma.") + kLineBreak +
+                  QStringLiteral("Salvarlo di nuovo con quel nome ?") + kLineBreak +
+                  QStringLiteral("Sì: lo ricrea con il testo della finestra. No: salva con un altro nome. "
+                                 "Annulla: non salva.")
+            : QStringLiteral("Il file ") + path +
+                  QStringLiteral(" è stato modificato da un altro programma dopo che Punctilla lo ha letto o "
+                                 "salvato.") +
+                  kLineBreak + QStringLiteral("Sovrascriverlo, perdendo quelle modifiche ?") + kLineBreak + choices;
+    return AskAloud(f, question, true);
+}
+
+// An empty pane saved over a file that holds text empties the file: only
+// when the user says so. True to go on.
+bool AcceptEmptying(DocumentCommands &f, const QString &path)
+{
+    const int w = f.state().activeWindow;
+    // Two bytes are the byte-order mark of an empty Unicode document, or one
+    // empty row of a 6-dot document.
+    if (!PaneText(f, w).isEmpty() || QFileInfo(path).size() <= 2)
+        return true;
+    return AskAloud(f,
+                    QStringLiteral("Il testo ") + PaneName(w) + QStringLiteral(" è vuoto: salvandolo, il file ") +
+                        path + QStringLiteral(" resterà vuoto e il testo che contiene andrà perso.") + kLineBreak +
+                        QStringLiteral("Salvare il testo vuoto ?"),
+                    false) == DialogService::Yes;
+}
+
 bool Save(DocumentCommands &f)
 {
     AppState &st = f.state();
     const int w = st.activeWindow;
-    if (w == 1 && PaneText(f, 1).isEmpty())
-        return false;
     if (st.documentPath.isEmpty())
         return SaveAs(f);
     const QString expected = w == 1 ? QStringLiteral(".8xt") : QStringLiteral(".6xt");
@@ -216,6 +280,13 @@ bool Save(DocumentCommands &f)
                                  QStringLiteral(" non corrisponde al tipo di file da salvare") + kLineBreak +
                                  QStringLiteral("Continuo ?"),
                              false) != DialogService::Yes)
+        return false;
+    switch (AskAboutChangesOnDisk(f, st.documentPath)) {
+    case DialogService::Yes: break;
+    case DialogService::No: return SaveAs(f);
+    case DialogService::Cancel: return false;
+    }
+    if (!AcceptEmptying(f, st.documentPath))
         return false;
     return WriteActivePane(f, st.documentPath);
 }
@@ -240,12 +311,14 @@ DialogService::Answer AskChangedText(DocumentCommands &f, bool twoBlanks)
 }
 
 // Load into a pane: empty it, take the file as the document, put the text.
-void LoadInto(DocumentCommands &f, int window, const QString &path, const std::u16string &text)
+void LoadInto(DocumentCommands &f, int window, const QString &path, const std::u16string &text,
+              const docs::FileStamp &stamp)
 {
     AppState &st = f.state();
     EmptyPane(f, window);
     st.documentPath = path;
     st.documentName = QFileInfo(path).fileName();
+    f.rememberDiskFile(path, stamp);
     PutText(f, window, text);
     f.window->setWindowTitle(st.documentName + QStringLiteral("  -  ") + st.versionTitle);
 }
@@ -478,6 +551,30 @@ DocumentCommands::DocumentCommands(QWidget *window, UnicodePane *unicodePane, Si
 
 DialogService::Answer DocumentCommands::askToSaveChanges() { return AskChangedText(*this, false); }
 
+void DocumentCommands::rememberDiskFile(const QString &path, const docs::FileStamp &stamp)
+{
+    diskFilePath_ = path;
+    diskFileStamp_ = stamp;
+}
+
+void DocumentCommands::forgetDiskFile()
+{
+    diskFilePath_.clear();
+    diskFileStamp_ = {};
+}
+
+const punctilla::docs::FileStamp *DocumentCommands::diskFileStamp(const QString &path) const
+{
+    return diskFileStamp_.known && path == diskFilePath_ ? &diskFileStamp_ : nullptr;
+}
+
+void DocumentCommands::tell(const QString &text)
+{
+    if (speaker)
+        speaker->speak(text);
+    dialogs_.message(window, text);
+}
+
 void DocumentCommands::fileNew()
 {
     if (AskChangedText(*this, st.activeWindow == 2) == DialogService::Cancel)
@@ -486,6 +583,7 @@ void DocumentCommands::fileNew()
     SetUnchanged(*this, st.activeWindow);
     st.documentPath.clear();
     st.documentName.clear();
+    forgetDiskFile();
     window->setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
 }
 
@@ -509,11 +607,14 @@ void DocumentCommands::openFile(const QString &path)
 void DocumentCommands::loadDocument(const QString &path)
 {
     docs::DocumentContent doc;
-    docs::FileResult r = docs::ReadDocumentFile(LocalPath(path), doc);
+    docs::FileStamp stamp;
+    docs::FileResult r = docs::ReadDocumentFile(LocalPath(path), doc, &stamp);
     if (!r.ok) {
-        ReportFileError(*this, r);
+        ReportOpenFailure(*this, path, r);
         return;
     }
+    // What a save killed half-way left beside the documents of that folder.
+    docs::RemoveStaleTemporaries(LocalPath(QFileInfo(path).absolutePath()));
     // A paragraph too long for the panes is refused before it reaches them.
     if (const ParagraphLength longest = LongestParagraph(doc.text); longest.length > MaxParagraphLength) {
         dialogs_.message(window, DocumentParagraphTooLongText(path, longest));
@@ -521,9 +622,9 @@ void DocumentCommands::loadDocument(const QString &path)
     }
 
     if (doc.isUnicodeDocument && st.activeWindow == 1) {
-        LoadInto(*this, 1, path, doc.text);
+        LoadInto(*this, 1, path, doc.text, stamp);
     } else if (!doc.isUnicodeDocument && st.activeWindow == 2) {
-        LoadInto(*this, 2, path, doc.text);
+        LoadInto(*this, 2, path, doc.text, stamp);
     } else if (doc.isUnicodeDocument) {
         const QString a = QStringLiteral("Il file che si stà leggendo è in formato Braille 8 punti") + kLineBreak +
                           QStringLiteral("mentre la finestra attiva è Braille 6 punti") + kLineBreak +
@@ -532,7 +633,7 @@ void DocumentCommands::loadDocument(const QString &path)
             host_.activateUnicodePane();
             if (st.language == 0)
                 host_.useGreek();
-            LoadInto(*this, 1, path, doc.text);
+            LoadInto(*this, 1, path, doc.text, stamp);
         }
     } else {
         const QString b = QStringLiteral("Il file che si stà leggendo non è in formato Braille 8 punti") + kLineBreak +
@@ -541,13 +642,13 @@ void DocumentCommands::loadDocument(const QString &path)
         switch (dialogs_.question(window, b, true)) {
         case DialogService::Yes:
             host_.activateSixDotPane();
-            LoadInto(*this, 2, path, doc.text);
+            LoadInto(*this, 2, path, doc.text, stamp);
             break;
         case DialogService::No:
             host_.useItalian();
             EmptyPane(*this, 1);
             EmptyPane(*this, 2);
-            LoadInto(*this, 1, path, doc.text);
+            LoadInto(*this, 1, path, doc.text, stamp);
             break;
         case DialogService::Cancel:
             break;
@@ -579,7 +680,7 @@ void DocumentCommands::fileSaveAsHtml()
         docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(PaneRows(unicodePane)));
     docs::FileResult r = docs::WriteHtmlPage(LocalPath(path), page);
     if (!r.ok)
-        ReportFileError(*this, r);
+        ReportSaveFailure(*this, path, r);
 }
 
 // ====================================================================== printing
@@ -628,7 +729,7 @@ void DocumentCommands::filePrintBrailleFile()
         return;
     docs::FileResult r = docs::WriteBraillePrintFile(LocalPath(path), lines);
     if (!r.ok)
-        ReportFileError(*this, r);
+        ReportSaveFailure(*this, path, r);
 }
 
 void DocumentCommands::fileExportBrf() { exportBrailleFile(false); }
@@ -655,7 +756,7 @@ void DocumentCommands::exportBrailleFile(bool pef)
             : docs::BuildBrfFile(text, *braille6, counts->first, counts->second);
     docs::FileResult r = docs::WriteFileAtomically(LocalPath(path), file.bytes);
     if (!r.ok) {
-        ReportFileError(*this, r);
+        ReportSaveFailure(*this, path, r);
         return;
     }
     const std::u16string missing = docs::MissingCellsMessage(file);

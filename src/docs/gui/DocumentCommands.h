@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QString>
 
+#include "docs/AtomicFile.h"
 #include "editor/DialogService.h"
+#include "editor/Speaker.h"
 
 class QWidget;
 struct BrailleTable;
@@ -35,10 +37,16 @@ public:
 
     AppState &state() { return st; }
     DialogService &dialogs() { return dialogs_; }
+    DocumentHost &host() { return host_; }
 
     QWidget *const window;
     UnicodePane *const unicodePane;
     SixDotPane *const sixDotPane;
+    // What the commands say beside their boxes (none: boxes only).
+    Speaker *speaker = nullptr;
+    // A message the user must not miss: spoken, then shown in a box.
+    void tell(const QString &text);
+
     // Event filter of the search and replace fields that types into them as
     // into the active pane (set by whoever wires typing in; none = plain fields).
     QObject *searchFieldTyping = nullptr;
@@ -60,6 +68,14 @@ public:
     void fileExportBrf();
     void fileExportPef();
 
+    // What the document's file was when it was last read or written (its
+    // path and stamp): Save asks before writing over changes made since by
+    // someone else. diskFileStamp gives none for another path.
+    void rememberDiskFile(const QString &path, const punctilla::docs::FileStamp &stamp);
+    void forgetDiskFile();
+    const punctilla::docs::FileStamp *diskFileStamp(const QString &path) const;
+    QString diskFilePath() const { return diskFilePath_; }
+
     // The chord table whose cells the braille files emboss.
     const BrailleTable *braille6 = nullptr;
     void editFind();
@@ -72,4 +88,6 @@ private:
     AppState &st;
     DialogService &dialogs_;
     DocumentHost &host_;
+    QString diskFilePath_;
+    punctilla::docs::FileStamp diskFileStamp_;
 };
