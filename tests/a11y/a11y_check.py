@@ -30,7 +30,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from virtual_display import end_all, start_display  # noqa: E402
+from virtual_display import NO_SPEECH_SERVER, end_all, start_display, start_sound  # noqa: E402
 
 SKIP = 77
 
@@ -59,10 +59,6 @@ if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
 
 # ---------------------------------------------------------------- processes
 
-# speech-dispatcher's client pointed where no server is: the program speaks
-# through espeak-ng, whatever runs on the machine.
-NO_SPEECH_SERVER = "unix_socket:/nonexistent/punctilla-a11y/speechd.sock"
-
 class Session:
     """Xvfb, openbox and the program, ended in reverse order on exit."""
 
@@ -78,23 +74,7 @@ class Session:
         """A PulseAudio server of the session's own with a null sink, so that
         the program is heard (its speech falls back to espeak-ng into it);
         returns the address for PULSE_SERVER, or None without the server."""
-        exe = shutil.which("pulseaudio")
-        if not exe:
-            return None
-        folder = os.path.join(self.workdir, "pulse")
-        os.makedirs(folder, exist_ok=True)
-        socket = self.sound_address()[len("unix:"):]
-        env = {k: v for k, v in os.environ.items() if not k.startswith("PULSE_")}
-        env.update(XDG_RUNTIME_DIR=folder, HOME=folder)
-        self.procs.append(subprocess.Popen(
-            [exe, "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-             "-L", "module-null-sink sink_name=out",
-             "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and not os.path.exists(socket):
-            time.sleep(0.05)
-        return f"unix:{socket}" if os.path.exists(socket) else None
+        return start_sound(self.procs, os.path.join(self.workdir, "pulse"))
 
     def sound_address(self):
         """Where start_sound's server is (or will be) reached."""

@@ -8,7 +8,8 @@ by SIGTERM, SIGHUP and SIGKILL; each time the next start must find the text
 and offer it back, and the text it puts back is saved to a file and
 compared. A window that lives keeps its text to itself. A named pipe given
 as the document or in the place of the settings file must not stop the
-program. Exit status 77 (skipped) when Xvfb, openbox or xdotool is missing.
+program. Exit status 77 (skipped) when Xvfb, openbox, xdotool or pulseaudio
+is missing.
 """
 
 import argparse
@@ -23,6 +24,8 @@ import session as S  # noqa: E402
 # Beta Code keys and the Greek letters they type.
 TYPED = "mhnin aeide"
 GREEK = "μηνιν αειδε"
+MORE = " qea"
+MORE_GREEK = " θεα"
 DELAY_S = 2.0  # the program keeps the text within this after a change
 
 
@@ -108,20 +111,28 @@ def main():
     c = Checks()
     s = S.Session(args.program, args.data)
     try:
-        s.start_display()
+        try:
+            s.start_display()
+        except S.MissingTool as e:
+            print(f"SKIP: {e} not found")
+            return 77
 
-        # ---- SIGTERM, SIGHUP: the text is kept before the process ends, at once.
+        # ---- SIGTERM, SIGHUP: the text is kept before the process ends, at
+        # once: the word typed last, less than the delay before the signal,
+        # is there too.
         for sig in (signal.SIGTERM, signal.SIGHUP):
             name = signal.Signals(sig).name
             p = type_into_new_window(s)
-            time.sleep(0.3)
+            time.sleep(DELAY_S + 1.0)
+            s.type(MORE)
+            time.sleep(DELAY_S / 2)
             os.kill(p.pid, sig)
             c.check(ended_by(p, sig), f"{name}: the program ends as by the signal")
             files = s.recovery_files()
             record = S.read_recovery(files[0]) if len(files) == 1 else None
-            c.check(record is not None and record["unicode"][0] == GREEK and record["unicode"][1],
-                    f"{name}: the text typed 0.3 s before is kept ({record and record['unicode']})")
-            q = recover_and_save(s, c, GREEK, name)
+            c.check(record is not None and record["unicode"][0] == GREEK + MORE_GREEK and record["unicode"][1],
+                    f"{name}: the word typed {DELAY_S / 2} s before is kept ({record and record['unicode']})")
+            q = recover_and_save(s, c, GREEK + MORE_GREEK, name)
             os.kill(q.pid, signal.SIGTERM)
             ended_by(q, signal.SIGTERM)
             for f in s.recovery_files():

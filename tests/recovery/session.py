@@ -16,9 +16,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from virtual_display import end_all, start_display  # noqa: E402
+from virtual_display import NO_SPEECH_SERVER, end_all, start_display, start_sound  # noqa: E402
 
-TOOLS = ("Xvfb", "openbox", "xdotool")
+TOOLS = ("Xvfb", "openbox", "xdotool", "pulseaudio")
+
+
+class MissingTool(Exception):
+    pass
 
 
 def missing_tool():
@@ -35,6 +39,7 @@ class Session:
         self.workdir = tempfile.mkdtemp(prefix="punctilla-recovery-")
         self.procs = []
         self.display = None
+        self.sound = None
         self.folder = os.path.join(self.workdir, "program")
         shutil.copytree(data, self.folder)
         built = os.path.dirname(os.path.abspath(program))
@@ -56,7 +61,13 @@ class Session:
     # ------------------------------------------------------------ display
 
     def start_display(self):
+        """The virtual display, and a sound server of its own: without one the
+        program tells the user in a box that takes the keyboard (and the keys
+        typed meanwhile), which is not what is looked at here."""
         self.display = start_display(self.procs)
+        self.sound = start_sound(self.procs, os.path.join(self.workdir, "pulse"))
+        if self.sound is None:
+            raise MissingTool("pulseaudio")
 
     def env(self, **extra):
         env = dict(os.environ)
@@ -64,6 +75,8 @@ class Session:
                    XDG_CONFIG_HOME=os.path.join(self.home, ".config"), QT_QPA_PLATFORM="xcb",
                    LANG="it_IT.UTF-8")
         env.pop("XDG_DATA_DIRS", None)
+        if self.sound:
+            env.update(PULSE_SERVER=self.sound, SPEECHD_ADDRESS=NO_SPEECH_SERVER)
         env.update(extra)
         return env
 

@@ -3,9 +3,14 @@ real program as a user meets it (without a window manager the window is never
 activated and no focus event is sent), and the ending of what they started."""
 
 import os
+import shutil
 import signal
 import subprocess
 import time
+
+# speech-dispatcher's client pointed where no server is: the program speaks
+# through espeak-ng, whatever runs on the machine.
+NO_SPEECH_SERVER = "unix_socket:/nonexistent/punctilla-checks/speechd.sock"
 
 
 def start_display(procs):
@@ -40,6 +45,29 @@ def start_display(procs):
             break
         time.sleep(0.1)
     return display
+
+
+def start_sound(procs, folder):
+    """A PulseAudio server of its own with a null sink, its socket in
+    `folder`, appended to `procs`: the program's speech is heard (it falls back
+    to espeak-ng into it), so that no notice of a missing sound server comes
+    up. Returns the address for PULSE_SERVER, or None without the server."""
+    exe = shutil.which("pulseaudio")
+    if not exe:
+        return None
+    os.makedirs(folder, exist_ok=True)
+    socket = os.path.join(folder, "native")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("PULSE_")}
+    env.update(XDG_RUNTIME_DIR=folder, HOME=folder)
+    procs.append(subprocess.Popen(
+        [exe, "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+         "-L", "module-null-sink sink_name=out",
+         "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and not os.path.exists(socket):
+        time.sleep(0.05)
+    return f"unix:{socket}" if os.path.exists(socket) else None
 
 
 def end_all(procs):
