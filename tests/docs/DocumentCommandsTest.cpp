@@ -201,6 +201,7 @@ private slots:
     void printUnicodePaneToPdf();
     void printSixDotPaneWhenTheUnicodePaneIsEmpty();
     void printUsesThePageSetUpPaperAndTheWholePage();
+    void printNeverWaitsOnAPrintFileThatIsNoFile();
     // ------------------------------------------------------------ find and replace
     void findNextWalksForwardAndNeverWraps();
     void enterInTheSearchFieldIsOneFindNext();
@@ -1468,6 +1469,31 @@ void DocumentCommandsTest::printUnicodePaneToPdf()
     app.dialogs.answers = {DialogService::Yes};
     Shortcut(app, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("No such file or directory")});
+}
+
+// A print file named in the print dialog that is a named pipe would keep
+// the window waiting for a reader for ever: it is refused at once, with its
+// kind in words, and left as it was.
+void DocumentCommandsTest::printNeverWaitsOnAPrintFileThatIsNoFile()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("stampa.pdf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    AppFixture app;
+    app.show();
+    app.form().unicodePane->setPlainText(QStringLiteral("λόγος"));
+    PrintTo(app, pipe);
+    app.clearSpoken();
+    app.dialogs.answers = {DialogService::Yes};
+    ::alarm(30);  // a print that waits on the pipe ends the test program
+    Shortcut(app, Qt::Key_P, Qt::ControlModifier);
+    ::alarm(0);
+    const QString message =
+        QStringLiteral("Impossibile stampare su ") + pipe + QStringLiteral(": è una pipe con nome (FIFO), non un file.");
+    QCOMPARE(app.dialogs.messages, QStringList{message});
+    QVERIFY(app.saidAloud(message));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QCOMPARE(app.unicodeText(), QStringLiteral("λόγος"));
 }
 
 void DocumentCommandsTest::printSixDotPaneWhenTheUnicodePaneIsEmpty()

@@ -36,6 +36,9 @@
 #include "docs/gui/FindReplaceDialogs.h"
 #include "convert/Convert.h"
 #include "tables/CodePage.h"
+#include "tables/RegularFile.h"
+
+#include <sys/stat.h>
 
 namespace docs = punctilla::docs;
 
@@ -422,6 +425,22 @@ QString PrintFailure(QPrinter &printer)
     return QStringLiteral("Errore di stampa");
 }
 
+// Why the print file chosen in the print dialog cannot be printed to when it
+// is there but is no regular file (the printer would wait for ever for the
+// reader of a named pipe); empty for a file, a new name or no print file.
+QString PrintFileRefusal(const QPrinter &printer)
+{
+    const QString name = printer.outputFileName();
+    struct stat st {};
+    if (name.isEmpty() || ::stat(QFile::encodeName(name).constData(), &st) != 0)
+        return {};
+    const FileKind kind = KindOfMode(st.st_mode);
+    if (kind == FileKind::Regular)
+        return {};
+    return QStringLiteral("Impossibile stampare su ") + name + QStringLiteral(": ") +
+           QString::fromStdString(NotRegularFileText(kind)) + u'.';
+}
+
 // The print file's characters per line and lines per page. A count below 1
 // cannot cut a line: it is refused like a text that is no number, and
 // nothing is written.
@@ -707,6 +726,10 @@ void DocumentCommands::filePrint()
     QPrinter &printer = PrinterSettingsOf(*this).printer;
     if (!dialogs_.printDialog(window, printer))
         return;
+    if (const QString refusal = PrintFileRefusal(printer); !refusal.isEmpty()) {
+        tell(refusal);
+        return;
+    }
     QWidget *pane = PaneWidget(*this, w);
     const QString text = st.documentName + QStringLiteral("\n\n") + PaneText(*this, w);
     if (!PrintText(printer, st.documentName, text, PrintFont(pane), pane->palette().color(QPalette::Text)))
