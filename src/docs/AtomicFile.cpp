@@ -170,6 +170,7 @@ std::string FileErrorText(int err)
     case ETXTBSY: return "file in uso";
     case EEXIST: return "il file esiste gi\u00e0";
     case EINVAL: return "nome del file non valido";
+    case EAGAIN: return "il file non ha dati pronti da leggere";
     default: return std::string("errore di sistema (") + std::strerror(err) + ")";
     }
 }

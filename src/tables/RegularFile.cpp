@@ -47,9 +47,9 @@ int OpenRegularFile(const std::string& path, int& error, FileKind& kind)
         ::close(fd);
         return -1;
     }
-    // A regular file: reads wait for the disk as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A regular file. O_NONBLOCK stays: reads of a file on a disk wait for
+    // it as usual, but a file of the kernel's that waits for data that may
+    // never come (/proc/kmsg) fails at once instead of holding the reader.
     return fd;
 }
 

@@ -16,9 +16,10 @@ FileKind KindOfMode(unsigned mode);
 // a device, and keeps it open only when the descriptor is a regular file: the
 // check is made on the open descriptor, so that nothing can be put in the
 // file's place between the check and the reading. Returns the descriptor
-// (close-on-exec, reads that wait as usual) or -1: then `error` is the errno
-// of the failed open, or 0 when the path names something other than a
-// regular file, `kind` saying what.
+// (close-on-exec, non-blocking: reads of a file on a disk wait for it as
+// usual, a file that would wait for ever fails with EAGAIN) or -1: then
+// `error` is the errno of the failed open, or 0 when the path names something
+// other than a regular file, `kind` saying what.
 int OpenRegularFile(const std::string& path, int& error, FileKind& kind);
 
 // Why a path that is not a regular file cannot be read, in Italian (UTF-8):

@@ -152,6 +152,7 @@ TEST(FileErrorText, ReasonsInItalian)
         {EROFS, "disco di sola lettura"},
         {EIO, "errore di lettura o scrittura sul disco"},
         {ENAMETOOLONG, "nome del file troppo lungo"},
+        {EAGAIN, "il file non ha dati pronti da leggere"},
         // One without a text of its own still gives words, not a number.
         {EXDEV, "errore di sistema (Invalid cross-device link)"},
     };
