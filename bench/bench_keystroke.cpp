@@ -421,23 +421,59 @@ void keyInLongParagraph(benchmark::State &state, bool sixDot)
     }
 }
 
+// This process's resident memory (VmRSS) or its peak (VmHWM), in MB.
+double residentMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// The peak of resident memory starts again from what is resident now.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // A file of 50 MB of Greek in one line (UTF-8), opened as "Apri" opens it:
-// refused, since no pane takes such a paragraph; the time until the message.
+// refused, since no pane takes such a paragraph; the time until the message,
+// and how far the memory of the program rose above what it was before
+// (peak_mb_above; the file is written in pieces, so that its text is never
+// in memory whole).
 void openOneHugeLine(benchmark::State &state)
 {
     OpenedIliad d;
-    const QString line = longParagraph(25'000'000);
-    if (line.isEmpty())
+    const QByteArray piece = longParagraph(1'000'000).toUtf8();
+    if (piece.isEmpty())
         return state.SkipWithError("corpus not found");
     d.path = d.folder.path() + QStringLiteral("/una-riga.txt");
     QFile f(d.path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(line.toUtf8()) <= 0)
+    if (!f.open(QIODevice::WriteOnly))
         return state.SkipWithError("file not written");
+    while (f.size() < 50'000'000)
+        if (f.write(piece) != piece.size())
+            return state.SkipWithError("file not written");
     f.close();
     d.start();
-    for (auto _ : state)
+    double above = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = residentMb("VmRSS:");
+        resetPeakMemory();
+        state.ResumeTiming();
         d.open();
+        state.PauseTiming();
+        above = std::max(above, residentMb("VmHWM:") - before);
+        state.ResumeTiming();
+    }
     state.counters["messages"] = double(d.app->dialogs.messages.size());
+    state.counters["peak_mb_above"] = above;
 }
 
 }  // namespace

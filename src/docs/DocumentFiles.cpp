@@ -26,40 +26,55 @@ std::u16string CrLfLineBreaks(std::u16string_view text)
     return out;
 }
 
+}  // namespace
+
+DocumentEncoding DocumentEncodingOf(std::string_view start, std::size_t& markLength)
+{
+    markLength = 0;
+    const auto starts = [&](std::string_view mark) { return start.substr(0, mark.size()) == mark; };
+    if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+        markLength = 2;
+        return start[0] == '\xFF' ? DocumentEncoding::Utf16Le : DocumentEncoding::Utf16Be;
+    }
+    if (IsRtf(start)) return DocumentEncoding::RichText;
+    if (starts("\xEF\xBB\xBF")) {
+        markLength = 3;
+        return DocumentEncoding::Utf8;
+    }
+    return DocumentEncoding::Unmarked;
+}
+
 // Every pair of bytes is one code unit, a U+FEFF included: the caller has
 // taken the byte-order mark off already, and a text's own first character may
 // be U+FEFF too.
-std::u16string DecodeUtf16Units(std::string_view bytes, bool bigEndian)
+void AppendUtf16Units(std::string_view bytes, bool bigEndian, std::u16string& out)
 {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
+    out.reserve(out.size() + bytes.size() / 2);
     const int hi = bigEndian ? 0 : 1;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         out.push_back(char16_t((static_cast<unsigned char>(bytes[i + hi]) << 8) |
                                static_cast<unsigned char>(bytes[i + 1 - hi])));
     }
-    return out;
 }
-
-}  // namespace
 
 DocumentContent DecodeDocumentBytes(std::string_view bytes)
 {
     DocumentContent doc;
-    const bool le = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                    static_cast<unsigned char>(bytes[1]) == 0xFE;
-    const bool be = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-                    static_cast<unsigned char>(bytes[1]) == 0xFF;
-    doc.isUnicodeDocument = le || be;
-
+    std::size_t mark = 0;
+    const DocumentEncoding encoding = DocumentEncodingOf(bytes, mark);
+    const std::string_view rest = bytes.substr(mark);
     std::u16string text;
-    if (le || be) {
-        text = DecodeUtf16Units(bytes.substr(2), be);
-    } else if (IsRtf(bytes)) {
+    switch (encoding) {
+    case DocumentEncoding::Utf16Le:
+    case DocumentEncoding::Utf16Be:
+        doc.isUnicodeDocument = true;
+        AppendUtf16Units(rest, encoding == DocumentEncoding::Utf16Be, text);
+        break;
+    case DocumentEncoding::RichText:
         text = RtfPlainText(bytes, [](std::string_view b) { return DecodeWindows1252(b); });
-    } else {
-        std::string_view rest = bytes;
-        text = StripUtf8Bom(rest) ? DecodeUtf8(rest) : DecodeUnmarkedText(rest);
+        break;
+    case DocumentEncoding::Utf8: text = DecodeUtf8(rest); break;
+    case DocumentEncoding::Unmarked: text = DecodeUnmarkedText(rest); break;
     }
     doc.text = NormalizeNfc(CrLfLineBreaks(text));
     return doc;

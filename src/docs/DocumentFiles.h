@@ -32,6 +32,16 @@ struct DocumentContent {
 // normalised to NFC.
 DocumentContent DecodeDocumentBytes(std::string_view bytes);
 
+// How DecodeDocumentBytes reads a file, as its first bytes tell (five are
+// enough): the byte-order mark, if any, is `markLength` bytes long and left
+// out of the text.
+enum class DocumentEncoding { Utf16Le, Utf16Be, RichText, Utf8, Unmarked };
+DocumentEncoding DocumentEncodingOf(std::string_view start, std::size_t& markLength);
+
+// Every two bytes one UTF-16 code unit, appended to `out`; an odd last byte
+// is left.
+void AppendUtf16Units(std::string_view bytes, bool bigEndian, std::u16string& out);
+
 // The largest document file that is opened: its text, several times over
 // in the panes and in the undo history, must still fit in memory.
 inline constexpr std::size_t MaxDocumentBytes = std::size_t(256) << 20;

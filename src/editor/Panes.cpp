@@ -10,9 +10,7 @@
 
 static QString nfc(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
 
-// The longest paragraph `text` would make in place of the cursor's selection,
-// when it is longer than a pane takes; else 0.
-static qsizetype paragraphTooLong(const QTextCursor &c, const QString &text)
+qsizetype ParagraphTooLongAfterInsert(const QTextCursor &c, const QString &text)
 {
     const QTextBlock first = c.document()->findBlock(c.selectionStart());
     const QTextBlock last = c.document()->findBlock(c.selectionEnd());
@@ -48,7 +46,7 @@ void UnicodePane::insertFromMimeData(const QMimeData *source)
         // Keep the formatting, normalise the text of every fragment.
         QTextDocument doc;
         doc.setHtml(source->html());
-        if (const qsizetype longest = paragraphTooLong(textCursor(), doc.toPlainText())) {
+        if (const qsizetype longest = ParagraphTooLongAfterInsert(textCursor(), doc.toPlainText())) {
             emit insertionRefused(PastedParagraphTooLongText(longest));
             return;
         }
@@ -73,7 +71,7 @@ void UnicodePane::insertFromMimeData(const QMimeData *source)
     }
     if (source->hasText()) {
         const QString text = nfc(source->text());
-        if (const qsizetype longest = paragraphTooLong(textCursor(), text)) {
+        if (const qsizetype longest = ParagraphTooLongAfterInsert(textCursor(), text)) {
             emit insertionRefused(PastedParagraphTooLongText(longest));
             return;
         }
@@ -93,7 +91,7 @@ void SixDotPane::insertFromMimeData(const QMimeData *source)
     if (isReadOnly() || !source || !source->hasText())
         return;
     const QString text = nfc(source->text());
-    if (const qsizetype longest = paragraphTooLong(textCursor(), text)) {
+    if (const qsizetype longest = ParagraphTooLongAfterInsert(textCursor(), text)) {
         emit insertionRefused(PastedParagraphTooLongText(longest));
         return;
     }

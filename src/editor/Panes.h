@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+// The longest paragraph `text` would make in place of the cursor's selection,
+// when it is longer than MaxParagraphLength (ParagraphLimit.h); else 0.
+qsizetype ParagraphTooLongAfterInsert(const QTextCursor &c, const QString &text);
+
 // A pasted or dropped text that would make a paragraph longer than
 // MaxParagraphLength (ParagraphLimit.h) is refused: the pane stays as it was
 // and says why through insertionRefused.

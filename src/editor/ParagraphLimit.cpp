@@ -56,18 +56,36 @@ qsizetype LongestParagraphAfterInsert(qsizetype before, std::u16string_view inse
 
 QString DocumentParagraphTooLongText(const QString &path, ParagraphLength paragraph)
 {
-    return QStringLiteral("Il documento ") + path + QStringLiteral(" non \u00e8 stato aperto: la riga ")
-           + QString::number(paragraph.number) + QStringLiteral(" \u00e8 lunga ") + QString::number(paragraph.length)
-           + QStringLiteral(" caratteri, e Punctilla tiene righe di al massimo ")
-           + QString::number(MaxParagraphLength)
-           + QStringLiteral(" caratteri, perch\u00e9 a ogni tasto riscrive tutta la riga. Andare a capo pi\u00f9 spesso, "
+    const QString limit = QString::number(MaxParagraphLength);
+    const QString line = QStringLiteral("Il documento ") + path + QStringLiteral(" non \u00e8 stato aperto: la riga ")
+                         + QString::number(paragraph.number);
+    const QString length = paragraph.length > 0
+                               ? QStringLiteral(" \u00e8 lunga ") + QString::number(paragraph.length)
+                                     + QStringLiteral(" caratteri, e Punctilla tiene righe di al massimo ") + limit
+                                     + QStringLiteral(" caratteri")
+                               : QStringLiteral(" \u00e8 pi\u00f9 lunga di ") + limit
+                                     + QStringLiteral(" caratteri, il massimo che Punctilla tiene in una riga");
+    return line + length
+           + QStringLiteral(", perch\u00e9 a ogni tasto riscrive tutta la riga. Andare a capo pi\u00f9 spesso, "
                             "per esempio con un altro programma, e aprirlo di nuovo.");
+}
+
+// "una riga diventerebbe lunga ... caratteri", and the limit.
+static QString WouldBeTooLong(qsizetype length)
+{
+    return QStringLiteral("una riga diventerebbe lunga ") + QString::number(length)
+           + QStringLiteral(" caratteri, e Punctilla tiene righe di al massimo ") + QString::number(MaxParagraphLength)
+           + QStringLiteral(" caratteri.");
 }
 
 QString PastedParagraphTooLongText(qsizetype length)
 {
-    return QStringLiteral("Testo non incollato: una riga diventerebbe lunga ") + QString::number(length)
-           + QStringLiteral(" caratteri, e Punctilla tiene righe di al massimo ") + QString::number(MaxParagraphLength)
-           + QStringLiteral(" caratteri. Andare a capo nel testo da incollare, o incollarlo in pi\u00f9 parti su righe "
-                            "diverse.");
+    return QStringLiteral("Testo non incollato: ") + WouldBeTooLong(length)
+           + QStringLiteral(" Andare a capo nel testo da incollare, o incollarlo in pi\u00f9 parti su righe diverse.");
+}
+
+QString ReplacedParagraphTooLongText(qsizetype length)
+{
+    return QStringLiteral("Nessuna sostituzione fatta: ") + WouldBeTooLong(length)
+           + QStringLiteral(" Andare a capo pi\u00f9 spesso in quella riga, o sostituire con un testo pi\u00f9 breve.");
 }

@@ -4,7 +4,8 @@
 // piece), about a millisecond of processor time per thousand characters:
 // up to this length a key is answered well within 50 ms; a book in one line
 // would take seconds per key. Longer paragraphs are refused where they would
-// come in whole: a document opened, a text pasted.
+// come in whole: a document opened (docs/ParagraphScan.h finds one before the
+// file is read), a text pasted, a replacement.
 
 #include <QString>
 
@@ -26,6 +27,10 @@ ParagraphLength LongestParagraph(std::u16string_view text);
 // and `after` characters of its last paragraph after it.
 qsizetype LongestParagraphAfterInsert(qsizetype before, std::u16string_view inserted, qsizetype after);
 
-// What the user is told when a document or a pasted text is refused.
+// What the user is told when a document or a pasted text is refused. A
+// paragraph of length 0 is one known only to be longer than the limit.
 QString DocumentParagraphTooLongText(const QString &path, ParagraphLength paragraph);
 QString PastedParagraphTooLongText(qsizetype length);
+// What the user is told when a replacement ("Sostituisci", "Sostituisci
+// tutto") is refused.
+QString ReplacedParagraphTooLongText(qsizetype length);

@@ -1,26 +1,24 @@
 // Paragraphs longer than the panes take: a document of one 50 MB line is
-// refused at once with the limit named, a paste that would make such a
-// paragraph is refused, anything up to the limit comes in.
+// refused at once with the limit named, a paste or a replacement that would
+// make such a paragraph is refused, anything up to the limit comes in.
 
 #include "AppFixture.h"
 
 #include "docs/DocumentFiles.h"
+#include "docs/gui/FindReplaceDialogs.h"
 #include "editor/ParagraphLimit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTest>
 
 namespace {
-
-std::u16string_view view(const QString &s)
-{
-    return {reinterpret_cast<const char16_t *>(s.constData()), size_t(s.size())};
-}
 
 // Greek prose of `length` characters without a line break.
 QString greekLine(qsizetype length)
@@ -51,9 +49,11 @@ class LongParagraphTest : public QObject {
 private slots:
     void longestParagraphOfATextAndOfAnInsertion();
     void aDocumentOfOneHugeLineIsRefusedAtOnce();
+    void aLineOfDecomposedAccentsOpensAsComposed();
     void paragraphsUpToTheLimitOpenAndTakeKeys();
     void pastesThatWouldMakeAParagraphTooLongAreRefused_data();
     void pastesThatWouldMakeAParagraphTooLongAreRefused();
+    void replacementsThatWouldMakeAParagraphTooLongAreRefused();
 };
 
 void LongParagraphTest::longestParagraphOfATextAndOfAnInsertion()
@@ -94,9 +94,10 @@ void LongParagraphTest::longestParagraphOfATextAndOfAnInsertion()
 }
 
 // 50 MB of Greek in one line, as UTF-8 and as a Unicode document, opened as
-// "Apri" and the command line open it: refused with the line, its length and
-// the limit named, before anything reaches a pane; nothing asked, nothing
-// changed.
+// "Apri" and the command line open it: refused with the line and the limit
+// named, before anything reaches a pane; nothing asked, nothing changed. A
+// rich-text file (whose paragraphs are known only once it is read) is
+// refused with the length of its paragraph.
 void LongParagraphTest::aDocumentOfOneHugeLineIsRefusedAtOnce()
 {
     AppFixture app;
@@ -109,18 +110,21 @@ void LongParagraphTest::aDocumentOfOneHugeLineIsRefusedAtOnce()
     const QString line = greekLine(25'000'000);
     const QString utf8 = dir.filePath(QStringLiteral("one line.txt"));
     const QString unicode = dir.filePath(QStringLiteral("one line.8xt"));
+    const QString rtf = dir.filePath(QStringLiteral("one line.rtf"));
     QVERIFY(writeFile(utf8, line.toUtf8()));  // 50 MB
     QVERIFY(writeFile(unicode, utf16Document(QStringLiteral("\u03b1\r\n") + line.left(30000) + QStringLiteral("\r\n"))));
+    QVERIFY(writeFile(rtf, "{\\rtf1\\ansi a\\par " + QByteArray(25000, 'b') + "\\par}"));
     const struct {
         QString path;
-        ParagraphLength longest;
-    } cases[] = {{utf8, {1, line.size()}}, {unicode, {2, 30000}}};
+        ParagraphLength refused;
+    } cases[] = {{utf8, {1, 0}}, {unicode, {2, 0}}, {rtf, {2, 25000}}};
     for (const auto &c : cases) {
         app.dialogs.messages.clear();
         app.dialogs.openNames = {c.path};
         f.documents().fileOpen();
-        QCOMPARE(app.dialogs.messages, QStringList{DocumentParagraphTooLongText(c.path, c.longest)});
-        QVERIFY(app.dialogs.messages.first().contains(QStringLiteral(" di al massimo 20000 caratteri")));
+        QCOMPARE(app.dialogs.messages, QStringList{DocumentParagraphTooLongText(c.path, c.refused)});
+        QVERIFY(app.dialogs.messages.first().contains(QStringLiteral(" 20000 caratteri")));
+        QVERIFY(app.dialogs.messages.first().contains(QStringLiteral("la riga ") + QString::number(c.refused.number)));
         QVERIFY(app.dialogs.questions.isEmpty());
         QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1\u03b2"));
         QCOMPARE(f.windowTitle(), caption);
@@ -128,7 +132,26 @@ void LongParagraphTest::aDocumentOfOneHugeLineIsRefusedAtOnce()
     }
     app.dialogs.messages.clear();
     app.program->openFile(utf8);  // as named on the command line
-    QCOMPARE(app.dialogs.messages, QStringList{DocumentParagraphTooLongText(utf8, {1, line.size()})});
+    QCOMPARE(app.dialogs.messages, QStringList{DocumentParagraphTooLongText(utf8, {1, 0})});
+}
+
+// A line of just the limit written with combining accents, a quarter more
+// codes in the file than the limit, opens: the panes hold it composed.
+void LongParagraphTest::aLineOfDecomposedAccentsOpensAsComposed()
+{
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QTemporaryDir dir;
+    const QString composed = greekLine(MaxParagraphLength);
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    QVERIFY(decomposed.size() > MaxParagraphLength + MaxParagraphLength / 5);
+    const QString path = dir.filePath(QStringLiteral("scomposto.8xt"));
+    QVERIFY(writeFile(path, utf16Document(decomposed)));
+    app.dialogs.openNames = {path};
+    f.documents().fileOpen();
+    QVERIFY(app.dialogs.messages.isEmpty());
+    QCOMPARE(app.unicodeText(), composed);
 }
 
 // A paragraph of just the limit opens, and a key in it is typed and aligned.
@@ -203,6 +226,74 @@ void LongParagraphTest::pastesThatWouldMakeAParagraphTooLongAreRefused()
     } else {
         QVERIFY(app.dialogs.messages.isEmpty());
         QCOMPARE(after, paragraph.left(9995) + pasted + paragraph.mid(9995));
+    }
+}
+
+// "Sostituisci tutto" and "Sostituisci" that would make a paragraph longer
+// than the limit leave the pane as it was and say why; up to the limit they
+// replace, and a paragraph already longer (grown key by key) may still be
+// replaced in without growing.
+void LongParagraphTest::replacementsThatWouldMakeAParagraphTooLongAreRefused()
+{
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    f.documents().editReplace();
+    auto *d = f.findChild<ReplaceDialog *>(QStringLiteral("replaceDialog"));
+    QVERIFY(d);
+    const auto replaceAll = [&](const QString &search, const QString &replacement) {
+        app.dialogs.messages.clear();
+        d->FindEdit->setText(search);
+        d->ReplaceEdit->setText(replacement);
+        QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+    };
+    // 19990 characters, ten of them x, after a short first line.
+    QString line = QString(19990, u'a');
+    for (int i = 0; i < 10; ++i)
+        line[i * 1999] = u'x';
+    const QString text = QStringLiteral("\u03b1\n") + line;
+
+    setText(f.unicodePane, text, 0);
+    replaceAll(QStringLiteral("x"), QStringLiteral("yyy"));  // 20010
+    QCOMPARE(app.dialogs.messages, QStringList{ReplacedParagraphTooLongText(20010)});
+    QCOMPARE(app.unicodeText(), text);
+    replaceAll(QStringLiteral("x"), QStringLiteral("yy"));  // 20000
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Sostituite n.10 ricorrenze")});
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u03b1\n") + QString(line).replace(u'x', QStringLiteral("yy")));
+    QCOMPARE(app.sixDotText(), app.fullSixDotConversion());
+
+    // Already longer than the limit: a replacement that keeps its length goes in.
+    const QString over = QString(20010, u'a');
+    setText(f.unicodePane, over, 0);
+    replaceAll(QStringLiteral("a"), QStringLiteral("b"));
+    QCOMPARE(app.dialogs.messages, QStringList{QStringLiteral("Sostituite n.20010 ricorrenze")});
+    QCOMPARE(app.unicodeText(), QString(20010, u'b'));
+
+    // A selection replaced ("Sostituisci"): one that grows a paragraph of the
+    // limit, or joins two paragraphs into one too long, is refused.
+    const QString full = QStringLiteral("ab\n") + QString(MaxParagraphLength, u'c');
+    const struct {
+        QString text;
+        int from, to;
+        QString replacement, expected;
+        qsizetype refusedAt;  // 0: replaced
+    } selections[] = {
+        {full, 10, 11, QStringLiteral("dd"), full, 20001},
+        {full, 1, 3, QStringLiteral("d"), full, 20002},
+        {full, 10, 11, QStringLiteral("d"), QString(full).replace(10, 1, u'd'), 0},
+        {over, 5, 6, QStringLiteral("b"), QString(over).replace(5, 1, u'b'), 0},
+    };
+    for (const auto &c : selections) {
+        setText(f.unicodePane, c.text, c.from);
+        QTextCursor cursor = f.unicodePane->textCursor();
+        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+        f.unicodePane->setTextCursor(cursor);
+        app.dialogs.messages.clear();
+        d->ReplaceEdit->setText(c.replacement);
+        QTest::mouseClick(d->ReplaceButton, Qt::LeftButton);
+        QCOMPARE(app.unicodeText(), c.expected);
+        QCOMPARE(app.dialogs.messages,
+                 c.refusedAt ? QStringList{ReplacedParagraphTooLongText(c.refusedAt)} : QStringList{});
     }
 }
 

@@ -22,9 +22,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <algorithm>
 
 #include "docs/AtomicFile.h"
 #include "docs/BrailleExport.h"
@@ -33,6 +36,7 @@
 #include "docs/FileMessages.h"
 #include "docs/FindReplace.h"
 #include "docs/HtmlExport.h"
+#include "docs/ParagraphScan.h"
 #include "docs/gui/FindReplaceDialogs.h"
 #include "convert/Convert.h"
 #include "tables/CodePage.h"
@@ -526,16 +530,31 @@ void replaceFromDialog(DocumentCommands &f)
     const int w = f.state().activeWindow;
     const QString replacement = d->replaceText();
     QTextCursor c = PaneCursor(f, w);
+    // A replacement, as a paste, never makes a paragraph longer than the panes
+    // take; one already longer (grown key by key) may still be shortened.
     if (c.hasSelection()) {
+        const qsizetype longest = ParagraphTooLongAfterInsert(c, replacement);
+        const QTextDocument *doc = c.document();
+        if (longest > std::max(doc->findBlock(c.selectionStart()).length(), doc->findBlock(c.selectionEnd()).length()) - 1) {
+            f.dialogs().message(f.window, ReplacedParagraphTooLongText(longest));
+            return;
+        }
         c.insertText(replacement);
         SetPaneCursor(f, w, c);
         return;
     }
     const docs::SearchOptions options{d->matchCase(), d->wholeWord(), d->ignoreMarks()};
     const QString search = d->findText();
-    const docs::ReplaceAllResult r = docs::ReplaceAllInPane(
-        RawText(PaneDocument(f, w)).toStdU16String(), search.toStdU16String(), replacement.toStdU16String(),
-        options);
+    const std::u16string text = RawText(PaneDocument(f, w)).toStdU16String();
+    const docs::ReplaceAllResult r =
+        docs::ReplaceAllInPane(text, search.toStdU16String(), replacement.toStdU16String(), options);
+    if (r.count > 0 && replacement.size() > search.size()) {
+        const ParagraphLength longest = LongestParagraph(r.text);
+        if (longest.length > MaxParagraphLength && longest.length > LongestParagraph(text).length) {
+            f.dialogs().message(f.window, ReplacedParagraphTooLongText(longest.length));
+            return;
+        }
+    }
     // Each replacement made in the pane itself, so that the rest of the text
     // keeps its formatting.
     QTextCursor edit(PaneDocument(f, w));
@@ -625,6 +644,12 @@ void DocumentCommands::openFile(const QString &path)
 
 void DocumentCommands::loadDocument(const QString &path)
 {
+    // A paragraph too long for the panes is refused before the file is read:
+    // a book in one line is answered from its first blocks.
+    if (const std::size_t line = docs::FirstParagraphLongerThanInFile(LocalPath(path), MaxParagraphLength)) {
+        dialogs_.message(window, DocumentParagraphTooLongText(path, {qsizetype(line), 0}));
+        return;
+    }
     docs::DocumentContent doc;
     docs::FileStamp stamp;
     docs::FileResult r = docs::ReadDocumentFile(LocalPath(path), doc, &stamp);
@@ -634,7 +659,8 @@ void DocumentCommands::loadDocument(const QString &path)
     }
     // What a save killed half-way left beside the documents of that folder.
     docs::RemoveStaleTemporaries(LocalPath(QFileInfo(path).absolutePath()));
-    // A paragraph too long for the panes is refused before it reaches them.
+    // One the scan did not look into (a rich-text file) is refused before it
+    // reaches them.
     if (const ParagraphLength longest = LongestParagraph(doc.text); longest.length > MaxParagraphLength) {
         dialogs_.message(window, DocumentParagraphTooLongText(path, longest));
         return;
