@@ -24,25 +24,12 @@ import argparse
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from virtual_display import NO_SPEECH_SERVER, end_all, start_display, start_sound  # noqa: E402
-
-SKIP = 77
-
-
-def log(*args):
-    print(*args, flush=True)
-
-
-def skip(reason):
-    log("SKIP:", reason)
-    sys.exit(SKIP)
-
+from desktop_session import (NO_SPEECH_SERVER, Session, keys, log, program_folder, require_desktop_tools, skip,
+                             type_text)
 
 try:
     import pyatspi
@@ -50,62 +37,9 @@ try:
 except ImportError as e:  # the accessibility bindings are not installed
     skip(f"pyatspi not available ({e})")
 
-for tool in ("Xvfb", "openbox", "xdotool"):
-    if not shutil.which(tool):
-        skip(f"{tool} not found")
+require_desktop_tools()
 if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
     skip("no session bus: run inside dbus-run-session")
-
-
-# ---------------------------------------------------------------- processes
-
-class Session:
-    """Xvfb, openbox and the program, ended in reverse order on exit."""
-
-    def __init__(self, workdir):
-        self.workdir = workdir
-        self.procs = []
-        self.display = None
-
-    def start_display(self):
-        self.display = start_display(self.procs)
-
-    def start_sound(self):
-        """A PulseAudio server of the session's own with a null sink, so that
-        the program is heard (its speech falls back to espeak-ng into it);
-        returns the address for PULSE_SERVER, or None without the server."""
-        return start_sound(self.procs, os.path.join(self.workdir, "pulse"))
-
-    def sound_address(self):
-        """Where start_sound's server is (or will be) reached."""
-        return "unix:" + os.path.join(self.workdir, "pulse", "native")
-
-    def env(self, **extra):
-        env = dict(os.environ)
-        # The program's own folders (settings, the unsaved text it keeps) in
-        # the run's folder, not the user's.
-        env.update(DISPLAY=self.display, XDG_CONFIG_HOME=os.path.join(self.workdir, "config"),
-                   XDG_DATA_HOME=os.path.join(self.workdir, "data"))
-        env.update(extra)
-        return env
-
-    def start(self, argv, **extra):
-        p = subprocess.Popen(argv, env=self.env(**extra), cwd=self.workdir, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, start_new_session=True)
-        self.procs.append(p)
-        return p
-
-    def close(self):
-        end_all(self.procs)
-
-
-def keys(session, *names):
-    for name in names:
-        subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=session.env(), check=True)
-
-
-def type_text(session, text):
-    subprocess.run(["xdotool", "type", "--delay", "5", text], env=session.env(), check=True)
 
 
 # ---------------------------------------------------------------- bus
@@ -292,17 +226,7 @@ def main():
     try:
         # The program in a folder of its own, so that the settings file it
         # writes stays there.
-        folder = os.path.join(workdir, "program")
-        shutil.copytree(args.data, folder)
-        program = os.path.join(folder, "punctilla")
-        # The program loads its libraries from its own folder only.
-        built = os.path.dirname(os.path.abspath(args.program))
-        for name in ("punctilla", "libpunctilla_espeak.so", "libTTSLatGre.so"):
-            source = args.program if name == "punctilla" else os.path.join(built, name)
-            try:
-                os.link(source, os.path.join(folder, name))
-            except OSError:
-                shutil.copy2(source, os.path.join(folder, name))
+        program = program_folder(workdir, args.program, args.data)
         os.makedirs(os.path.join(workdir, "config"))
 
         session.start_display()

@@ -91,10 +91,12 @@ def check_notice(session, checks, events, app, pane, key, text, typed):
     focused = bus.wait_for(lambda: bus.find(window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON
                                             and bus.has_state(a, pyatspi.STATE_FOCUSED)), 5)
     checks.check(focused is not None, f"the notice has the keyboard on its button ({focused.name if focused else None!r})")
+    # The events come in their own time on a busy machine.
+    activated = bus.wait_for(lambda: any(kind == "window:activate" and src == window.path
+                                         for kind, src, _ in events.since(m)), 5)
     bus.pump(0.3)
     got = events.since(m)
-    checks.check(any(kind == "window:activate" and src == window.path for kind, src, _ in got),
-                 "the notice sent window:activate")
+    checks.check(bool(activated), "the notice sent window:activate")
     checks.check(focused is not None and any(kind == "object:state-changed:focused" and src == focused.path and d1 == 1
                                              for kind, src, d1 in got),
                  "the notice sent a focus event")
@@ -128,13 +130,7 @@ def main():
     session = bus.Session(workdir)
     checks = bus.Checks()
     try:
-        folder = os.path.join(workdir, "program")
-        shutil.copytree(args.data, folder)
-        program = os.path.join(folder, "punctilla")
-        built = os.path.dirname(os.path.abspath(args.program))
-        for name in ("punctilla", "libpunctilla_espeak.so", "libTTSLatGre.so"):
-            source = args.program if name == "punctilla" else os.path.join(built, name)
-            shutil.copy2(source, os.path.join(folder, name))
+        program = bus.program_folder(workdir, args.program, args.data)
         os.makedirs(os.path.join(workdir, "config"))
 
         session.start_display()
