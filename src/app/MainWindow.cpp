@@ -465,6 +465,27 @@ static bool belongsTo(QWidget *w, MainWindow *form)
     return false;
 }
 
+// Keys that only change what the next key means.
+static bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The character a key event types, as the handlers see it (0 = none).
 static QChar typedChar(const QKeyEvent *e)
 {
@@ -497,6 +518,23 @@ bool MainWindow::dispatchMenuShortcut(QKeyEvent *event)
     // An open menu closes first, as a chosen command closes it.
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+    // The pane asked for is the active one already (its item is disabled, as
+    // after a start that restores it): the user, who cannot see the caption,
+    // still hears which pane has the keyboard. Its caret stays where it is.
+    if ((target == activateSixDotAction || target == activateUnicodeAction) && !target->isEnabled()) {
+        const bool sixDot = st.activeWindow == 2;
+        speak(sixDot ? QStringLiteral("Attivata finestra Braille 6 punti") : QStringLiteral("Attivata finestra Braille 8 punti"));
+        (sixDot ? static_cast<QWidget *>(sixDotPane) : unicodePane)->setFocus();
+        return true;
+    }
+    // The reading runs until this returns: the key that started it is held
+    // as the one that ends a reading is, its repeats and its release neither
+    // stopping the reading nor starting it again.
+    if (target == readGreekAction) {
+        if (event->isAutoRepeat())
+            return true;
+        keyEndingReading_ = event->key();
+    }
     RunShortcutWalk(target);
     return true;
 }
@@ -535,9 +573,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (focus && w != focus && w->isAncestorOf(focus))
             break;
         auto *ke = static_cast<QKeyEvent *>(event);
+        if (keyEndingReading_ && ke->isAutoRepeat() && ke->key() == keyEndingReading_)
+            return true;
         // A key during a reading is taken as "stop", never as typing over
         // the selection read (undo is off); its echo follows the silence.
-        if (onStopReading && onStopReading()) {
+        // Ctrl, Shift and the like alone are the first half of a key: Ctrl
+        // pressed a moment before A is the stop given by Ctrl+A. A repeat is
+        // a key held since before the reading, not one pressed during it.
+        if (!ke->isAutoRepeat() && !isModifierKey(ke->key()) && onStopReading && onStopReading()) {
             keyEndingReading_ = ke->key();
             typist_->speakKeyName(typedChar(ke));
             return true;

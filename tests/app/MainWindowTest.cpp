@@ -96,6 +96,8 @@ private slots:
     void disabledItemOrMenuConsumesTheKey();
     void hiddenItemsAnswerThroughTheRealWindow();
     void switchingPanesRestoresCarets();
+    void activePaneKeyOnActivePaneSaysIt_data();
+    void activePaneKeyOnActivePaneSaysIt();
     void focusEnteringTheOtherPaneSwitches();
     void samePlaceInTheOtherPane_data();
     void samePlaceInTheOtherPane();
@@ -567,6 +569,52 @@ void MainWindowTest::switchingPanesRestoresCarets()
     // Back to the Unicode pane: the diacritics menu is shown even in Italian.
     QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
     QVERIFY(f.marksMenu->isVisible());
+}
+
+void MainWindowTest::activePaneKeyOnActivePaneSaysIt_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("spoken");
+    // As a start finds the pane the last session ended on.
+    QTest::newRow("Ctrl+6, 6-dot pane kept by the settings")
+        << "visualizzazione = 1,2" << int(Qt::Key_6) << "Attivata finestra Braille 6 punti";
+    QTest::newRow("Ctrl+8, Unicode pane kept by the settings")
+        << "visualizzazione = 1,1" << int(Qt::Key_8) << "Attivata finestra Braille 8 punti";
+    QTest::newRow("Ctrl+6, double view") << "visualizzazione = 2,2" << int(Qt::Key_6) << "Attivata finestra Braille 6 punti";
+}
+
+// The key of the pane that is active already is answered all the same: a
+// user who cannot see the caption hears where the keyboard is, and nothing
+// else changes.
+void MainWindowTest::activePaneKeyOnActivePaneSaysIt()
+{
+    QFETCH(QString, settings);
+    QFETCH(int, key);
+    QFETCH(QString, spoken);
+    AppFixtureOptions o;
+    o.settings = SettingsBytes({settings});
+    AppFixture app(o);
+    app.show();
+    MainWindow &f = app.form();
+    const int active = app.state().activeWindow;
+    auto check = [&](auto *pane) {
+        setText(pane, QStringLiteral("abc"), 2);
+        for (int time = 0; time < 2; ++time) {
+            app.clearSpoken();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+            QCOMPARE(app.spoken(), QStringList{spoken});
+            QCOMPARE(app.state().activeWindow, active);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(pane));
+            QCOMPARE(pane->textCursor().position(), 2);
+            QCOMPARE(pane->toPlainText(), QStringLiteral("abc"));
+            QVERIFY(!(active == 2 ? f.activateSixDotAction : f.activateUnicodeAction)->isEnabled());
+        }
+    };
+    if (active == 2)
+        check(f.sixDotPane);
+    else
+        check(f.unicodePane);
 }
 
 namespace {

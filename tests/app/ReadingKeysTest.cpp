@@ -80,22 +80,29 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QStringList>("echo");
+        // The modifier's own key pressed a moment before, as a hand does.
+        QTest::addColumn<bool>("modifierFirst");
         const int none = Qt::NoModifier;
-        QTest::newRow("letter") << int(Qt::Key_B) << none << QStringList{QStringLiteral("b")};
-        QTest::newRow("space") << int(Qt::Key_Space) << none << QStringList{QStringLiteral("spazio")};
-        QTest::newRow("punctuation") << int(Qt::Key_Comma) << none << QStringList{QStringLiteral("virgola")};
-        QTest::newRow("Enter") << int(Qt::Key_Return) << none << QStringList{QStringLiteral("a capo")};
-        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << QStringList{};
-        QTest::newRow("Delete") << int(Qt::Key_Delete) << none << QStringList{};
-        QTest::newRow("arrow") << int(Qt::Key_Right) << none << QStringList{};
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("letter") << int(Qt::Key_B) << none << QStringList{QStringLiteral("b")} << false;
+        QTest::newRow("space") << int(Qt::Key_Space) << none << QStringList{QStringLiteral("spazio")} << false;
+        QTest::newRow("punctuation") << int(Qt::Key_Comma) << none << QStringList{QStringLiteral("virgola")} << false;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << none << QStringList{QStringLiteral("a capo")} << false;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << QStringList{} << false;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << none << QStringList{} << false;
+        QTest::newRow("arrow") << int(Qt::Key_Right) << none << QStringList{} << false;
         // "TTSpeach" again: it stops the reading, and nothing starts it anew.
-        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << QStringList{};
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << QStringList{} << false;
+        QTest::newRow("Ctrl, then A") << int(Qt::Key_A) << ctrl << QStringList{} << true;
+        QTest::newRow("Shift, then a letter") << int(Qt::Key_B) << int(Qt::ShiftModifier)
+                                              << QStringList{QStringLiteral("b")} << true;
     }
     void keyDuringReadingOnlyEndsIt()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QStringList, echo);
+        QFETCH(bool, modifierFirst);
         AppFixture app({.prepare = copyGreekVoiceLibrary});
         app.show();
         GreekReader &reader = *app.program->greekVoiceWindow;
@@ -134,7 +141,12 @@ private slots:
             if (keySent || out->writeStarts().size() < 4)
                 return;
             keySent = true;
+            const Qt::Key modifierKey = modifiers == Qt::ShiftModifier ? Qt::Key_Shift : Qt::Key_Control;
+            if (modifierFirst)
+                QTest::keyPress(pane, modifierKey);
             QTest::keyClick(pane, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            if (modifierFirst)
+                QTest::keyRelease(pane, modifierKey, Qt::KeyboardModifiers(modifiers));
         });
         poll.start();
         bool readingReturned = false;
@@ -171,6 +183,69 @@ private slots:
         setCaret(pane, 0);
         QTest::keyClick(pane, Qt::Key_Space);
         QCOMPARE(pane->toPlainText(), u' ' + text);
+    }
+
+    // Ctrl+A held down repeats: the passage is read once, to its end, and
+    // the repeats that come after it start nothing either.
+    void heldReadingKeyReadsOnce()
+    {
+        AppFixture app({.prepare = copyGreekVoiceLibrary});
+        app.show();
+        GreekReader &reader = *app.program->greekVoiceWindow;
+        QVERIFY(reader.isReady());
+        auto out = std::make_shared<PacedAudioOutput>();
+        reader.setAudioOutput(out);
+
+        QTextEdit *pane = app.form().unicodePane;
+        const QString word = QString::fromUtf8("μῆνιν ἄειδε");
+        setText(pane, word, 0);
+        QTextCursor selection = pane->textCursor();
+        selection.setPosition(0);
+        selection.setPosition(word.size(), QTextCursor::KeepAnchor);
+        pane->setTextCursor(selection);
+        app.clearSpoken();
+
+        auto send = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent e(type, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"), repeat);
+            QApplication::sendEvent(pane, &e);
+        };
+        // The repeats come as the window system sends them: a release and a
+        // press, both marked as repeats, every 30 ms.
+        int repeats = 0;
+        QTimer repeat;
+        repeat.setInterval(30);
+        connect(&repeat, &QTimer::timeout, this, [&] {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+            ++repeats;
+        });
+        int readings = 0;
+        QTimer::singleShot(0, this, [&] {
+            QTest::keyPress(pane, Qt::Key_Control);
+            repeat.start();
+            send(QEvent::KeyPress, false);
+            ++readings;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(readings == 1, 20000);
+        QVERIFY2(repeats > 5, "the reading ended before the key repeated");
+        // Read to its end: a reading that was stopped keeps its selection.
+        QVERIFY(!reader.isReading());
+        QVERIFY(!pane->textCursor().hasSelection());
+        const std::size_t blocks = out->writeStarts().size();
+        QVERIFY(blocks > 0);
+
+        // Still held after the reading: nothing starts, nothing is said.
+        const int before = repeats;
+        QTRY_VERIFY(repeats > before + 5);
+        repeat.stop();
+        send(QEvent::KeyRelease, false);
+        QTest::keyRelease(pane, Qt::Key_Control, Qt::ControlModifier);
+        QTest::qWait(100);
+        QVERIFY(!reader.isReading());
+        QCOMPARE(out->writeStarts().size(), blocks);
+        QCOMPARE(app.spoken(), QStringList{});
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QCOMPARE(pane->toPlainText(), word);
     }
 
     void soundLossAndReturnAreToldOnceEach()

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,7 @@ public:
             client = clients_.count(fd) ? clients_[fd] : std::string();
             owners_.erase(it);
         }
+        trace("ENDED " + std::to_string(msgId));
         send(fd, "702-" + std::to_string(msgId) + "\r\n702-" + client + "\r\n702 END\r\n");
     }
     int lastMessage() {
@@ -120,8 +122,32 @@ public:
         std::lock_guard lock(mutex_);
         log_ = file;
     }
+    // Everything that happens goes to this file, one line each, after the
+    // time of the monotonic clock in milliseconds: "<ms> COMMAND <line>",
+    // "<ms> QUEUED <id> <text>", "<ms> ENDED <id>", "<ms> CANCELED <id>".
+    void traceTo(const std::string& file) {
+        std::lock_guard lock(mutex_);
+        trace_ = file;
+    }
 
 private:
+    void trace(const std::string& what) {
+        std::string file;
+        {
+            std::lock_guard lock(mutex_);
+            file = trace_;
+        }
+        if (file.empty()) return;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::lock_guard lock(traceMutex_);
+        if (FILE* f = std::fopen(file.c_str(), "a")) {
+            std::fprintf(f, "%lld %s\n", static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000,
+                         what.c_str());
+            std::fclose(f);
+        }
+    }
+
     void send(int fd, const std::string& s) {
         std::lock_guard lock(writeMutex_);
         if (fd >= 0) (void)!::write(fd, s.data(), s.size());
@@ -183,6 +209,7 @@ private:
                     commands_.push_back(line);
                     client = clients_[c];
                 }
+                trace("COMMAND " + line);
                 if (line == "speak" || line == "SPEAK") {
                     inData = true;
                     data.clear();
@@ -202,6 +229,7 @@ private:
                             }
                     }
                     send(c, "210 OK CANCELED\r\n");
+                    for (int id : cancelled) trace("CANCELED " + std::to_string(id));
                     for (int id : cancelled)
                         send(c, "703-" + std::to_string(id) + "\r\n703-" + client + "\r\n703 CANCELED\r\n");
                 } else {
@@ -228,6 +256,7 @@ private:
             log = log_;
         }
         arrived_.notify_all();
+        trace("QUEUED " + std::to_string(id) + " " + text);
         if (!log.empty())
             if (FILE* f = std::fopen(log.c_str(), "a")) {
                 std::fprintf(f, "%s\n", text.c_str());
@@ -237,11 +266,11 @@ private:
         send(c, "225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED\r\n");
     }
 
-    std::string dir_, path_, log_;
+    std::string dir_, path_, log_, trace_;
     int listener_ = -1;
     std::thread acceptor_, ender_;
     std::vector<std::thread> threads_;
-    std::mutex mutex_, writeMutex_;
+    std::mutex mutex_, writeMutex_, traceMutex_;
     std::condition_variable arrived_, ended_;
     std::map<int, std::string> clients_;  // socket -> client id
     std::map<int, int> owners_;           // outstanding message -> its client's socket
