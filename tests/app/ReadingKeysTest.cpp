@@ -135,6 +135,7 @@ private slots:
         // Once the reading is heard, the key is pressed (the reading runs in
         // an event loop of its own, as in the program).
         bool keySent = false;
+        bool keyDone = false;
         QTimer poll;
         poll.setInterval(5);
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -142,11 +143,18 @@ private slots:
                 return;
             keySent = true;
             const Qt::Key modifierKey = modifiers == Qt::ShiftModifier ? Qt::Key_Shift : Qt::Key_Control;
-            if (modifierFirst)
-                QTest::keyPress(pane, modifierKey);
-            QTest::keyClick(pane, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-            if (modifierFirst)
-                QTest::keyRelease(pane, modifierKey, Qt::KeyboardModifiers(modifiers));
+            auto pressKey = [&, modifierKey] {
+                QTest::keyClick(pane, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                if (modifierFirst)
+                    QTest::keyRelease(pane, modifierKey, Qt::KeyboardModifiers(modifiers));
+                keyDone = true;
+            };
+            if (!modifierFirst)
+                return pressKey();
+            // The modifier's press comes first, in an event of its own, and
+            // the reading's loop runs before the key's press arrives.
+            QTest::keyPress(pane, modifierKey);
+            QTimer::singleShot(50, this, pressKey);
         });
         poll.start();
         bool readingReturned = false;
@@ -154,7 +162,7 @@ private slots:
             QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
             readingReturned = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(readingReturned, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readingReturned && keyDone, 20000);
         poll.stop();
         QVERIFY2(keySent, "the reading was never heard");
         QVERIFY(!reader.isReading());
