@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Writes Punctilla's Greek character data from the rules below.
 
-    python3 tools/gen-tables.py            # rewrites data/ in place
-    python3 tools/gen-tables.py --out DIR  # writes the same files under DIR
+    python3 tools/gen-tables.py            # rewrites data/ and docs/braille-display-cells.md in place
+    python3 tools/gen-tables.py --out DIR --docs DIR2  # writes the same files under DIR and DIR2
 
 Files written (8-bit files in Windows-1252 with CR LF line ends):
     grecunic.tab     the Greek characters: name, Beta Code key, code, 6-dot text
     dittonghi.tab    word-initial diphthongs in 6-dot braille
     braille6.tab     chord patterns (keys F D S J K L) and the character each gives
-    braille8.tab     the same patterns with dots 7 and 8 off
-    screenreader/it-it-comp6-grc.utb   liblouis supplement to the Italian 6-dot table
-    screenreader/it-it-comp6-grc.ttb   BRLTTY text table with the same cells
+    braille8.tab     8-dot chord patterns (F D S J K L A ;): what the display's keys type
+    screenreader/it-it-comp6-grc.utb   liblouis table of both panes for the braille display
+    screenreader/it-it-comp6-grc.ttb   BRLTTY text table of both panes, one 8-dot cell each
+    (with --docs) braille-display-cells.md   every character with its cells on both paths
 
 The braille code is the International Greek braille code for Ancient Greek in
 its decomposed form: one cell per letter, breathing, diaeresis, accent and
@@ -444,102 +445,364 @@ def chord_rows():
 
 
 # ---------------------------------------------------------------------------
-# Screen-reader tables
+# The braille display: one table for liblouis, one for BRLTTY
 # ---------------------------------------------------------------------------
+#
+# docs/braille-display.md explains the design; in short:
+#
+# * The 6-dot pane shows the cells of its characters (the cells above), the
+#   same on both paths.  Latin passages read as in the Italian 6-dot table.
+# * The Unicode pane, through liblouis, shows every Greek character as the
+#   cells of its 6-dot text: the two panes read alike, marks included.
+# * Through BRLTTY a character is one 8-dot cell: a Greek letter is its
+#   letter's cell, with dot 7 when it is a capital and dot 8 when the 6-dot
+#   pane writes marks with it (breathing, accent, diaeresis, length, iota
+#   subscript); a sign of two marks is its accent's cell with dot 7 (smooth
+#   breathing), dot 8 (rough breathing) or both (diaeresis).  Characters that
+#   take several cells through liblouis but are no Greek letter: Latin
+#   capitals are the letter with dot 7, digits the lowered digits with dot 8,
+#   the ellipsis and the dash their first cell with dot 7.  Every other
+#   character has the one cell it has through liblouis.
+# * A cell typed on the display's keys gives the character of the 6-dot text
+#   for that cell, on both paths (the 6-dot pane gets its own characters, the
+#   Unicode pane composes them into Greek letters).  Through liblouis, 234 at
+#   the end of a word comes back as the final sigma.  With dot 7 a letter's
+#   cell types the Latin capital, and a digit's cell types the digit.
+#   braille8.tab gives the 8-dot chord keyboard the same cells.
 
-# Characters the supplement defines, with their cells and what they are.
-SUPPLEMENT_BEFORE = [   # overrides of the Italian table: must come first
-    ("sign", "\u00b4", "4", "acute accent (Italian table: 1256)"),
-    ("punctuation", ";", "26", "Greek question mark (Italian table: 23)"),
-]
-SUPPLEMENT_AFTER = [
-    ("sign", "\u02dc", "5", "circumflex"),
-    ("lowercase", "\u00fb", "156", "eta"),
-    ("lowercase", "\u00f4", "1456", "theta"),
-    ("lowercase", "\u00df", "234", "final sigma"),
-    ("punctuation", "\u00b7", "23", "ano teleia"),
-    ("punctuation", "\u2019", "3", "elision apostrophe, koronis"),
-    ("punctuation", "-", "36", "hyphen"),
-    ("punctuation", "\u201c", "236", "left double quotation mark, as \u00ab"),
-    ("punctuation", "\u201d", "356", "right double quotation mark, as \u00bb"),
-    ("punctuation", "\u2026", "256-256-256", "ellipsis: three full stops"),
-    ("punctuation", "\u2014", "36-36", "dash"),
-]
+# The character a 6-dot cell types: the 6-dot text's own, with the elision
+# apostrophe for 3 (inside Greek words the apostrophe is no delimiter).
+TYPED_CHAR = dict(CELL_CHAR, **{"3": ELISION})
 
-# Cells of the Italian 6-dot computer table for the characters it shows as a
-# single cell (liblouis it-it-comp6.utb); the BRLTTY table repeats them, and
-# gives upper-case letters and digits the 8-dot Italian cells (letter + dot 7,
-# digits as in it-it-comp8.utb), since a BRLTTY text table has one cell per
-# character.
+# Lowered digits: the letters a to j moved down to dots 2-3-5-6 (1 = 2,
+# 2 = 23 ... 0 = 356); with dot 8 they are the one-cell digits.
+LOWERED_DIGITS = dict(zip("1234567890", "2 23 25 256 26 235 2356 236 35 356".split()))
+
+# Cells of the Italian 6-dot computer table (liblouis it-it-comp6.utb) for the
+# Latin characters that the 6-dot notation does not use itself.
 ITALIAN_SINGLE = {
-    "!": "235", '"': "4", "#": "3456", "$": "46", "%": "123456", "&": "12346",
-    "'": "3", "(": "236", ")": "356", "*": "35", "+": "235", ",": "2",
-    ".": "256", "/": "256", ":": "25", ";": "23", "<": "56", "=": "2356",
-    ">": "45", "?": "26", "@": "345", "[": "12356", "\\": "6", "]": "23456",
-    "^": "2346", "_": "456", "`": "345", "{": "12356", "|": "34",
-    "}": "23456", "~": "2346", "\u00ab": "236", "\u00b0": "356",
-    "\u00bb": "356", "\u00b4": "1256", "\u00e0": "12356", "\u00e8": "2346",
-    "\u00e9": "123456", "\u00ec": "34", "\u00f2": "346", "\u00f3": "346",
-    "\u00f9": "23456",
+    "+": "235", "/": "256", "`": "345", "{": "12356", "}": "23456", "~": "2346",
+    "\u00b0": "356", "\u00e0": "12356", "\u00e8": "2346", "\u00e9": "123456",
+    "\u00ec": "34", "\u00f3": "346", "\u00f9": "23456",
 }
-ITALIAN_LETTERS = {chr(0x61 + i): c for i, c in enumerate(
-    "1 12 14 145 15 124 1245 125 24 245 13 123 134 1345 135 1234 12345 1235 "
-    "234 2345 136 1236 2456 1346 13456 1356".split())}
-DIGITS_8DOT = dict(zip("0123456789", "346 16 126 146 1456 156 1246 12456 1256 246".split()))
+
+CAPITAL_CELL = "46"
+SMOOTH_CELL = "356"
+
+# The second dot of a sign of two marks, by its first mark.
+SIGN_MARK_DOT = {SMOOTH: "7", ROUGH: "8", DIAERESIS: "78"}
+
+BRAILLE_DOTS = "12345678"
 
 
-def screenreader_cells():
-    """Character -> cell of the BRLTTY table (the liblouis view, one cell each)."""
-    cells = dict(ITALIAN_SINGLE)
-    cells.update(ITALIAN_LETTERS)
-    for kind, ch, cell, _ in SUPPLEMENT_BEFORE + SUPPLEMENT_AFTER:
-        if "-" not in cell:      # one cell a character in a BRLTTY table
-            cells[ch] = cell
-    for ch, cell in ITALIAN_LETTERS.items():
-        cells[ch.upper()] = cell + "7"
-    cells.update(DIGITS_8DOT)
-    return cells
+def dots_sorted(dots):
+    return "".join(d for d in BRAILLE_DOTS if d in dots)
 
 
-def utb_text():
+def unicode_braille(cells):
+    """ "356-4-1" -> "⠴⠈⠁" (0 = blank cell)."""
+    out = ""
+    for cell in cells.split("-"):
+        bits = sum(1 << (int(d) - 1) for d in cell if d != "0")
+        out += chr(0x2800 + bits)
+    return out
+
+
+def char_name(ch):
+    return unicodedata.name(ch, "U+%04X" % ord(ch))
+
+
+class DisplayChar:
+    """How one character shows on the braille display, and what it types."""
+
+    def __init__(self, char, kind, louis, cell, rule):
+        self.char = char
+        self.kind = kind      # "notation" (6-dot text), "greek" (Unicode pane), "latin"
+        self.louis = louis    # cells through liblouis, "356-4-1"
+        self.cell = cell      # the one cell through BRLTTY, dots "1278"
+        self.rule = rule      # why the BRLTTY cell is what it is (for the docs)
+        self.typed = False    # the display's keys give this character for `cell`
+
+
+def notation_chars(rows, diphthongs):
+    """Every character a 6-dot text can hold, with its cells."""
+    chars = {" ": "0"}
+    chars.update({ch: cell for cell, ch in CELL_CHAR.items()})
+    chars.update({FINAL_SIGMA: "234", ELISION: "3", QUESTION: "26"})
+    for text in [r.text for r in rows] + [d[0] for d in diphthongs]:
+        for ch in text:
+            chars.setdefault(ch, cells_of(ch))
+    return chars
+
+
+def latin_one_cell(ch, louis):
+    """BRLTTY cell of a character of the 6-dot pane or of Latin text."""
+    if louis == "0":
+        return "", "blank"
+    if "-" not in louis:
+        return louis, "one cell"
+    first, rest = louis.split("-", 1)
+    if first == "46" and "-" not in rest:
+        return dots_sorted(rest + "7"), "capital: the letter with dot 7"
+    return dots_sorted(first + "7"), "several cells: the first with dot 7"
+
+
+def greek_one_cell(row):
+    """BRLTTY cell of a character of the Unicode pane (its first row)."""
+    cells = row.cells.split("-")
+    if len(cells) == 1 and row.char not in BARE_SMOOTH:
+        return cells[0], "one cell"
+    if unicodedata.category(row.char) in ("Ll", "Lu", "Lt"):
+        capital = row.text.startswith(CAPITAL)
+        letter = main_cell(row)
+        marked = len(unicodedata.normalize("NFD", row.char)) > 1
+        rule = "letter" + (", capital: dot 7" if capital else "") + (", marks: dot 8" if marked else "")
+        return dots_sorted(letter + ("7" if capital else "") + ("8" if marked else "")), rule
+    assert len(cells) == 2 and row.text[0] in SIGN_MARK_DOT, row.char
+    return (dots_sorted(cells[1] + SIGN_MARK_DOT[row.text[0]]),
+            "two marks: the accent with dot 7 (smooth), 8 (rough) or 7-8 (diaeresis)")
+
+
+def display_design(rows, diphthongs):
+    """Every character the display tables define, in table order: the 6-dot
+    notation, then the other Latin characters, then the Greek characters."""
+    design = {}
+    for ch, louis in notation_chars(rows, diphthongs).items():
+        cell, rule = latin_one_cell(ch, louis)
+        design[ch] = DisplayChar(ch, "notation", louis, cell, rule)
+    latin = dict(ITALIAN_SINGLE)
+    for ch in ITALIAN_SINGLE:
+        if ch.isalpha():
+            latin[ch.upper()] = "46-" + ITALIAN_SINGLE[ch]
+    for i in range(26):
+        latin[chr(0x41 + i)] = "46-" + cells_of(chr(0x61 + i))
+    for ch, cell in latin.items():
+        if ch not in design:
+            one, rule = latin_one_cell(ch, cell)
+            design[ch] = DisplayChar(ch, "latin", cell, one, rule)
+    for digit, lowered in LOWERED_DIGITS.items():
+        letter = "j" if digit == "0" else chr(ord("a") + int(digit) - 1)
+        design[digit] = DisplayChar(digit, "latin", "3456-" + cells_of(letter), lowered + "8",
+                                    "digit: the lowered digit with dot 8")
+    for r in rows:
+        if r.char in design:    # a later row of the character, or one of the 6-dot text too
+            assert design[r.char].kind == "greek" or design[r.char].louis == r.cells, r.char
+            continue
+        cell, rule = greek_one_cell(r)
+        design[r.char] = DisplayChar(r.char, "greek", r.cells, cell, rule)
+
+    # What the display's keys type: the 6-dot text's character of each 6-dot
+    # cell; with dot 7, the capital of a letter; a digit's cell, the digit.
+    typed = dict(TYPED_CHAR, **{"": " "})
+    for i in range(26):
+        cap = chr(0x41 + i)
+        typed[design[cap].cell] = cap
+    for digit in LOWERED_DIGITS:
+        typed[design[digit].cell] = digit
+    for cell, ch in typed.items():
+        assert design[ch].cell == cell, (ch, cell)
+        design[ch].typed = True
+    check_display_design(design)
+    return list(design.values())
+
+
+def check_display_design(design):
+    """Two characters share a BRLTTY cell only where the design says so."""
+    by_cell = {}
+    for d in design.values():
+        assert d.char == " " or d.cell, d.char
+        by_cell.setdefault(d.cell, []).append(d)
+    for cell, ds in by_cell.items():
+        assert sum(d.typed for d in ds) <= 1, cell
+        for a in ds:
+            for b in ds:
+                if a is b or a.louis == b.louis:
+                    continue            # the same cells: one meaning
+                if "greek" in (a.kind, b.kind) and a.kind != b.kind:
+                    continue            # a Greek and a Latin character
+                if a.kind == b.kind == "greek" and "8" in cell:
+                    continue            # a letter with marks: which marks, the one cell cannot say
+                if "-" not in a.louis and "-" not in b.louis:
+                    continue            # one cell in 6 dots too: as the Italian 6-dot table
+                raise AssertionError("%r and %r share the cell %s" % (a.char, b.char, cell))
+
+
+# The marks of the 6-dot text stand inside words: liblouis must read them as
+# letters, or 234 after a mark would be taken for the end of a word.
+WORD_MARKS = CAPITAL + ROUGH + SMOOTH + DIAERESIS + ACUTE + CIRCUMFLEX + GRAVE + IOTA_SUB + LONG + SHORT
+
+
+def liblouis_opcode(ch):
+    if ch in WORD_MARKS:
+        return "letter"
+    if ch.isalpha():
+        return "lowercase" if ch.islower() else ("uppercase" if ch.isupper() and ch.isascii() else "letter")
+    if ch.isdigit():
+        return "digit"
+    if unicodedata.category(ch).startswith("P") or ch in "\u00ab\u00bb":
+        return "punctuation"
+    return "sign"
+
+
+def liblouis_char(ch):
+    return ("\\x%04X" % ord(ch)) if not (ch.isascii() and ch.isalnum()) else ch
+
+
+def utb_text(design, diphthongs):
+    def line(opcode, d, note=""):
+        return "%s %s %s\t# %s %s %s%s" % (opcode, liblouis_char(d.char), d.louis, unicode_braille(d.louis),
+                                          d.char, char_name(d.char), note)
+
+    both_ways = [d for d in design if d.typed and "-" not in d.louis and d.char != " "]
+    six_dot = [d for d in design
+               if d.kind != "greek" and d not in both_ways and not d.char.isdigit() and d.char != " "]
+    greek = [d for d in design if d.kind == "greek"]
     lines = [
-        "# Punctilla: Greek 6-dot braille on top of the Italian 6-dot computer table.",
+        "# Punctilla: Ancient Greek on the braille display, for liblouis.",
+        "# Generated by tools/gen-tables.py; docs/braille-display.md explains it.",
         "#",
-        "# The editor's 6-dot pane writes Ancient Greek in the International Greek",
-        "# braille code with the characters of the Italian table; this table adds",
-        "# the few characters that the Italian table lacks or shows otherwise.",
-        "# liblouis keeps the first definition of a character, so the two",
-        "# overrides stand before the include.",
+        "# Both panes of the editor in one table: the 6-dot pane's characters",
+        "# show the cells of the International Greek braille code as the Italian",
+        "# 6-dot computer table writes them, and every Greek character of the",
+        "# Unicode pane shows the same cells as its 6-dot text. Cells typed on",
+        "# the display come back as the 6-dot text's characters, which the",
+        "# editor composes into Greek letters in the Unicode pane.",
         "# Use: lou_translate unicode.dis,it-it-comp6-grc.utb",
         "",
+        "include spaces.uti",
+        "",
+        "# The 6-dot text, one character a cell, both ways: these are the",
+        "# characters a cell typed on the display gives back.",
     ]
-    for kind, ch, cell, what in SUPPLEMENT_BEFORE:
-        lines.append("%s \\x%04X %s\t# %s" % (kind, ord(ch), cell, what))
-    lines.append("include it-it-comp6.utb")
-    for kind, ch, cell, what in SUPPLEMENT_AFTER:
-        lines.append("%s \\x%04X %s\t# %s" % (kind, ord(ch), cell, what))
+    lines += [line(liblouis_opcode(d.char), d) for d in both_ways]
+    lines += [
+        "",
+        "# At the end of a word 234 is the final sigma.",
+        "nofor endword \\x00DF 234",
+        "",
+        "# The number sign stays a character of its own when read back.",
+        "nofor always \\x0023 3456",
+        "numsign 3456",
+        "",
+        "# Other characters of the 6-dot pane and of Latin text: shown only.",
+    ]
+    # A letter shown with the cell of a punctuation mark typed (à as "[", ù as
+    # "]") is no letter to liblouis: reading back, a cell after 234 tells the
+    # end of a word by what it could be.
+    typed_at = {d.louis: d.char for d in both_ways}
+
+    def shown_opcode(d):
+        opcode = liblouis_opcode(d.char)
+        if opcode in ("lowercase", "uppercase", "letter") and not typed_at.get(d.louis, "a").isalpha() \
+                and typed_at.get(d.louis) not in WORD_MARKS:
+            return "sign"
+        return opcode
+    lines += [line("noback " + shown_opcode(d), d) for d in six_dot]
+    for d in design:
+        if d.char.isdigit():
+            lines.append("noback digit %s %s\t# %s after the number sign" % (d.char, d.louis.split("-")[1], d.char))
+    lines += ["", "# The Unicode pane: each Greek character as the cells of its 6-dot text."]
+    lines += [line("noback " + liblouis_opcode(d.char), d) for d in greek]
+    lines += ["", "# The smooth breathing of a bare vowel is left unwritten where the conversion",
+              "# leaves it so: on a word's first vowel and on the second vowel of a diphthong",
+              "# that starts a word; inside a word (crasis), at its end and on a vowel that is",
+              "# the whole word it is written, as in the 6-dot pane."]
+    by_char = {d.char: d for d in design}
+    for ch in BARE_SMOOTH:
+        d = by_char[ch]
+        written = (CAPITAL_CELL + "-" if d.louis.startswith(CAPITAL_CELL + "-") else "") + SMOOTH_CELL + "-" \
+            + d.louis.split("-")[-1]
+        for opcode in ("midword", "endword", "word"):
+            lines.append("noback %s %s %s\t# %s %s, written" % (opcode, liblouis_char(ch), written,
+                                                              unicode_braille(written), ch))
+    # (the diphthongs whose second vowel carries the bare smooth breathing)
+    pairs = sorted({a + b for _, a, b, _ in diphthongs if b in BARE_SMOOTH and len(unicodedata.normalize("NFD", a)) == 1})
+    for pair in pairs:
+        cells = by_char[pair[0]].louis + "-" + by_char[pair[1]].louis
+        for opcode in ("begword", "word"):
+            lines.append("noback %s %s %s\t# %s %s" % (opcode, "".join(liblouis_char(c) for c in pair), cells,
+                                                      unicode_braille(cells), pair))
     return "\n".join(lines) + "\n"
 
 
-def ttb_text():
-    cells = screenreader_cells()
+def ttb_dots(cell):
+    return "(" + "".join(d if d in cell else " " for d in BRAILLE_DOTS) + ")"
+
+
+def ttb_text(design):
     lines = [
-        "# Punctilla: Greek 6-dot braille for BRLTTY (and Orca through BRLTTY).",
+        "# Punctilla: Ancient Greek on the braille display, for BRLTTY.",
+        "# Generated by tools/gen-tables.py; docs/braille-display.md explains it.",
         "#",
-        "# The same cells as it-it-comp6-grc.utb (the Italian 6-dot computer table",
-        "# with the Greek supplement) for every character that table shows as one",
-        "# cell; upper-case letters and digits, which the 6-dot table writes with",
-        "# two cells, get the Italian 8-dot cells (letter + dot 7; digits).",
+        "# Both panes of the editor, one 8-dot cell a character. The 6-dot",
+        "# pane's characters have the cells they have in it-it-comp6-grc.utb;",
+        "# a Greek letter of the Unicode pane is its letter's cell, with dot 7",
+        "# for a capital and dot 8 when it carries marks (the marks themselves",
+        "# read in the 6-dot pane, or through it-it-comp6-grc.utb). A cell",
+        "# typed on the display gives the 6-dot text's character (\"char\");",
+        "# the other characters are shown only (\"glyph\").",
         "# Copy to /etc/brltty/Text/ and select it as text table",
         "# (brltty -t it-it-comp6-grc, or text-table in brltty.conf).",
         "",
-        "char \\x20\t(        )  # space",
     ]
-    for ch in sorted(cells, key=ord):
-        esc = ("\\x%02X" % ord(ch)) if ord(ch) < 0x100 else ("\\u%04X" % ord(ch))
-        dots = "".join(d if d in cells[ch] else " " for d in "12345678")
-        lines.append("char %s\t(%s)  # %s" % (esc, dots, ch))
+    for d in sorted(design, key=lambda d: (not d.typed, ord(d.char))):
+        esc = ("\\x%02X" % ord(d.char)) if ord(d.char) < 0x100 else ("\\u%04X" % ord(d.char))
+        lines.append("%s %s\t%s  # %s %s [%s]" % ("char" if d.typed else "glyph", esc, ttb_dots(d.cell),
+                                                unicode_braille(d.cell or "0"), d.char, char_name(d.char)))
     return "\n".join(lines) + "\n"
+
+
+def chord_pattern8(cell):
+    """Dot numbers -> "0"/"1" in the key order F D S J K L A ; (dots 1-8)."""
+    return "".join("1" if d in cell else "0" for d in BRAILLE_DOTS)
+
+
+def braille8_rows(design):
+    """The 8-dot chord keyboard: every cell the display's keys type."""
+    typed = [d for d in design if d.typed and d.char != " "]
+    typed.sort(key=lambda d: (len(d.cell), d.cell))
+    return [(d.cell, chord_pattern8(d.cell), d.char, ord(d.char)) for d in typed]
+
+
+def cells_page(design, rows):
+    """The page that lists every character with its cells, for checking."""
+    meaning = {}
+    for r in rows:
+        meaning.setdefault(r.char, r.name)
+        if len(r.text) == 1 and r.text not in meaning:
+            meaning[r.text] = r.name      # the Greek the 6-dot character stands for
+    kinds = [("notation", "The 6-dot pane: the characters of the 6-dot text"),
+             ("latin", "Other characters of Latin text (either pane)"),
+             ("greek", "The Unicode pane: Greek characters")]
+    lines = [
+        "# Braille display: every character and its cells",
+        "",
+        "Generated by `tools/gen-tables.py` with the tables of `data/screenreader/`; "
+        "[braille-display.md](braille-display.md) explains the design.",
+        "",
+        "Columns: the character, its Unicode name and, for a Greek character or a character "
+        "of the 6-dot text that stands for one, the Italian name the program speaks; its "
+        "cells through liblouis (`it-it-comp6-grc.utb`); its one cell through BRLTTY "
+        "(`it-it-comp6-grc.ttb`) and the rule that gives it; **typed** when that cell "
+        "typed on the display's keys gives this character (through liblouis the 6-dot "
+        "cells only; there 234 at the end of a word gives ß).",
+        "",
+    ]
+    for kind, title in kinds:
+        lines += ["## " + title, "",
+                  "| character | name | liblouis | BRLTTY | rule | typed |", "|---|---|---|---|---|---|"]
+        for d in design:
+            if d.kind != kind:
+                continue
+            shown = {" ": "(space)", "|": "\\|", "`": "`` ` ``"}.get(d.char, "`%s`" % d.char)
+            name = char_name(d.char).lower() if d.char != " " else "space"
+            if d.char in meaning:
+                name += " (" + meaning[d.char] + ")"
+            lines.append("| %s | %s | %s %s | %s %s | %s | %s |" % (
+                shown, name, unicode_braille(d.louis), d.louis,
+                unicode_braille(d.cell or "0"), d.cell or "0", d.rule, "typed" if d.typed else ""))
+        lines.append("")
+    return "\n".join(lines)
 
 
 # ---------------------------------------------------------------------------
@@ -596,7 +859,7 @@ def write_utf8(path, text):
         f.write(text)
 
 
-def generate(out):
+def generate(out, docs=None):
     rows = greek_rows()
     text_of = {}
     for r in rows:
@@ -613,10 +876,15 @@ def generate(out):
           ["%s\t%d\t%d" % (seq, ord(a), ord(b)) for seq, a, b, _ in diph])
     write(os.path.join(out, "braille6.tab"),
           ["%s\t%s\t%s\t%d" % (cell, pat, name, code) for cell, pat, name, code in chords])
+    design = display_design(rows, diph)
+    chords8 = braille8_rows(design)
+    assert len(chords8) <= 256, len(chords8)
     write(os.path.join(out, "braille8.tab"),
-          ["%s\t%s00\t%s\t%d" % (cell, pat, name, code) for cell, pat, name, code in chords])
-    write_utf8(os.path.join(out, "screenreader", "it-it-comp6-grc.utb"), utb_text())
-    write_utf8(os.path.join(out, "screenreader", "it-it-comp6-grc.ttb"), ttb_text())
+          ["%s\t%s\t%s\t%d" % (cell, pat, name, code) for cell, pat, name, code in chords8])
+    write_utf8(os.path.join(out, "screenreader", "it-it-comp6-grc.utb"), utb_text(design, diph))
+    write_utf8(os.path.join(out, "screenreader", "it-it-comp6-grc.ttb"), ttb_text(design))
+    if docs:
+        write_utf8(os.path.join(docs, "braille-display-cells.md"), cells_page(design, rows))
     return rows, diph, chords
 
 
@@ -625,8 +893,10 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "data"),
                         help="folder to write into (default: data/ of the checkout)")
+    parser.add_argument("--docs", default=os.path.join(here, "..", "docs"),
+                        help="folder of the generated documentation page (default: docs/ of the checkout)")
     args = parser.parse_args(argv)
-    rows, diph, chords = generate(args.out)
+    rows, diph, chords = generate(args.out, args.docs)
     print("grecunic.tab %d rows, dittonghi.tab %d rows, braille6.tab %d rows"
           % (len(rows), len(diph), len(chords)))
 

@@ -44,14 +44,16 @@ struct BrfTables {
 };
 constexpr BrfTables kBrf;
 
-// Cells of characters that the chord table has no row for: what the Italian
-// 6-dot computer table and the Greek additions show.
+// Cells of characters that the chord table has no row for: what the braille
+// display shows (data/screenreader/it-it-comp6-grc.utb, docs/braille-display.md).
+// The straight quotation mark has the one cell grecunic.tab gives it, 236, in
+// every place.
 struct FixedCells {
     char16_t c;
     const char* dots;  // cells separated by blanks
 };
 constexpr FixedCells kFixed[] = {
-    {u'"', "4"},       {u'$', "46"},      {u'+', "235"},     {u'/', "256"},    {u'?', "26"},
+    {u'"', "236"},     {u'$', "46"},      {u'+', "235"},     {u'/', "256"},    {u'?', "26"},
     {u'`', "345"},     {u'{', "12356"},   {u'}', "23456"},   {u'~', "2346"},   {u'\u00ab', "236"},
     {u'\u00b0', "356"}, {u'\u00bb', "356"}, {u'\u00df', "234"}, {u'\u2014', "36 36"}, {u'\u2019', "3"},
     {u'\u201c', "236"}, {u'\u201d', "356"}, {u'\u2026', "256 256 256"},

@@ -7,11 +7,11 @@
 // A character's cell is the one braille6.tab gives it (the row whose
 // character code is that character), so the paper shows what the chord
 // keyboard types and the braille display shows. Characters the chord table
-// does not list take the cells of the Italian 6-dot computer table with the
-// Greek additions, as the screen-reader tables show them: the capital sign
-// "$" 46, "?" 26, "ß" 234, "’" 3, the quotation marks, an upper-case Latin
-// letter as 46 and its letter, a run of digits as the number sign 3456 and
-// the letters a to j. Any other character has no cell: it is embossed as the
+// does not list take the cells the braille display shows them with
+// (data/screenreader/it-it-comp6-grc.utb): the capital sign "$" 46, "?" 26,
+// "ß" 234, "’" 3, the quotation marks (the straight one 236), an upper-case
+// Latin letter as 46 and its letter, a run of digits as the number sign 3456
+// and the letters a to j. Any other character has no cell: it is embossed as the
 // full cell 123456 and counted.
 
 #include "tables/CharTables.h"

@@ -259,7 +259,26 @@ class ChordTables(unittest.TestCase):
             with self.subTest(cell=cell):
                 self.assertRegex(dots, "^[01]{6}$")
                 self.assertEqual(dots, "".join("1" if str(d) in cell else "0" for d in range(1, 7)))
-        self.assertEqual([(c, d + "00", w, k) for c, d, w, k in CHORDS6], CHORDS8)
+
+    def test_eight_dot_keyboard_types_what_the_display_types(self):
+        # braille8.tab: one row per cell typed on the display (BRLTTY's "char"
+        # lines), keys F D S J K L A ; for dots 1 to 8.
+        patterns = [c[1] for c in CHORDS8]
+        self.assertEqual(len(patterns), len(set(patterns)))
+        self.assertLessEqual(len(CHORDS8), 116)   # the rows the chord lookup examines
+        for cell, dots, what, code in CHORDS8:
+            with self.subTest(cell=cell):
+                self.assertEqual(dots, "".join("1" if str(d) in cell else "0" for d in range(1, 9)))
+                self.assertEqual(chr(code), what)
+        self.assertEqual({c[0]: chr(c[3]) for c in CHORDS8},
+                         {cell: ch for cell, ch in tf.TextTable().typed().items() if cell != "0"})
+        # The six dots type what the 6-dot chord keyboard types, but for the
+        # capital sign (a character here: dot 7 makes capitals) and the
+        # apostrophe (the elision apostrophe, no delimiter inside a word).
+        six = {c[0]: chr(c[3]) for c in CHORDS6 if c[3] != 19}
+        eight = {c[0]: chr(c[3]) for c in CHORDS8 if "7" not in c[0] and "8" not in c[0]}
+        self.assertEqual({k: v for k, v in eight.items() if six.get(k) != v}, {"46": "$", "3": "’"})
+        self.assertEqual(set(six) - set(eight), set())
 
     def test_chords_of_the_greek_cells(self):
         by_pattern = {d: k for c, d, w, k in CHORDS6}
@@ -332,8 +351,10 @@ class BrailleCells(unittest.TestCase):
                 self.assertEqual(got, want)
 
     def test_quotation_marks_show_opening_and_closing_cells(self):
-        cases = [('"a"', "236-1-356"), ("«a»", "236-1-356"), ("“a”", "236-1-356"),
-                 ('"´a$b"', "236-4-1-46-12-356"), ("a…", "1-256-256-256"), ("a—a", "1-36-36-1")]
+        # The straight quotation mark has the one cell grecunic.tab gives it,
+        # wherever it stands (it never shows as the acute accent's dot 4).
+        cases = [('"a"', "236-1-236"), ("«a»", "236-1-356"), ("“a”", "236-1-356"),
+                 ('"´a$b"', "236-4-1-46-12-236"), ("a…", "1-256-256-256"), ("a—a", "1-36-36-1")]
         shown = tf.with_supplement([c for c, _ in cases])
         for (text, cells), got in zip(cases, shown):
             self.assertEqual(got, cells, text)
@@ -380,48 +401,141 @@ class AgreesWithLiblouisGreek(unittest.TestCase):
                     self.assertTrue(b.startswith("3-12567-1346"), b)   # its '\x escape
 
 
+def display_cases():
+    """The hand-checked rows of display_cells.txt: (path, direction, text, braille)."""
+    rows = []
+    with open(os.path.join(tf.HERE, "display_cells.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line and not line.startswith("#"):
+                rows.append(tuple(line.split("\t")))
+    return rows
+
+
+def every_character():
+    """Every character the program puts into either pane from its tables:
+    the Greek characters, the characters of their 6-dot texts and of the
+    diphthongs, and what the chord keyboards type."""
+    chars = {r.char for r in GREEK} | {ch for r in GREEK for ch in r.text} | {ch for d in DIPHTHONGS for ch in d[0]}
+    chars |= {chr(c[3]) for c in CHORDS6 + CHORDS8 if c[3] != 19}
+    return sorted(chars)
+
+
+def is_greek(ch):
+    return "\u0370" <= ch <= "\u03ff" or "\u1f00" <= ch <= "\u1fff"
+
+
 class ScreenReaderTables(unittest.TestCase):
 
-    def test_brltty_table_has_the_cells_of_the_liblouis_table(self):
-        path = os.path.join(tf.SCREENREADER_DIR, "it-it-comp6-grc.ttb")
-        defs = {}
-        for line in tf.read_text(path).splitlines():
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            m = re.match(r"^char\s+\\(?:x([0-9A-F]{2})|u([0-9A-F]{4}))\s+\(([1-8 ]{8})\)$", line)
-            self.assertTrue(m, line)
-            ch = chr(int(m.group(1) or m.group(2), 16))
-            self.assertNotIn(ch, defs)
-            defs[ch] = m.group(3).replace(" ", "") or "0"
-        chars = sorted(c for c in defs if c != " ")
-        six = dict(zip(chars, tf.with_supplement(chars)))
-        eight = dict(zip(chars, tf.lou_translate("it-it-comp8.utb", chars)))
-        for ch in chars:
-            with self.subTest(ch=ch):
-                if "-" not in six[ch]:
-                    self.assertEqual(defs[ch], six[ch])
-                else:   # two cells in 6 dots: the 8-dot Italian cell
-                    self.assertEqual(defs[ch], eight[ch])
-        used = {ch for r in GREEK for ch in r.text} | {chr(c[3]) for c in CHORDS6 if c[3] != 19} \
-            | {ch for d in DIPHTHONGS for ch in d[0]}
-        # one cell a character: the ellipsis and the dash, which take several
-        # cells, stay with BRLTTY's own rendering
-        self.assertEqual(used - set(defs), {"…", "—"})
-
-    def test_liblouis_accepts_the_supplement(self):
+    def test_liblouis_accepts_the_table(self):
         env = dict(os.environ, LOUIS_TABLEPATH=tf.SCREENREADER_DIR + ",/usr/share/liblouis/tables")
         r = subprocess.run(["lou_checktable", "it-it-comp6-grc.utb"], capture_output=True, text=True, env=env)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         self.assertIn("No errors found", r.stdout + r.stderr)
 
-    def test_supplement_overrides_stand_before_the_include(self):
+    @unittest.skipUnless(tf.brltty_available(), "BRLTTY's table tools (brltty-ttb, brltty-trtxt) are not installed")
+    def test_brltty_accepts_the_table(self):
+        # brltty-ttb reports a faulty line on standard error, with exit status 0.
+        r = subprocess.run(["brltty-ttb", os.path.join(tf.SCREENREADER_DIR, "it-it-comp6-grc.ttb")],
+                           capture_output=True, text=True)
+        self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+
+    def test_every_character_has_its_cells_on_both_paths(self):
+        chars = every_character()
+        shown = tf.with_supplement(chars)
+        ttb = tf.TextTable()
+        for ch, cells in zip(chars, shown):
+            with self.subTest(ch=ch):
+                # no escape of an undefined character ('\x....' in liblouis)
+                self.assertFalse(cells.startswith("3-12567-1346-"), cells)
+                self.assertIn(ch, ttb.cell)
+
+    def test_a_character_of_one_cell_has_that_cell_on_both_paths(self):
+        # (Greek letters follow the letter rule, below.)
+        ttb = tf.TextTable()
+        chars = sorted(c for c in ttb.cell if c != " " and unicodedata.category(c) not in ("Ll", "Lu", "Lt"))
+        for ch, cells in zip(chars, tf.with_supplement(chars)):
+            if "-" not in cells:
+                with self.subTest(ch=ch):
+                    self.assertEqual(ttb.cell[ch], cells)
+
+    def test_greek_letters_in_one_cell(self):
+        # Through BRLTTY a Greek letter is its letter's cell, with dot 7 when
+        # the 6-dot text has the capital sign and dot 8 when the letter has
+        # marks (the unwritten smooth breathing of a bare vowel included).
+        ttb = tf.TextTable()
+        letters = [r for r in first_rows_by_char().values() if unicodedata.category(r.char) in ("Ll", "Lu", "Lt")]
+        for r, cells in zip(letters, tf.with_supplement([r.char for r in letters])):
+            parts = cells.split("-")
+            capital = parts[0] == "46"
+            with self.subTest(r=r):
+                one = ttb.cell[r.char]
+                self.assertEqual("7" in one, capital)
+                self.assertEqual("8" in one, len(unicodedata.normalize("NFD", r.char)) > 1)
+                self.assertIn(one.replace("7", "").replace("8", ""), parts)
+        # Each letter is told from every other by dots 1-6, capital or not.
+        base = {}
+        for r in letters:
+            name = r.name.split(" ")[0]
+            base.setdefault(name, set()).add(ttb.cell[r.char].replace("7", "").replace("8", ""))
+        self.assertTrue(all(len(cells) == 1 for cells in base.values()), base)
+        # the one-way letters: stigma as digamma (archaic koppa goes with koppa by name)
+        firsts = {name: cells.pop() for name, cells in base.items()}
+        self.assertEqual(firsts.pop("stigma"), firsts["digamma"])
+        self.assertEqual(len(set(firsts.values())), len(firsts))
+
+    def test_signs_and_punctuation_are_told_apart(self):
+        # Through BRLTTY every Greek sign and punctuation mark has a cell no
+        # other one has, unless both stand for the same cells in 6 dots.
+        ttb = tf.TextTable()
+        signs = [r for r in first_rows_by_char().values() if unicodedata.category(r.char) not in ("Ll", "Lu", "Lt")]
+        shown = dict(zip([r.char for r in signs], tf.with_supplement([r.char for r in signs])))
+        by_cell = {}
+        for r in signs:
+            by_cell.setdefault(ttb.cell[r.char], set()).add(shown[r.char])
+        for cell, cells in by_cell.items():
+            self.assertEqual(len(cells), 1, (cell, cells))
+
+    def test_typed_cells(self):
+        # One character a cell: the 6-dot text's; the Greek characters and
+        # the other characters of a cell are shown only.
+        ttb = tf.TextTable()
+        typed = ttb.typed()
+        self.assertEqual(sum(d == "char" for d in ttb.directive.values()), len(typed))
+        for cell, ch in typed.items():
+            self.assertFalse(is_greek(ch), ch)
+        chorded = {c[0]: chr(c[3]) for c in CHORDS6 if c[3] != 19}
+        for cell, ch in chorded.items():
+            with self.subTest(cell=cell):
+                self.assertEqual(typed[cell], {"'": "\u2019"}.get(ch, ch))
+
+    def test_hand_checked_cells(self):
+        for path, direction, text, braille in display_cases():
+            with self.subTest(path=path, text=text):
+                if path == "liblouis":
+                    self.assertIn(direction, ("shown", "both"))
+                    self.assertEqual(tf.braille_of_cells(tf.with_supplement([text])[0]), braille)
+                    if direction == "both":
+                        self.assertEqual(tf.lou_back([braille])[0], text)
+                elif not tf.brltty_available():
+                    self.skipTest("BRLTTY's table tools are not installed")
+                elif direction == "typed":
+                    self.assertEqual(tf.brltty_translate([braille], typed=True)[0], text)
+                else:
+                    self.assertEqual(tf.brltty_translate([text])[0], braille)
+
+    def test_liblouis_reads_back_the_6_dot_text_only(self):
+        # Greek characters, capitals and digits are shown only: what the
+        # display's keys type is the 6-dot text, whatever cells it sees.
         text = tf.read_text(os.path.join(tf.SCREENREADER_DIR, "it-it-comp6-grc.utb"))
-        lines = [l.split("#")[0].split() for l in text.splitlines()]
-        lines = [l for l in lines if l]
-        include = lines.index(["include", "it-it-comp6.utb"])
-        before = {l[1] for l in lines[:include]}
-        self.assertEqual(before, {"\\x00B4", "\\x003B"})
+        for line in text.splitlines():
+            words = line.split("#")[0].split()
+            if len(words) >= 2 and words[0] not in ("include", "noback", "nofor", "numsign"):
+                ch = words[1]
+                ch = chr(int(ch[2:], 16)) if ch.startswith("\\x") else ch
+                with self.subTest(line=line):
+                    self.assertFalse(is_greek(ch))
+                    self.assertNotIn(ch, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
 
 
 class Coverage(unittest.TestCase):
@@ -452,16 +566,17 @@ class Coverage(unittest.TestCase):
 class Generator(unittest.TestCase):
 
     def test_committed_files_are_the_generator_output(self):
-        with tempfile.TemporaryDirectory() as out:
+        with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as docs:
             subprocess.run([sys.executable, os.path.join(tf.SOURCE_DIR, "tools", "gen-tables.py"),
-                            "--out", out], check=True, capture_output=True)
-            made = sorted(os.path.relpath(p, out) for p in glob.glob(os.path.join(out, "**", "*"), recursive=True)
-                          if os.path.isfile(p))
-            self.assertTrue(made)
-            for rel in made:
-                with self.subTest(file=rel):
-                    self.assertTrue(filecmp.cmp(os.path.join(out, rel), os.path.join(tf.DATA_DIR, rel),
-                                                shallow=False), "run python3 tools/gen-tables.py")
+                            "--out", out, "--docs", docs], check=True, capture_output=True)
+            for made, committed in ((out, tf.DATA_DIR), (docs, os.path.join(tf.SOURCE_DIR, "docs"))):
+                files = sorted(os.path.relpath(p, made) for p in glob.glob(os.path.join(made, "**", "*"), recursive=True)
+                               if os.path.isfile(p))
+                self.assertTrue(files)
+                for rel in files:
+                    with self.subTest(file=rel):
+                        self.assertTrue(filecmp.cmp(os.path.join(made, rel), os.path.join(committed, rel),
+                                                    shallow=False), "run python3 tools/gen-tables.py")
 
 
 class InformationFile(unittest.TestCase):

@@ -92,7 +92,7 @@ TEST(BrailleExport, CellsOfEachKindOfCharacter) {
         {"eta, theta, ano teleia", u"\u00fb\u00f4\u00b7", {"156", "1456", "23"}, 0},
         {"delimiters", u" ',.;", {"", "3", "2", "256", "26"}, 0},
         {"capital sign, final sigma, koronis, question mark", u"$\u00df\u2019?", {"46", "234", "3", "26"}, 0},
-        {"quotation marks", u"\u00ab\u00bb\u201c\u201d\"", {"236", "356", "236", "356", "4"}, 0},
+        {"quotation marks", u"\u00ab\u00bb\u201c\u201d\"", {"236", "356", "236", "356", "236"}, 0},
         {"ellipsis and dash", u"\u2026\u2014", {"256", "256", "256", "36", "36"}, 0},
         {"a capital letter", u"Ab", {"46", "1", "12"}, 0},
         {"a run of digits has one number sign", u"10 2a3", {"3456", "1", "245", "", "3456", "12", "1", "3456", "14"}, 0},
