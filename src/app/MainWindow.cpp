@@ -328,6 +328,8 @@ void MainWindow::buildKeyboardMenu()
     addItem(eightDotChordsAction, "eightDotChordsAction", "Imposta Dattilobraille 8p", key(ctrl(Qt::Key_W), "Ctrl+W"),
             [this] { typist_->useEightDotChords(); });
     addItem(qwertyAction, "qwertyAction", "Imposta Qwerty", key(ctrl(Qt::Key_Q), "Ctrl+Q"), [this] { typist_->useQwerty(); });
+    addItem(brailleDisplayAction, "brailleDisplayAction", "Imposta Barra braille", key(ctrl(Qt::Key_K), "Ctrl+K"),
+            [this] { typist_->useBrailleDisplay(); });
 }
 
 void MainWindow::buildActivePaneMenu()
@@ -425,6 +427,7 @@ void MainWindow::buildTypist()
     c.sixDotChordsAction = sixDotChordsAction;
     c.eightDotChordsAction = eightDotChordsAction;
     c.qwertyAction = qwertyAction;
+    c.brailleDisplayAction = brailleDisplayAction;
     c.marksMenu = marksMenu;
     c.roughBreathingAction = roughBreathingAction;
     c.smoothBreathingAction = smoothBreathingAction;

@@ -128,7 +128,7 @@ public:
     MenuCommand *editMenu, *cutAction, *copyAction, *pasteAction, *selectAllAction, *findAction, *replaceAction, *deleteAction,
         *wordWrapAction, *enlargeFontAction, *shrinkFontAction, *boldAction, *italicAction, *underlineAction;
     // Tastiera
-    MenuCommand *keyboardMenu, *sixDotChordsAction, *eightDotChordsAction, *qwertyAction;
+    MenuCommand *keyboardMenu, *sixDotChordsAction, *eightDotChordsAction, *qwertyAction, *brailleDisplayAction;
     // Testo attivo:
     MenuCommand *activePaneMenu, *activateUnicodeAction, *activateSixDotAction;
     MenuCommand *samePlaceAction;  // the other pane, caret on the same character

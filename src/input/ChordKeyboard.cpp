@@ -27,7 +27,7 @@ ChordKeyboard::ChordKeyboard(Typist &typist) : f(typist)
 void ChordKeyboard::collect(QChar key)
 {
     const char16_t c = key.unicode();
-    if (IsChordKey(c)) {
+    if (IsChordKey(c, f.typingState.keyboardMode == kEightDotChordKeyboard)) {
         f.typingState.chordKeys += key;
         if (!timer_->isActive())
             timer_->start();
@@ -44,6 +44,12 @@ void ChordKeyboard::decode()
 {
     TypingState &ts = f.typingState;
     AddToKeyTrace(ts.keyTrace, u'T');
+    if (ts.keyboardMode == kEightDotChordKeyboard) {
+        // Dot 7 makes a capital: the 8-dot table has no capital sign.
+        ts.chordChar = Q(DecodeEightDotChord(f.tables().braille8, U16(ts.chordKeys)));
+        handOver();
+        return;
+    }
     const ChordResult chord = DecodeChord(f.tables().braille6, U16(ts.chordKeys), ts.capitalNext);
     if (chord.capitalSign) {
         ts.capitalNext = true;
@@ -53,11 +59,17 @@ void ChordKeyboard::decode()
     }
     ts.capitalNext = chord.capitalNext;
     ts.chordChar = Q(chord.chordChar);
+    handOver();
+}
+
+// The chord's character goes to the typing handler of the active pane.
+void ChordKeyboard::handOver()
+{
     QChar none;
     if (f.state().activeWindow == 1)
         f.unicodeKeyPress(none);
     else
         f.sixDotKeyPress(none);
-    ts.chordKeys.clear();
+    f.typingState.chordKeys.clear();
     timer_->stop();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The chord keyboard: while it is on, the keys F D S J K L typed within the
-// chord timer's interval make one braille cell; when the timer fires the
-// cell is decoded through the braille table and its character handed to the
-// typing handler of the active pane (as the key 0). The capital sign waits
-// for the next letter.
+// The chord keyboard: while it is on, the keys F D S J K L (and A, ";" for
+// dots 7 and 8 on the 8-dot keyboard) typed within the chord timer's
+// interval make one braille cell; when the timer fires the cell is decoded
+// through the braille table (braille6.tab, braille8.tab) and its character
+// handed to the typing handler of the active pane (as the key 0). On the
+// 6-dot keyboard the capital sign waits for the next letter.
 
 #include <QChar>
 #include <QString>
@@ -31,6 +32,8 @@ public:
     void decode();
 
 private:
+    void handOver();
+
     Typist &f;
     QTimer *timer_ = nullptr;
 };

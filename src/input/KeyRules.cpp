@@ -4,27 +4,47 @@
 
 namespace {
 
-// Keys of dots 1 to 6, in pattern order.
+// Keys of dots 1 to 6, in pattern order; on the 8-dot keyboard dot 7 and
+// dot 8 follow (dot 8 has two keys: ";" and the Italian "ò").
 constexpr std::u16string_view kDotKeys = u"FDSJKL";
+constexpr std::u16string_view kEightDotKeys = u"FDSJKLA;\u00d2";
+
+// Dot of a chord key (0 for dot 1), npos for another key.
+std::size_t DotOfKey(char16_t c, bool eightDots) {
+    const std::size_t dot = (eightDots ? kEightDotKeys : kDotKeys).find(ChordKeyUpper(c));
+    return dot == 8 ? 7 : dot;
+}
 
 }  // namespace
 
 char16_t ChordKeyUpper(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    if ((c >= u'a' && c <= u'z') || c == u'\u00f2')
+        return static_cast<char16_t>(c - 32);
+    return c;
 }
 
-bool IsChordKey(char16_t c) {
-    return kDotKeys.find(ChordKeyUpper(c)) != std::u16string_view::npos;
+bool IsChordKey(char16_t c, bool eightDots) {
+    return DotOfKey(c, eightDots) != std::u16string_view::npos;
 }
 
-std::u16string ChordPattern(std::u16string_view chordKeys) {
-    std::u16string pattern(6, u'0');
+std::u16string ChordPattern(std::u16string_view chordKeys, bool eightDots) {
+    std::u16string pattern(eightDots ? 8 : 6, u'0');
     for (char16_t c : chordKeys) {
-        const std::size_t dot = kDotKeys.find(ChordKeyUpper(c));
+        const std::size_t dot = DotOfKey(c, eightDots);
         if (dot != std::u16string_view::npos)
             pattern[dot] = u'1';
     }
     return pattern;
+}
+
+std::u16string DecodeEightDotChord(const BrailleTable& braille8, std::u16string_view chordKeys) {
+    const int code = CharCodeByDots(braille8, ChordPattern(chordKeys, true));
+    return code == 0 ? std::u16string() : std::u16string(1, static_cast<char16_t>(code));
+}
+
+bool EndsGreekWord(char16_t c) {
+    static constexpr std::u16string_view kEnds = u" \r\n,.;'\u00b7?!\"\u00ab\u00bb\u201c\u201d\u2026\u2014";
+    return kEnds.find(c) != std::u16string_view::npos;
 }
 
 ChordResult DecodeChord(const BrailleTable& braille6, std::u16string_view chordKeys, bool capitalNext) {
@@ -43,6 +63,10 @@ ChordResult DecodeChord(const BrailleTable& braille6, std::u16string_view chordK
     if (code != 0)
         result.chordChar = std::u16string(1, static_cast<char16_t>(code));
     return result;
+}
+
+bool SigmaIsFinal(std::u16string_view textBefore, char16_t next, bool inLatinPassage) {
+    return !textBefore.empty() && textBefore.back() == u's' && EndsGreekWord(next) && !inLatinPassage;
 }
 
 bool InLatinPassage(std::u16string_view text) {

@@ -4,6 +4,7 @@
 #include "editor/DialogService.h"
 #include "editor/MenuCommand.h"
 #include "editor/Panes.h"
+#include "input/BrailleTyping.h"
 #include "input/PaneText.h"
 #include "input/Typist.h"
 #include "tables/CharTables.h"
@@ -38,6 +39,16 @@ void MarkCommands::apply(MarkCommandId command)
 {
     const MarkCommandDef &def = kMarkCommands[command];
     const AppState &st = f.state();
+    if (f.typingState.keyboardMode == kBrailleDisplayKeyboard && f.unicodePane->hasFocus() && st.language == 1) {
+        // Typed on a braille display, the key is a character of the 6-dot
+        // text: a mark of the next letter, or a sign that goes in as it is.
+        const QChar sign(def.sign);
+        if (f.brailleWord().holds(sign))
+            f.brailleWord().type(sign);
+        else
+            f.insertIntoUnicodePane(QString(sign));
+        return;
+    }
     if (unicodePaneFocusedAndEmpty() && st.language == 1)
         return;
     if (f.sixDotPane->hasFocus()) {
@@ -92,7 +103,10 @@ void MarkCommands::updateMenu()
         f.graveAction,          f.iotaSubscriptAction,   f.iotaSubscriptStarAction, f.diaeresisAction,
         f.longVowelAction,      f.shortVowelAction,
     };
-    if (f.typingState.insertCharMode || f.state().language == 0 || f.sixDotPane->hasFocus()) {
+    // Signs that go in as they are (in the 6-dot pane, in Italian, in the
+    // "^" mode, from a braille display) can always be typed.
+    if (f.typingState.insertCharMode || f.state().language == 0 || f.sixDotPane->hasFocus()
+        || f.typingState.keyboardMode == kBrailleDisplayKeyboard) {
         for (MenuCommand *item : commands)
             item->setEnabled(true);
         return;

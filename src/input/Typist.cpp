@@ -13,6 +13,7 @@
 #include "editor/Panes.h"
 #include "editor/Punctuation.h"
 #include "editor/Speaker.h"
+#include "input/BrailleTyping.h"
 #include "input/CharacterList.h"
 #include "input/ChordKeyboard.h"
 #include "input/KeyEcho.h"
@@ -36,6 +37,11 @@ Typist::Typist(const TypingControls &controls, AppState &state, const CharacterT
       greekChords_(std::make_unique<GreekChords>(*this)), latinChords_(std::make_unique<LatinChords>(*this)),
       sixDotKeys_(std::make_unique<SixDotKeys>(*this)), sixDotChords_(std::make_unique<SixDotChords>(*this))
 {
+    brailleWord_ = std::make_unique<BrailleWord>(*this);
+    unicodeBrailleKeys_ = std::make_unique<UnicodeBrailleKeys>(*this, *brailleWord_);
+    unicodeEightDotChords_ = std::make_unique<UnicodeEightDotChords>(*this, *brailleWord_);
+    sixDotBrailleKeys_ = std::make_unique<SixDotBrailleKeys>(*this, *sixDotKeys_);
+    sixDotEightDotChords_ = std::make_unique<SixDotEightDotChords>(*this);
     chordTimer = chords_->timer();
     insertionFormat.setFontFamilies({unicodePane->font().family()});
     insertionFormat.setFontPointSize(unicodePane->font().pointSize());
@@ -132,21 +138,32 @@ void Typist::replaceCharBeforeCaret()
 
 // ======================================================================== keys
 
-// The input method of a pane, from its language and the keyboard.
+// The input method of a pane, from its language and the keyboard: one row
+// per pane and language, one column per keyboard mode (KeyboardMode).
 TypingMode &Typist::modeFor(Pane pane)
 {
-    const bool chords = typingState.keyboardMode == 1;
-    if (pane == SixDotPaneKeys)
-        return chords ? *sixDotChords_ : *sixDotKeys_;
-    if (st.language == 0)
-        return chords ? *latinChords_ : *latinKeys_;
-    return chords ? *greekChords_ : *betaCodeKeys_;
+    using Mode = std::unique_ptr<TypingMode> Typist::*;
+    static constexpr Mode kModes[3][4] = {
+        // ordinary keyboard    6-dot chords            8-dot chords                      braille display
+        {&Typist::sixDotKeys_, &Typist::sixDotChords_, &Typist::sixDotEightDotChords_, &Typist::sixDotBrailleKeys_},
+        {&Typist::latinKeys_, &Typist::latinChords_, &Typist::latinChords_, &Typist::latinKeys_},  // Unicode, Italian
+        {&Typist::betaCodeKeys_, &Typist::greekChords_, &Typist::unicodeEightDotChords_, &Typist::unicodeBrailleKeys_},
+    };
+    const int row = pane == SixDotPaneKeys ? 0 : (st.language == 0 ? 1 : 2);
+    const int column = std::clamp(typingState.keyboardMode, 0, 3);
+    return *(this->*kModes[row][column]);
+}
+
+bool Typist::chordKeyboardOn() const
+{
+    return typingState.keyboardMode == kSixDotChordKeyboard || typingState.keyboardMode == kEightDotChordKeyboard;
 }
 
 void Typist::previewKey(QChar &key)
 {
-    // "^" toggles the character-insertion mode of the diacritic commands.
-    if (key == u'^' && st.language == 1) {
+    // "^" toggles the character-insertion mode of the diacritic commands
+    // (from a braille display it is the sampi of the 6-dot text).
+    if (key == u'^' && st.language == 1 && typingState.keyboardMode != kBrailleDisplayKeyboard) {
         typingState.insertCharMode = !typingState.insertCharMode;
         marksMenu->setText(typingState.insertCharMode ? QStringLiteral("Inserisci caratteri")
                                                        : QStringLiteral("Accenti e diacritici"));
@@ -154,7 +171,7 @@ void Typist::previewKey(QChar &key)
         return;
     }
     // Chord keyboard: collect the chord keys; the key goes on in every case.
-    if (typingState.keyboardMode == 1 && !key.isNull())
+    if (chordKeyboardOn() && !key.isNull())
         chords_->collect(key);
 }
 
@@ -176,7 +193,8 @@ void Typist::sixDotKeyDown(int &key, Qt::KeyboardModifiers)
     // In chord mode the 6-dot pane's typing handler swallows every typed
     // character, Enter included; the pane would break the line before that
     // handler sees Enter, so Enter is stopped here, before the pane acts.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typingState.keyboardMode == 1 && !sixDotPane->isReadOnly()) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typingState.keyboardMode == kSixDotChordKeyboard
+        && !sixDotPane->isReadOnly()) {
         key = 0;
         return;
     }
@@ -200,27 +218,47 @@ void Typist::sixDotKeyUp(int &key, Qt::KeyboardModifiers modifiers)
 
 // ======================================================================== keyboard menu
 
-// "Imposta Dattilobraille 6p" (1) and "Imposta Qwerty" (0): nothing when the
-// mode is already set; otherwise the caption of "Tastiera" shows the mode,
-// the item of the mode set is disabled and the others enabled.
-void Typist::setKeyboardMode(int mode)
+namespace {
+
+struct KeyboardModeRow {
+    const char16_t *caption;   // of the "Tastiera" menu
+    const char16_t *announced;
+};
+constexpr KeyboardModeRow kKeyboardModes[] = {
+    {u"Tastiera", u"&Attivata tastiera"},
+    {u"Dattilobraille 6 p.", u"&Attivata dattilobraille 6 punti"},
+    {u"Dattilobraille 8 p.", u"&Attivata dattilobraille 8 punti"},
+    {u"Barra braille", u"&Attivata tastiera della barra braille"},
+};
+
+}  // namespace
+
+// The commands of "Tastiera": nothing when the mode is already set; otherwise
+// the caption of "Tastiera" shows the mode, the item of the mode set is
+// disabled and the others enabled (the 8-dot item only in Greek, as the
+// language commands leave it).
+void Typist::setKeyboardMode(KeyboardMode mode)
 {
     if (typingState.keyboardMode == mode)
         return;
     typingState.keyboardMode = mode;
-    const bool chord = mode == 1;
-    keyboardMenu->setText(chord ? QStringLiteral("Dattilobraille 6 p.") : QStringLiteral("Tastiera"));
-    sixDotChordsAction->setEnabled(!chord);
-    qwertyAction->setEnabled(chord);
-    eightDotChordsAction->setEnabled(true);
-    speak(chord ? QStringLiteral("&Attivata dattilobraille 6 punti") : QStringLiteral("&Attivata tastiera"));
+    const KeyboardModeRow &row = kKeyboardModes[mode];
+    keyboardMenu->setText(QString::fromUtf16(row.caption));
+    qwertyAction->setEnabled(mode != kOrdinaryKeyboard);
+    sixDotChordsAction->setEnabled(mode != kSixDotChordKeyboard);
+    eightDotChordsAction->setEnabled(mode != kEightDotChordKeyboard && st.language == 1);
+    if (brailleDisplayAction)
+        brailleDisplayAction->setEnabled(mode != kBrailleDisplayKeyboard);
+    speak(QString::fromUtf16(row.announced));
 }
 
-void Typist::useSixDotChords() { setKeyboardMode(1); }
+void Typist::useSixDotChords() { setKeyboardMode(kSixDotChordKeyboard); }
 
-void Typist::useEightDotChords() { speak(QStringLiteral("&funzione non ancora attivata")); }
+void Typist::useEightDotChords() { setKeyboardMode(kEightDotChordKeyboard); }
 
-void Typist::useQwerty() { setKeyboardMode(0); }
+void Typist::useQwerty() { setKeyboardMode(kOrdinaryKeyboard); }
+
+void Typist::useBrailleDisplay() { setKeyboardMode(kBrailleDisplayKeyboard); }
 
 // ======================================================================== diacritic commands
 

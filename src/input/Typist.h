@@ -36,6 +36,7 @@ class ChordKeyboard;
 class MarkCommands;
 class CharacterList;
 class TypingMode;
+class BrailleWord;
 
 // The widgets and menu commands typing works on; the main window makes them.
 struct TypingControls {
@@ -45,7 +46,7 @@ struct TypingControls {
     QListWidget *characterList = nullptr;
     QListWidget *characterDetails = nullptr;  // detail lines of the list (never shown)
     MenuCommand *keyboardMenu = nullptr, *sixDotChordsAction = nullptr, *eightDotChordsAction = nullptr,
-                *qwertyAction = nullptr;
+                *qwertyAction = nullptr, *brailleDisplayAction = nullptr;
     MenuCommand *marksMenu = nullptr, *roughBreathingAction = nullptr, *smoothBreathingAction = nullptr,
                 *acuteAction = nullptr, *circumflexAction = nullptr, *graveAction = nullptr,
                 *iotaSubscriptAction = nullptr, *iotaSubscriptStarAction = nullptr, *diaeresisAction = nullptr,
@@ -53,9 +54,17 @@ struct TypingControls {
     MenuCommand *showAllCharactersAction = nullptr, *showMarksOnlyAction = nullptr;
 };
 
+// The keyboard modes of the "Tastiera" menu.
+enum KeyboardMode : int {
+    kOrdinaryKeyboard = 0,       // "Imposta Qwerty": Beta Code keys in Greek
+    kSixDotChordKeyboard = 1,    // "Imposta Dattilobraille 6p": F D S J K L chords, braille6.tab
+    kEightDotChordKeyboard = 2,  // "Imposta Dattilobraille 8p": F D S J K L A ; chords, braille8.tab
+    kBrailleDisplayKeyboard = 3, // "Imposta Barra braille": the braille display's keys
+};
+
 // What typing keeps between keys.
 struct TypingState {
-    int keyboardMode = 0;       // 0 = ordinary keyboard, 1 = 6-dot chord keyboard
+    int keyboardMode = kOrdinaryKeyboard;  // a KeyboardMode
     bool insertCharMode = false;  // "Inserisci caratteri" mode ("^" key)
     bool capitalNext = false;   // capital-sign chord typed
     QString chordKeys;          // keys collected for the chord being typed
@@ -117,6 +126,9 @@ public:
     void useSixDotChords();
     void useEightDotChords();
     void useQwerty();
+    void useBrailleDisplay();
+    // The Greek word being typed in braille into the Unicode pane.
+    BrailleWord &brailleWord() { return *brailleWord_; }
 
     // Diacritic commands (MarkCommands).
     void updateMarksMenu();
@@ -142,7 +154,8 @@ public:
 private:
     enum Pane { UnicodePaneKeys, SixDotPaneKeys };
     TypingMode &modeFor(Pane pane);
-    void setKeyboardMode(int mode);
+    bool chordKeyboardOn() const;
+    void setKeyboardMode(KeyboardMode mode);
 
     AppState &st;
     const CharacterTables &tables_;
@@ -152,5 +165,7 @@ private:
     std::unique_ptr<ChordKeyboard> chords_;
     std::unique_ptr<MarkCommands> marks_;
     std::unique_ptr<CharacterList> characterList_;
-    std::unique_ptr<TypingMode> betaCodeKeys_, latinKeys_, greekChords_, latinChords_, sixDotKeys_, sixDotChords_;
+    std::unique_ptr<BrailleWord> brailleWord_;
+    std::unique_ptr<TypingMode> betaCodeKeys_, latinKeys_, greekChords_, latinChords_, sixDotKeys_, sixDotChords_,
+        unicodeBrailleKeys_, unicodeEightDotChords_, sixDotBrailleKeys_, sixDotEightDotChords_;
 };

@@ -83,6 +83,45 @@ TEST(DecodeChord, RealBrailleTable) {
     EXPECT_EQ(DecodeChord(tables.braille6, u"F", true).chordChar, u"A");
 }
 
+TEST(ChordPattern, EightDotKeys) {
+    struct { const char16_t* keys; const char16_t* pattern; } cases[] = {
+        {u"f", u"10000000"},
+        {u"fa", u"10000010"},          // A is dot 7
+        {u"fA;", u"10000011"},         // ";" is dot 8
+        {u"d\u00f2", u"01000001"},     // so is the Italian key beside L
+        {u"d\u00d2", u"01000001"},
+        {u"lkjsdfa;", u"11111111"},
+        {u"xg ", u"00000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChordPattern(c.keys, true), std::u16string(c.pattern)) << "case " << (&c - cases);
+    for (char16_t k : std::u16string(u"aA;\u00f2"))
+        EXPECT_TRUE(IsChordKey(k, true) && !IsChordKey(k)) << char(k);
+}
+
+TEST(DecodeChord, RealEightDotTable) {
+    CharacterTables tables;
+    CollectedTableMessages messages;
+    ASSERT_TRUE(LoadCharacterTables(PUNCTILLA_SOURCE_DIR "/data", tables, messages));
+    struct { const char16_t* keys; const char16_t* typed; } cases[] = {
+        {u"f", u"a"}, {u"jl", u"$"}, {u"fa", u"A"}, {u"dsj", u"s"}, {u"fdsk", u"r"},
+        {u"j", u"\u00b4"}, {u"fkl", u"\u00fb"}, {u"s", u"\u2019"}, {u"ds", u"\u00b7"}, {u"dl", u";"},
+        {u"d;", u"1"}, {u"skl;", u"0"},   // the lowered digits with dot 8
+        {u"fl", u""}, {u";", u""},        // cells that type nothing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeEightDotChord(tables.braille8, c.keys), std::u16string(c.typed)) << "case " << (&c - cases);
+}
+
+TEST(EndsGreekWord, WhatMakesTheFinalSigma) {
+    for (char16_t c : std::u16string(u" \r\n,.;'\u00b7?!\"\u00ab\u00bb\u201c\u201d\u2026\u2014"))
+        EXPECT_TRUE(EndsGreekWord(c)) << int(c);
+    // letters, the marks before a letter, the iota subscript after it, the
+    // elision apostrophe and the passage marker's backslash
+    for (char16_t c : std::u16string(u"ae\u00fb\u00b4\u02dc\\)h:*_<$\u2019-"))
+        EXPECT_FALSE(EndsGreekWord(c)) << int(c);
+}
+
 TEST(InLatinPassage, MarkerPairs) {
     struct { const char16_t* text; bool inside; } cases[] = {
         {u"", false},

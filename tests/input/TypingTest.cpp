@@ -2,6 +2,7 @@
 // the character list, the real table files, the recording speech engine.
 
 #include "AppFixture.h"
+#include "TypeKeys.h"
 
 #include "convert/Convert.h"
 
@@ -18,39 +19,6 @@ const QString kSigma = QStringLiteral("\u03c3");
 const QString kFinalSigma = QStringLiteral("\u03c2");
 const QString kLambda = QStringLiteral("\u03bb");
 const QString kOmicron = QStringLiteral("\u03bf");
-
-// A typed character as the keyboard gives it: its key and its text.
-void typeChar(QWidget *w, QChar c)
-{
-    Qt::KeyboardModifiers mods = Qt::NoModifier;
-    Qt::Key key;
-    switch (c.unicode()) {
-    case '\n': key = Qt::Key_Return; break;
-    case ' ': key = Qt::Key_Space; break;
-    case '(': key = Qt::Key_8; mods = Qt::ShiftModifier; break;
-    case ')': key = Qt::Key_9; mods = Qt::ShiftModifier; break;
-    case '/': key = Qt::Key_7; mods = Qt::ShiftModifier; break;
-    case '=': key = Qt::Key_0; mods = Qt::ShiftModifier; break;
-    case '\\': key = Qt::Key_Backslash; break;
-    case '|': key = Qt::Key_Backslash; mods = Qt::ShiftModifier; break;
-    case '+': key = Qt::Key_Plus; break;
-    case '*': key = Qt::Key_Plus; mods = Qt::ShiftModifier; break;
-    default:
-        if (c.isLetter() && c.unicode() < 128)
-            key = Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'));
-        else
-            key = Qt::Key(c.unicode());
-        if (c.isUpper())
-            mods = Qt::ShiftModifier;
-    }
-    QTest::sendKeyEvent(QTest::Click, w, key, c == u'\n' ? QString("\r") : QString(c), mods);
-}
-
-void type(QWidget *w, const QString &text)
-{
-    for (QChar c : text)
-        typeChar(w, c);
-}
 
 }  // namespace
 
@@ -708,27 +676,44 @@ void TypingTest::keyboardCommands()
     AppFixture app;
     app.show();
     MainWindow &f = app.form();
+    MenuCommand *const items[] = {f.qwertyAction, f.sixDotChordsAction, f.eightDotChordsAction, f.brailleDisplayAction};
+    auto enabled = [&] {
+        QString out;
+        for (MenuCommand *item : items)
+            out += item->isEnabled() ? u'1' : u'0';
+        return out;
+    };
     QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Tastiera"));
-    QVERIFY(!f.qwertyAction->isEnabled() && f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
-    app.clearSpoken();
-    QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);  // disabled: nothing
-    QTest::keyClick(f.unicodePane, Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(app.typing().keyboardMode, 1);
-    QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Dattilobraille 6 p."));
-    QVERIFY(f.qwertyAction->isEnabled() && !f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
-    f.typist().useSixDotChords();  // already in chord mode: nothing
-    QTest::keyClick(f.unicodePane, Qt::Key_W, Qt::ControlModifier);
-    QCOMPARE(app.typing().keyboardMode, 1);
-    QTest::keyClick(f.unicodePane, Qt::Key_Q, Qt::ControlModifier);
-    QCOMPARE(app.typing().keyboardMode, 0);
-    QCOMPARE(f.keyboardMenu->text(), QStringLiteral("Tastiera"));
-    QVERIFY(!f.qwertyAction->isEnabled() && f.sixDotChordsAction->isEnabled() && f.eightDotChordsAction->isEnabled());
-    f.typist().useQwerty();  // already ordinary: nothing
-    // The speech window keeps 30 characters of an announcement.
-    QCOMPARE(app.spoken(), (QStringList{"Attivata dattilobraille 6 punt", "funzione non ancora attivata",
-                                        "Attivata tastiera"}));
+    QCOMPARE(enabled(), QStringLiteral("0111"));
+    // Each command in turn: its mode, the menu's caption, the items enabled
+    // (all but the mode's own: Qwerty, 6p, 8p, Barra braille) and what is
+    // said (the speech window keeps 30 characters of an announcement).
+    struct Step {
+        Qt::Key key;
+        int mode;
+        const char *caption, *items, *spoken;
+    } const steps[] = {
+        {Qt::Key_Q, 0, "Tastiera", "0111", nullptr},  // already set: nothing
+        {Qt::Key_D, 1, "Dattilobraille 6 p.", "1011", "Attivata dattilobraille 6 punt"},
+        {Qt::Key_D, 1, "Dattilobraille 6 p.", "1011", nullptr},
+        {Qt::Key_W, 2, "Dattilobraille 8 p.", "1101", "Attivata dattilobraille 8 punt"},
+        {Qt::Key_K, 3, "Barra braille", "1110", "Attivata tastiera della barra "},
+        {Qt::Key_Q, 0, "Tastiera", "0111", "Attivata tastiera"},
+    };
+    for (const Step &step : steps) {
+        app.clearSpoken();
+        QTest::keyClick(f.unicodePane, step.key, Qt::ControlModifier);
+        QCOMPARE(app.typing().keyboardMode, step.mode);
+        QCOMPARE(f.keyboardMenu->text(), QString::fromUtf8(step.caption));
+        QCOMPARE(enabled(), QString::fromUtf8(step.items));
+        QCOMPARE(app.spoken(), step.spoken ? QStringList{QString::fromUtf8(step.spoken)} : QStringList{});
+    }
     // Announcements wait until spoken.
     QVERIFY(app.engine.callNames().contains("eciSynchronize"));
+    // In Italian the 8-dot item stays off, whatever the mode.
+    QTest::keyClick(f.unicodePane, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(!f.eightDotChordsAction->isEnabled());
 }
 
 void TypingTest::chordsInGreekUnicodePane()
