@@ -182,11 +182,17 @@ def main():
             f.write(b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le"))
 
         session.start_display()
+        # The program's speech is heard (without a sound server a box that
+        # takes the keyboard would tell the user, and the display would read it).
+        sound = session.start_sound()
+        if sound is None:
+            ac.skip("no pulseaudio server program (Debian package pulseaudio)")
         # The accessibility registry, started on demand, synthesizes the keys
         # BRLTTY types: it needs the display.
         subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + session.display], check=True)
         app_proc = session.start([os.path.join(folder, "punctilla"), document], QT_QPA_PLATFORM="xcb",
-                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
+                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0",
+                                 PULSE_SERVER=sound, SPEECHD_ADDRESS=ac.NO_SPEECH_SERVER)
 
         def the_app():
             if app_proc.poll() is not None:
@@ -287,7 +293,10 @@ def main():
                 for ch in line:
                     # One key at a time, as fingers type: the next goes when
                     # the pane has taken it (a capital sign alone in the
-                    # Unicode pane changes nothing: then after a while).
+                    # Unicode pane changes nothing: then after a while). BRLTTY
+                    # types a character the keyboard map lacks on a key it maps
+                    # for the moment: a key sent before the program has read the
+                    # one before could change that key under it.
                     before = pane_text(pane)
                     if ch == " ":
                         display.send("PASSCHAR 32")
@@ -295,7 +304,7 @@ def main():
                         # the cell of the character, as the text table shows it
                         # (ß is typed as 234: the program makes it final)
                         display.send("PASSDOTS %d" % sum(1 << (int(d) - 1) for d in table.cell[ch]))
-                    ac.wait_for(lambda: pane_text(pane) != before, 0.6, step=0.02)
+                    ac.wait_for(lambda: pane_text(pane) != before, 3.0 if pane is six_dot_pane else 0.6, step=0.02)
                     display.poll(0.05)
                 # Enter ends the line (and its last word: a final sigma)
                 display.send("KEY_ENTER")

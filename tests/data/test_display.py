@@ -6,7 +6,8 @@ Both panes of every line: the Unicode text (tests/fixtures/corpus) and its
   * liblouis (it-it-comp6-grc.utb): the Unicode pane shows the cells the
     6-dot pane shows for the same line (the passage markers of the 6-dot text
     aside); both panes' cells read back as the 6-dot text;
-  * paper (the PEF file for embossers): the 6-dot pane's cells, as liblouis;
+  * paper (the PEF and BRF files for embossers): the 6-dot pane's cells, as
+    liblouis;
   * BRLTTY (it-it-comp6-grc.ttb, through BRLTTY's own brltty-trtxt): every
     character of both panes shows the one cell the table gives it; the 6-dot
     text's cells typed on the display give its characters ("s" for "ß": the
@@ -93,31 +94,45 @@ class LiblouisIliad(unittest.TestCase):
 class PaperIliad(unittest.TestCase):
     """The braille files for embossers show the 6-dot pane as the display does."""
 
-    def pef_rows(self, six_dot_lines):
+    # North American Braille ASCII: the character of each cell 0 to 63
+    # (bit 0 dot 1 ... bit 5 dot 6), as BRF files write them.
+    BRAILLE_ASCII = " A1B'K2L@CIF/MSP\"E3H9O6R^DJG>NTQ,*5<-U8V.%[$+X!&;:4\\0Z7(_?W]#Y)="
+
+    def paper_rows(self, six_dot_lines, form):
+        """The rows of the PEF or BRF file of the lines, as "1-12-0" cells."""
         import re
         with tempfile.TemporaryDirectory() as folder:
-            source, out = os.path.join(folder, "six.6xt"), os.path.join(folder, "out.pef")
+            source, out = os.path.join(folder, "six.6xt"), os.path.join(folder, "out." + form)
             with open(source, "wb") as f:
                 f.write("\r\n".join(six_dot_lines).encode("cp1252"))
-            subprocess.run([CONVERT, "--to-pef", "--from-sixdot", "--chars-per-line", "250", source, out],
-                           check=True, capture_output=True)
-            return re.findall(r"<row>(.*?)</row>", tf.read_text(out))
+            subprocess.run([CONVERT, "--to-" + form, "--from-sixdot", "--chars-per-line", "250",
+                            "--lines-per-page", "0", source, out], check=True, capture_output=True)
+            if form == "pef":
+                rows = [r.rstrip("\u2800") for r in re.findall(r"<row>(.*?)</row>", tf.read_text(out))]
+            else:
+                with open(out, "rb") as f:
+                    text = f.read().decode("ascii")
+                rows = ["".join(chr(0x2800 + self.BRAILLE_ASCII.index(c)) for c in r).rstrip("\u2800")
+                        for r in text.replace("\f", "").split("\r\n")[:-1]]
+        return [tf.cells_of_braille(r) if r else "" for r in rows]
 
-    def test_pef_has_the_cells_of_the_display(self):
+    def test_pef_and_brf_have_the_cells_of_the_display(self):
         _, six = iliad()
         # and one line of every character of the 6-dot text, the quotation
         # mark (236, never the acute's dot 4) among them
         notation = sorted({ch for r in tf.read_greek() for ch in r.text} | {chr(c[3]) for c in tf.read_chords()
                                                                             if c[3] != 19} - {" "})
         lines = six + ["".join(notation), '"\u00b4a" \u00ab\u00b4a\u00bb']
-        rows = self.pef_rows(lines)
-        self.assertEqual(len(rows), len(lines))
-        got = [tf.cells_of_braille(r.rstrip("\u2800")) if r.strip("\u2800") else "" for r in rows]
         want = [c if line.strip() else "" for line, c in zip(lines, tf.with_supplement(lines))]
-        wrong_lines, cells = count_wrong(got, want)
-        print("PEF, 6-dot pane: %d lines, %d wrong cells in %d lines" % (len(lines), cells, wrong_lines))
-        self.assertEqual((wrong_lines, cells), (0, 0))
-        self.assertEqual(got[-1], "236-4-1-236-0-236-4-1-356")
+        for form in ("pef", "brf"):
+            with self.subTest(form):
+                got = self.paper_rows(lines, form)
+                self.assertEqual(len(got), len(lines))
+                wrong_lines, cells = count_wrong(got, want)
+                print("%s, 6-dot pane: %d lines, %d wrong cells in %d lines"
+                      % (form.upper(), len(lines), cells, wrong_lines))
+                self.assertEqual((wrong_lines, cells), (0, 0))
+                self.assertEqual(got[-1], "236-4-1-236-0-236-4-1-356")
 
 
 @unittest.skipUnless(CONVERT and os.path.exists(CONVERT), "PUNCTILLA_CONVERT: the built punctilla-convert")
