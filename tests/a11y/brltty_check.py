@@ -293,18 +293,26 @@ def main():
                 for ch in line:
                     # One key at a time, as fingers type: the next goes when
                     # the pane has taken it (a capital sign alone in the
-                    # Unicode pane changes nothing: then after a while). BRLTTY
-                    # types a character the keyboard map lacks on a key it maps
-                    # for the moment: a key sent before the program has read the
-                    # one before could change that key under it.
+                    # Unicode pane changes nothing: then after a while).
+                    # BRLTTY types a character the keyboard map lacks through
+                    # the accessibility registry, on a key mapped to it for a
+                    # moment: on a loaded machine the program may read that key
+                    # after it is mapped again, and the character never comes.
+                    # In the 6-dot pane every character shows, so one that did
+                    # not is typed again, once (a key the program drops itself
+                    # is dropped again).
                     before = pane_text(pane)
                     if ch == " ":
-                        display.send("PASSCHAR 32")
+                        command = "PASSCHAR 32"
                     else:
                         # the cell of the character, as the text table shows it
                         # (ß is typed as 234: the program makes it final)
-                        display.send("PASSDOTS %d" % sum(1 << (int(d) - 1) for d in table.cell[ch]))
-                    ac.wait_for(lambda: pane_text(pane) != before, 3.0 if pane is six_dot_pane else 0.6, step=0.02)
+                        command = "PASSDOTS %d" % sum(1 << (int(d) - 1) for d in table.cell[ch])
+                    for _ in range(2 if pane is six_dot_pane else 1):
+                        display.send(command)
+                        if ac.wait_for(lambda: pane_text(pane) != before,
+                                       3.0 if pane is six_dot_pane else 1.2, step=0.02):
+                            break
                     display.poll(0.05)
                 # Enter ends the line (and its last word: a final sigma)
                 display.send("KEY_ENTER")

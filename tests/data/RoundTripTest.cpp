@@ -184,7 +184,7 @@ TEST(DataTables, LoadWithoutMessages) {
     EXPECT_EQ(t.greek.longestSixDot, 5);
     EXPECT_EQ(size_t(t.diphthongs.loadedRows), CountLines(ReadFile(kDataDir / "dittonghi.tab"), false));
     EXPECT_EQ(size_t(t.braille6.loadedRows), CountLines(ReadFile(kDataDir / "braille6.tab"), false));
-    EXPECT_EQ(t.braille8.loadedRows, t.braille6.loadedRows);
+    EXPECT_EQ(size_t(t.braille8.loadedRows), CountLines(ReadFile(kDataDir / "braille8.tab"), false));
     for (const auto& row : t.greek.rows) {
         EXPECT_NE(row.unicode, 0) << S(row.name);
         EXPECT_FALSE(row.sixDot.empty()) << S(row.name);
