@@ -167,14 +167,7 @@ def main():
     table_path = os.path.abspath(os.path.join(args.data, "screenreader", "it-it-comp6-grc.ttb"))
     table = tf.TextTable(table_path)
     try:
-        folder = os.path.join(workdir, "program")
-        os.makedirs(folder)
-        for name in os.listdir(args.data):
-            if os.path.isfile(os.path.join(args.data, name)):
-                shutil.copy2(os.path.join(args.data, name), folder)
-        built = os.path.dirname(os.path.abspath(args.program))
-        for name in ("punctilla", "libpunctilla_espeak.so", "libTTSLatGre.so"):
-            shutil.copy2(args.program if name == "punctilla" else os.path.join(built, name), folder)
+        program = ac.program_folder(workdir, args.program, args.data)
         os.makedirs(os.path.join(workdir, "config"))
         lines = unicode_lines(args.corpus, args.lines)
         document = os.path.join(workdir, "iliade.8xt")
@@ -190,7 +183,7 @@ def main():
         # The accessibility registry, started on demand, synthesizes the keys
         # BRLTTY types: it needs the display.
         subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + session.display], check=True)
-        app_proc = session.start([os.path.join(folder, "punctilla"), document], QT_QPA_PLATFORM="xcb",
+        app_proc = session.start([program, document], QT_QPA_PLATFORM="xcb",
                                  QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0",
                                  PULSE_SERVER=sound, SPEECHD_ADDRESS=ac.NO_SPEECH_SERVER)
 
