@@ -4,6 +4,7 @@
 
 #include "app/SettingsFile.h"
 #include "tables/CodePage.h"
+#include "tables/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,19 +52,21 @@ QString HelpText()
         "  --             gli argomenti seguenti sono nomi di file\n"
         "\n"
         "Valgono anche le opzioni di Qt, per esempio -platform offscreen.\n"
-        "Tabelle e ifv.ver stanno nella cartella del programma; le impostazioni in punctilla.ini\n"
-        "nella stessa cartella o, se questa non è scrivibile, in ~/.config/punctilla/.\n");
+        "Tabelle e ifv.ver stanno nella cartella del programma o, nel programma installato, in\n"
+        "share/punctilla/ (/usr/share/punctilla/); le impostazioni in punctilla.ini nella cartella del programma\n"
+        "o, se questa non è scrivibile, in ~/.config/punctilla/.\n");
 }
 
 namespace {
 
 // The version line of the main window's caption, from the first line of the
-// ifv.ver beside the program.
-QString VersionTitleBesideProgram()
+// program's ifv.ver.
+QString VersionTitleOfProgram()
 {
+    const DataFolder data = FindDataFolder(QDir(QCoreApplication::applicationDirPath()).filesystemAbsolutePath());
     QFile file;
     QByteArray line;
-    if (OpenForReading(file, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ifv.ver"))))
+    if (!data.writableByOthers && OpenForReading(file, QDir(data.folder).filePath(QStringLiteral("ifv.ver"))))
         line = file.readLine();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
@@ -84,7 +87,7 @@ int AnswerInformationRequest(int argc, char *argv[])
     // A core application knows the program's folder and needs no display.
     QCoreApplication core(argc, argv);
     const QString text =
-        request == InformationRequest::Help ? HelpText() : VersionTitleBesideProgram() + QLatin1Char('\n');
+        request == InformationRequest::Help ? HelpText() : VersionTitleOfProgram() + QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -283,6 +283,7 @@ void MainWindow::buildFileMenu()
     addItem(saveAsAction, "saveAsAction", "Salva col nome", noShortcut(), [this] { documents_->fileSaveAs(); });
     addItem(saveAsHtmlAction, "saveAsHtmlAction", "Salva come html", noShortcut(),
             [this] { documents_->fileSaveAsHtml(); });
+    addItem(exportOdtAction, "exportOdtAction", "Esporta ODT", noShortcut(), [this] { documents_->fileExportOdt(); });
     addItem(pageSetupAction, "pageSetupAction", "Imposta pagina", noShortcut(), [this] { documents_->filePageSetup(); });
     addItem(printAction, "printAction", "Stampa", key(ctrl(Qt::Key_P), "Ctrl+P"), [this] { documents_->filePrint(); });
     addItem(printBrailleFileAction, "printBrailleFileAction", "Stampa su file", key(ctrl(Qt::Key_F), "Ctrl+F"),
@@ -453,6 +454,7 @@ void MainWindow::buildDocumentCommands()
     documents_->speaker = &speaker_;
     if (!places_.recoveryFolder.isEmpty())
         recovery_ = new DocumentRecovery(*documents_, places_.recoveryFolder, QCoreApplication::applicationPid(), this);
+    documents_->classroomImporter.speak = [this](const QString &text) { speak(text); };
 }
 
 // ---------------------------------------------------------------- key routing

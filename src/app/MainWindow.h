@@ -124,6 +124,7 @@ public:
     MenuCommand *fileMenu, *newAction, *openAction, *saveAction, *saveAsAction, *saveAsHtmlAction,
         *pageSetupAction, *printAction, *printBrailleFileAction, *exitAction;
     MenuCommand *exportBrfAction, *exportPefAction;  // enabled with printBrailleFileAction
+    MenuCommand *exportOdtAction;
     // Modifica
     MenuCommand *editMenu, *cutAction, *copyAction, *pasteAction, *selectAllAction, *findAction, *replaceAction, *deleteAction,
         *wordWrapAction, *enlargeFontAction, *shrinkFontAction, *boldAction, *italicAction, *underlineAction;

@@ -31,6 +31,7 @@
 #include <QUrl>
 
 #include "tables/CodePage.h"
+#include "tables/DataFolder.h"
 
 namespace {
 
@@ -112,12 +113,22 @@ void MainWindow::startUp()
     qwertyAction->setEnabled(false);
     characterListMenu->setEnabled(true);
 
-    // 4. Program folder.
+    // 4. Program folder, and the folder of the tables and ifv.ver (the same
+    // one in the build tree, the shared data folder when installed).
     st.programFolder = places_.programFolder;
+    const DataFolder data = FindDataFolder(QDir(st.programFolder).filesystemAbsolutePath());
+    st.dataFolder = QDir(data.folder).absolutePath() + u'/';
 
     // 5. Tables.
     MessageBoxTableMessages messages(dialogs_, this);
-    tablesOk_ = LoadCharacterTables(QDir(st.programFolder).filesystemAbsolutePath(), tables_, messages);
+    if (data.writableByOthers) {
+        // Tables anyone could have put there are not read: the program does
+        // not start, and says why.
+        messages.Report(WritableDataFolderMessage(data.folder));
+        tablesOk_ = false;
+        return;
+    }
+    tablesOk_ = LoadCharacterTables(data.folder, tables_, messages);
     if (!tablesOk_) {
         // Nothing the program converts could be trusted: it does not start,
         // and the settings, never read, are left as they are.
@@ -157,7 +168,7 @@ void MainWindow::startUp()
     layoutPanes();
 
     // 9. Version line and caption.
-    st.versionTitle = VersionTitle(firstLineOf(st.programFolder + QStringLiteral("ifv.ver")));
+    st.versionTitle = VersionTitle(firstLineOf(st.dataFolder + QStringLiteral("ifv.ver")));
     setWindowTitle(QStringLiteral("senza nome  -  ") + st.versionTitle);
 
     // 10. About panel for two seconds.
@@ -390,7 +401,7 @@ void MainWindow::editSettings()
 
 void MainWindow::showHelp()
 {
-    const QString path = st.programFolder + QStringLiteral("ifv.ver");
+    const QString path = st.dataFolder + QStringLiteral("ifv.ver");
     if (!QFileInfo::exists(path)) {
         dialogs_.message(this, QStringLiteral("File ifv.ver non trovato"));
         return;
@@ -398,7 +409,7 @@ void MainWindow::showHelp()
     if (!infoWindow_)
         return;
     infoWindow_->move(pos() + QPoint(100, 100));
-    infoWindow_->folderEdit->setText(st.programFolder);
+    infoWindow_->folderEdit->setText(st.dataFolder);
     dialogs_.exec(infoWindow_);
     restoreFocus();
 }

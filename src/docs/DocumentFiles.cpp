@@ -1,5 +1,6 @@
 #include "DocumentFiles.h"
 
+#include "HtmlExport.h"
 #include "RtfText.h"
 #include "convert/Nfc.h"
 #include "tables/CodePage.h"
@@ -112,11 +113,6 @@ FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u
                                FileStamp* written)
 {
     return WriteFileAtomically(path, SixDotDocumentBytes(rows), written);
-}
-
-std::string HtmlPageBytes(std::u16string_view pageText)
-{
-    return EncodeUtf16Le(pageText, true);
 }
 
 FileResult WriteHtmlPage(const std::string& path, std::u16string_view pageText)

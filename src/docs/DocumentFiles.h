@@ -63,9 +63,8 @@ FileResult WriteUnicodeDocument(const std::string& path, std::u16string_view tex
 FileResult WriteSixDotDocument(const std::string& path, const std::vector<std::u16string>& rows,
                                FileStamp* written = nullptr);
 
-// The HTML page file: FF FE, then the page text (from BuildHtmlExport) as
-// UTF-16 little-endian, copied as it stands.
-std::string HtmlPageBytes(std::u16string_view pageText);
+// The HTML page file: the page text (from BuildHtmlExport) in the encoding
+// it declares (HtmlPageBytes of HtmlExport.h).
 FileResult WriteHtmlPage(const std::string& path, std::u16string_view pageText);
 
 // The braille print file: every line (from BuildBraillePrintLines) in

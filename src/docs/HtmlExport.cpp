@@ -1,44 +1,73 @@
 #include "HtmlExport.h"
 
+#include "tables/CodePage.h"
+
 namespace punctilla::docs {
+namespace {
+
+// Blanks kept as they are shown (no collapsing), markup characters as text.
+void AppendText(std::u16string& page, std::u16string_view text, bool blanksAsNbsp)
+{
+    for (char16_t ch : text) {
+        switch (ch) {
+        case u' ': page += blanksAsNbsp ? u"&nbsp;" : u" "; break;
+        case u'<': page += u"&lt;"; break;
+        case u'>': page += u"&gt;"; break;
+        case u'&': page += u"&amp;"; break;
+        default: page.push_back(ch); break;
+        }
+    }
+}
+
+}  // namespace
 
 std::u16string BuildHtmlExport(const std::u16string& pageFileName,
                                const std::vector<std::u16string>& rows)
 {
     static constexpr std::u16string_view kCrLf = u"\r\n";
-    static constexpr std::u16string_view kRowOpen = u"<LEFT><FONT SIZE=1 STYLE=\"font-size: 16pt\">";
-    static constexpr std::u16string_view kRowClose = u"</FONT></CENTER><BR>";
+    static constexpr std::u16string_view kRowOpen = u"<span class=\"row\">";
+    static constexpr std::u16string_view kRowClose = u"</span><br>";
 
     std::u16string page;
-    page += u"<HTML><HEAD><META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; charset=windows-1252\">";
+    page += u"<!DOCTYPE html>";
     page += kCrLf;
-    page += u"<TITLE> PUNCTILLA - ";
-    page += pageFileName;
+    page += u"<html lang=\"it-IT\" dir=\"ltr\">";
     page += kCrLf;
-    page += u"</TITLE> <META NAME=\"(Win32)\">\t<STYLE>\t</STYLE> </HEAD> <BODY LANG=\"it-IT\" DIR=\"LTR\">";
+    page += u"<head>";
+    page += kCrLf;
+    page += u"<meta charset=\"utf-8\">";
+    page += kCrLf;
+    page += u"<title>PUNCTILLA - ";
+    AppendText(page, pageFileName, false);
+    page += u"</title>";
+    page += kCrLf;
+    page += u"<style>.row { font-size: 16pt; }</style>";
+    page += kCrLf;
+    page += u"</head>";
+    page += kCrLf;
+    page += u"<body>";
     page += kCrLf;
     page += kRowOpen;
     page += u" PUNCTILLA - ";
-    page += pageFileName;
+    AppendText(page, pageFileName, false);
     page += kRowClose;
     page += kCrLf;
     for (const std::u16string& row : rows) {
         page += kRowOpen;
-        for (char16_t ch : row) {
-            switch (ch) {
-            case u' ': page += u"&nbsp;"; break;
-            case u'<': page += u"&lt;"; break;
-            case u'>': page += u"&gt;"; break;
-            case u'&': page += u"&amp;"; break;
-            default: page.push_back(ch); break;
-            }
-        }
+        AppendText(page, row, true);
         page += kRowClose;
         page += kCrLf;
     }
-    page += u"</BODY></HTML>";
+    page += u"</body>";
+    page += kCrLf;
+    page += u"</html>";
     page += kCrLf;
     return page;
+}
+
+std::string HtmlPageBytes(std::u16string_view pageText)
+{
+    return EncodeUtf8(pageText);
 }
 
 }  // namespace punctilla::docs

@@ -9,6 +9,7 @@
 
 struct AppState {
     QString programFolder;      // folder of the program file, with trailing '/'
+    QString dataFolder;         // folder of the tables and ifv.ver, with trailing '/'
     QString dataDirectory;      // documents folder
     QString versionTitle;       // "Punctilla - versione 1.<rev> del <date>"
     QString documentPath;       // current document, empty = none

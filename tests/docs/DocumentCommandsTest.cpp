@@ -884,9 +884,12 @@ void DocumentCommandsTest::openMatrix()
                                             "mentre la finestra attiva è Braille 8 punti\n"
                                             " Attivo finestra Braille 6 punti ? ");
     QCOMPARE(app.dialogs.questions, expectedQuestions);
+    // The program's own documents first; then the teachers' files.
     QCOMPARE(app.dialogs.openFilters,
-             QStringList{window == 1 ? QStringLiteral("Files di testo (*.txt,*.8xt)  (*.txt *.8xt)")
-                                     : QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)")});
+             QStringList{(window == 1 ? QStringLiteral("Files di testo (*.txt,*.8xt)  (*.txt *.8xt)")
+                                      : QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)")) +
+                         QStringLiteral(";;Documenti della classe (*.docx,*.odt,*.doc,*.pdf,*.html)  "
+                                        "(*.docx *.odt *.doc *.pdf *.html *.htm *.xhtml)")});
     QCOMPARE(app.state().activeWindow, windowAfter);
     QCOMPARE(app.state().language, languageAfter);
     if (loadedInto == 0) {
@@ -1095,27 +1098,49 @@ void DocumentCommandsTest::htmlPage()
 {
     AppFixture app;
     app.show();
-    app.form().unicodePane->setPlainText(QStringLiteral("α β<\nγ&"));
+    app.form().unicodePane->setPlainText(QStringLiteral("α β<\n\nγ&"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.html"));
     app.dialogs.saveNames = {path};
 
     app.form().saveAsHtmlAction->click();
 
-    const QString open = QStringLiteral("<LEFT><FONT SIZE=1 STYLE=\"font-size: 16pt\">");
-    const QString close = QStringLiteral("</FONT></CENTER><BR>\r\n");
-    const QString page =
-        QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
-                       "<TITLE> PUNCTILLA - x.html\r\n"
-                       "</TITLE> <META NAME=\"(Win32)\">\t<STYLE>\t</STYLE> </HEAD> <BODY LANG=\"it-IT\" DIR=\"LTR\">\r\n") +
-        open + QStringLiteral(" PUNCTILLA - x.html") + close + open + QStringLiteral("α&nbsp;β&lt;") + close + open +
-        QStringLiteral("γ&amp;") + close + QStringLiteral("</BODY></HTML>\r\n");
-    QCOMPARE(ReadAll(path), Utf16Le(page));
+    const QString open = QStringLiteral("<span class=\"row\">");
+    const QString close = QStringLiteral("</span><br>\r\n");
+    const QString page = QStringLiteral("<!DOCTYPE html>\r\n<html lang=\"it-IT\" dir=\"ltr\">\r\n<head>\r\n"
+                                        "<meta charset=\"utf-8\">\r\n<title>PUNCTILLA - x.html</title>\r\n"
+                                        "<style>.row { font-size: 16pt; }</style>\r\n</head>\r\n<body>\r\n") +
+                         open + QStringLiteral(" PUNCTILLA - x.html") + close + open +
+                         QStringLiteral("α&nbsp;β&lt;") + close + open + close + open + QStringLiteral("γ&amp;") +
+                         close + QStringLiteral("</body>\r\n</html>\r\n");
+    QCOMPARE(ReadAll(path), page.toUtf8());
     QCOMPARE(app.dialogs.saveFilters, QStringList{QStringLiteral("Files html (*.htm) (*.html)")});
     QCOMPARE(app.dialogs.saveFolders, QStringList{app.state().dataDirectory});
     QVERIFY(QApplication::overrideCursor() == nullptr);
     // The document is not the page: its name and caption stay.
     QVERIFY(app.state().documentPath.isEmpty());
+
+    // A strict reader takes the page: HTML5 without a parse error, in the
+    // encoding it declares. The page of the old form (UTF-16 declared as
+    // windows-1252, rows opened as LEFT and closed as CENTER) it refuses.
+    const QString old = dir.filePath(QStringLiteral("old.html"));
+    WriteAll(old, Utf16Le(QStringLiteral(
+                      "<HTML><HEAD><META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                      "<TITLE> PUNCTILLA - old.html\r\n</TITLE> <META NAME=\"(Win32)\">\t<STYLE>\t</STYLE> </HEAD> "
+                      "<BODY LANG=\"it-IT\" DIR=\"LTR\">\r\n<LEFT><FONT SIZE=1 STYLE=\"font-size: 16pt\">α"
+                      "</FONT></CENTER><BR>\r\n</BODY></HTML>\r\n")));
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                : QStringLiteral("python3");
+    const QString checker = QStringLiteral(PUNCTILLA_SOURCE_DIR "/tests/docs/check_html.py");
+    QProcess check;
+    check.start(python, {checker, path});
+    QVERIFY(check.waitForFinished(60000));
+    if (check.exitCode() == 3)
+        QSKIP("python3-html5lib is not installed: the page's markup is not checked");
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    check.start(python, {checker, old});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 1);
 }
 
 void DocumentCommandsTest::htmlPageNotInTheSixDotWindowNorOverAnUnwantedFile()

@@ -1,4 +1,5 @@
 #include "docs/DocumentFiles.h"
+#include "docs/HtmlExport.h"
 
 #include <gtest/gtest.h>
 
@@ -160,12 +161,13 @@ TEST(BraillePrintFile, LinesInWindows1252WithCrLfAndFormFeeds)
     EXPECT_EQ(ReadBytes(dir.file("a.prt")), "ab\r\nc\f\r\n");
 }
 
-TEST(HtmlPageFile, BomThenUtf16Le)
+TEST(HtmlPageFile, Utf8WithoutByteOrderMark)
 {
-    EXPECT_EQ(HtmlPageBytes(u"<α>\r\n"), Hex("FF FE 3C 00 B1 03 3E 00 0D 00 0A 00"));
+    // The encoding the page declares; a character beyond U+FFFF whole.
+    EXPECT_EQ(HtmlPageBytes(u"<α\U0001D6FC>\r\n"), Hex("3C CE B1 F0 9D 9B BC 3E 0D 0A"));
     TempDir dir;
     ASSERT_TRUE(WriteHtmlPage(dir.file("x.html"), u"a").ok);
-    EXPECT_EQ(ReadBytes(dir.file("x.html")), Hex("FF FE 61 00"));
+    EXPECT_EQ(ReadBytes(dir.file("x.html")), "a");
 }
 
 }  // namespace

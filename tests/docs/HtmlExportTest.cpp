@@ -6,20 +6,24 @@ using punctilla::docs::BuildHtmlExport;
 
 namespace {
 
-const std::u16string kLine1 =
-    u"<HTML><HEAD><META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
-const std::u16string kLine3 =
-    u"</TITLE> <META NAME=\"(Win32)\">\t<STYLE>\t</STYLE> </HEAD> <BODY LANG=\"it-IT\" DIR=\"LTR\">\r\n";
-const std::u16string kOpen = u"<LEFT><FONT SIZE=1 STYLE=\"font-size: 16pt\">";
-const std::u16string kClose = u"</FONT></CENTER><BR>\r\n";
-const std::u16string kLast = u"</BODY></HTML>\r\n";
+const std::u16string kOpen = u"<span class=\"row\">";
+const std::u16string kClose = u"</span><br>\r\n";
+const std::u16string kLast = u"</body>\r\n</html>\r\n";
 
+// The lines before the rows: the page's header naming its file, and the heading.
 std::u16string Head(const std::u16string& name)
 {
-    return kLine1 + u"<TITLE> PUNCTILLA - " + name + u"\r\n" + kLine3 + kOpen + u" PUNCTILLA - " + name + kClose;
+    return u"<!DOCTYPE html>\r\n"
+           u"<html lang=\"it-IT\" dir=\"ltr\">\r\n"
+           u"<head>\r\n"
+           u"<meta charset=\"utf-8\">\r\n"
+           u"<title>PUNCTILLA - " + name + u"</title>\r\n"
+           u"<style>.row { font-size: 16pt; }</style>\r\n"
+           u"</head>\r\n"
+           u"<body>\r\n" + kOpen + u" PUNCTILLA - " + name + kClose;
 }
 
-TEST(BuildHtmlExport, EmptyPaneGivesFiveLines)
+TEST(BuildHtmlExport, EmptyPaneGivesTheHeadingAlone)
 {
     EXPECT_EQ(BuildHtmlExport(u"lezione.html", {}), Head(u"lezione.html") + kLast);
 }
@@ -40,12 +44,20 @@ TEST(BuildHtmlExport, RowTextCharactersAreEscapedOrCopied)
         {u"Q&A", u"Q&amp;A"},
         {u"&nbsp;", u"&amp;nbsp;"},
         {u"  ", u"&nbsp;&nbsp;"},
+        {u"</span>", u"&lt;/span&gt;"},
         {u"\"'\tÿ€ἄ\U0001D6FC", u"\"'\tÿ€ἄ\U0001D6FC"},
         {u"", u""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BuildHtmlExport(u"p.html", {c.row}), Head(u"p.html") + kOpen + c.written + kClose + kLast);
     }
+}
+
+TEST(BuildHtmlExport, FileNameIsTextInTitleAndHeading)
+{
+    // A name may hold what would otherwise be markup; its blanks stay blanks.
+    const std::u16string page = BuildHtmlExport(u"a&b <c>.html", {});
+    EXPECT_EQ(page, Head(u"a&amp;b &lt;c&gt;.html") + kLast);
 }
 
 TEST(BuildHtmlExport, WrappedParagraphGivesOneLinePerRow)

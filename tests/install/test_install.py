@@ -18,19 +18,26 @@ CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 
 APP_ID = "it.punctilla.Punctilla"
 PRIVATE = "usr/lib/punctilla"
+SHARED = "usr/share/punctilla"
+DOC = "usr/share/doc/punctilla"
 PROGRAMS = ("punctilla", "punctilla-convert")
 LIBRARIES = ("libpunctilla_espeak.so", "libTTSLatGre.so")
 DATA_FILES = ("grecunic.tab", "braille6.tab", "braille8.tab", "dittonghi.tab", "ifv.ver")
-# Installed file -> kind: "program", "library", "file" or "link:<target>".
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+# Installed file -> kind: "program", "library", "file", "gzip" or "link:<target>".
 LAYOUT = {
     **{f"{PRIVATE}/{p}": "program" for p in PROGRAMS},
     **{f"{PRIVATE}/{lib}": "library" for lib in LIBRARIES},
-    **{f"{PRIVATE}/{f}": "file" for f in DATA_FILES},
+    **{f"{SHARED}/{f}": "file" for f in DATA_FILES},
     **{f"usr/bin/{p}": f"link:../lib/punctilla/{p}" for p in PROGRAMS},
+    **{f"usr/share/man/man1/{p}.1.gz": "gzip" for p in PROGRAMS},
+    f"{DOC}/copyright": "file",
+    f"{DOC}/changelog.gz": "gzip",
     f"usr/share/applications/{APP_ID}.desktop": "file",
     f"usr/share/metainfo/{APP_ID}.metainfo.xml": "file",
     "usr/share/mime/packages/punctilla.xml": "file",
     f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg": "file",
+    **{f"usr/share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png": "file" for n in ICON_SIZES},
     "usr/share/liblouis/tables/it-it-comp6-grc.utb": "file",
     "etc/brltty/Text/it-it-comp6-grc.ttb": "file",
 }
@@ -113,10 +120,17 @@ class Layout(InstalledTree):
                     self.assertTrue(os.path.isfile(p) and not os.path.islink(p))
                 if kind == "program":
                     self.assertTrue(os.access(p, os.X_OK))
+                if kind == "gzip":
+                    with open(p, "rb") as f:
+                        header = f.read(10)
+                    # gzip -9n: no file name, no time stamp (reproducible)
+                    self.assertEqual(header[:3], b"\x1f\x8b\x08")
+                    self.assertEqual(header[3] & 0x08, 0, "file name stored")
+                    self.assertEqual(header[4:8], b"\0\0\0\0", "time stamp stored")
 
     def test_data_files_are_the_sources(self):
         for name in DATA_FILES:
-            with self.subTest(name), open(self.path(f"{PRIVATE}/{name}"), "rb") as a, \
+            with self.subTest(name), open(self.path(f"{SHARED}/{name}"), "rb") as a, \
                     open(os.path.join(SOURCE, "data", name), "rb") as b:
                 self.assertEqual(a.read(), b.read())
 
@@ -172,6 +186,19 @@ class Converter(InstalledTree):
         self.assertTrue(six.stdout.endswith(b"\r\n"), six.stdout)  # a 6-dot document, CR LF lines
         back = self.convert("--to-unicode", "--utf8", data=six.stdout)
         self.assertEqual(back.stdout.decode("utf-8").replace("\r\n", "\n"), GREEK_TEXT)
+
+    def test_tables_that_anyone_can_change_are_not_read(self):
+        # The shared data folder, or a table in it, open to every user.
+        for relative, mode, usual in ((SHARED, 0o777, 0o755), (f"{SHARED}/grecunic.tab", 0o666, 0o644)):
+            with self.subTest(relative):
+                os.chmod(self.path(relative), mode)
+                try:
+                    r = subprocess.run([self.path("usr/bin/punctilla-convert"), "--to-sixdot", "-", "-"],
+                                       input=GREEK_TEXT.encode(), capture_output=True, cwd=self.temp.name)
+                finally:
+                    os.chmod(self.path(relative), usual)
+                self.assertEqual((r.returncode, r.stdout), (1, b""))
+                self.assertIn(f"{self.path(SHARED)} non vengono lette: chiunque", r.stderr.decode())
 
 
 class InformationOptions(InstalledTree):
@@ -357,7 +384,15 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(depends=package):
                 self.assertTrue(any(d == package or package.endswith("*") and d.startswith(package[:-1])
                                     for d in depends), depends)
-        self.assertIn("speech-dispatcher", self.field("Recommends"))
+        recommends = self.field("Recommends")
+        for package in ("speech-dispatcher", "poppler-utils", "pandoc | libreoffice-writer"):
+            with self.subTest(recommends=package):
+                self.assertIn(package, recommends)
+        # Found through $ORIGIN: no maintainer script runs ldconfig, none is needed.
+        members = subprocess.run(["dpkg-deb", "-I", self.deb], capture_output=True, text=True,
+                                 check=True).stdout
+        self.assertEqual(set(re.findall(r"^\s+\d+ bytes,\s+\d+ lines\s+\*?\s*(\S+)", members, re.M)),
+                         {"control", "md5sums", "conffiles"})
         conffiles = subprocess.run(["dpkg-deb", "-I", self.deb, "conffiles"], capture_output=True,
                                    text=True, check=True).stdout.split()
         self.assertEqual(conffiles, ["/etc/brltty/Text/it-it-comp6-grc.ttb"])
@@ -384,6 +419,13 @@ class DebianPackage(unittest.TestCase):
                     self.assertEqual(mode, "-rwxr-xr-x")
                 elif kind == "file":
                     self.assertEqual(mode, "-rw-r--r--")
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        need("lintian")
+        r = subprocess.run(["lintian", "-EvIL", "+pedantic", "--tag-display-limit", "0", self.deb],
+                           capture_output=True, text=True, timeout=600)
+        tags = [line for line in r.stdout.splitlines() if re.match(r"^[EW]: ", line)]
+        self.assertEqual(tags, [], r.stdout + r.stderr)
 
     def test_unpacked_package_runs(self):
         root = os.path.join(self.temp.name, "unpacked")

@@ -4,7 +4,7 @@
 //   punctilla-convert --to-sixdot [--utf8] IN OUT
 //   punctilla-convert --to-unicode [--utf8] [--italian] IN OUT
 //   punctilla-convert --to-brf | --to-pef [--from-sixdot] [--chars-per-line N] [--lines-per-page N] IN OUT
-//   options: --tables DIR (table files; default: the program's folder),
+//   options: --tables DIR (table files; default: the program's data folder),
 //            --input-encoding utf8|windows-1252 (default: by the byte-order mark, else UTF-8 when all of the
 //            file is well-formed UTF-8 with multi-byte sequences, else Windows-1252)
 //   "-" as IN or OUT: standard input or output.
@@ -13,6 +13,7 @@
 #include "docs/BrailleExport.h"
 #include "docs/BraillePrint.h"
 #include "tables/CodePage.h"
+#include "tables/DataFolder.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -38,7 +39,8 @@ constexpr const char* kUsage =
     "  --from-sixdot l'ingresso di --to-brf e --to-pef è un documento a 6 punti, non testo Unicode\n"
     "  --chars-per-line  caratteri per riga, da 10 a 250 (predefinito 100)\n"
     "  --lines-per-page  righe per pagina, da 0 a 200; 0 = nessuna interruzione di pagina (predefinito 25)\n"
-    "  --tables      cartella delle tabelle (predefinita: la cartella del programma)\n"
+    "  --tables      cartella delle tabelle (predefinita: la cartella del programma o,\n"
+    "                nel programma installato, share/punctilla/)\n"
     "  --input-encoding utf8|windows-1252  codifica dell'INGRESSO; senza, la riconosce: UTF-16 o UTF-8 dal BOM,\n"
     "                altrimenti UTF-8 se tutto il file è UTF-8 valido con caratteri di più byte, se no Windows-1252\n"
     "  \"-\" come INGRESSO o USCITA indica lo standard input o lo standard output\n";
@@ -154,8 +156,17 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
 // Loads the tables and checks that those the conversion needs are there and
 // usable; says why not on standard error.
 bool LoadTables(const Options& o, CharacterTables& tables) {
-    const std::filesystem::path folder = o.tablesDir.empty() ? ProgramFolder() : std::filesystem::path(o.tablesDir);
     StderrMessages messages;
+    std::filesystem::path folder = o.tablesDir;
+    if (o.tablesDir.empty()) {
+        const DataFolder data = FindDataFolder(ProgramFolder());
+        if (data.writableByOthers) {
+            messages.Report(WritableDataFolderMessage(data.folder));
+            FileError("tabelle non valide, conversione annullata");
+            return false;
+        }
+        folder = data.folder;
+    }
     if (!LoadCharacterTables(folder, tables, messages)) {
         FileError("tabelle non valide, conversione annullata");
         return false;

@@ -32,6 +32,7 @@
 #include "docs/AtomicFile.h"
 #include "docs/BrailleExport.h"
 #include "docs/BraillePrint.h"
+#include "docs/ClassroomImport.h"
 #include "docs/DocumentFiles.h"
 #include "docs/FileMessages.h"
 #include "docs/FindReplace.h"
@@ -120,6 +121,14 @@ QString DocumentFilter(int window)
 {
     return window == 1 ? QStringLiteral("Files di testo (*.txt,*.8xt)  (*.txt *.8xt)")
                        : QStringLiteral("Files di testo (*.txt,*.6xt)  (*.txt *.6xt)");
+}
+
+// Open offers the teachers' files after the program's own.
+QString OpenFilter(int window)
+{
+    return DocumentFilter(window) +
+           QStringLiteral(";;Documenti della classe (*.docx,*.odt,*.doc,*.pdf,*.html)  "
+                          "(*.docx *.odt *.doc *.pdf *.html *.htm *.xhtml)");
 }
 
 // A failed file operation: which file, why and (for a write) what to do,
@@ -629,7 +638,7 @@ void DocumentCommands::fileOpen()
 {
     if (askToSaveChanges() == DialogService::Cancel)
         return;
-    const QString path = dialogs_.openFileName(window, st.dataDirectory, DocumentFilter(st.activeWindow));
+    const QString path = dialogs_.openFileName(window, st.dataDirectory, OpenFilter(st.activeWindow));
     if (path.isEmpty())
         return;
     loadDocument(path);
@@ -644,6 +653,10 @@ void DocumentCommands::openFile(const QString &path)
 
 void DocumentCommands::loadDocument(const QString &path)
 {
+    if (docs::ClassroomFormatOf(LocalPath(path)) != docs::ClassroomFormat::None) {
+        importClassroomFile(path);
+        return;
+    }
     // A paragraph too long for the panes is refused before the file is read:
     // a book in one line is answered from its first blocks.
     if (const std::size_t line = docs::FirstParagraphLongerThanInFile(LocalPath(path), MaxParagraphLength)) {
@@ -703,6 +716,29 @@ void DocumentCommands::loadDocument(const QString &path)
     SetUnchanged(*this, 2);
 }
 
+// A teacher's file becomes a new document of the Unicode pane that belongs to
+// no file: Save asks for a name, so nothing is ever written over the
+// teacher's file in the program's own form.
+void DocumentCommands::importClassroomFile(const QString &path)
+{
+    const ClassroomImporter::Result r = classroomImporter.import(path, window);
+    if (r.status == ClassroomImporter::Result::Refused)
+        tell(r.message);
+    if (r.status != ClassroomImporter::Result::Done)
+        return;
+    if (st.activeWindow != 1)
+        host_.activateUnicodePane();
+    EmptyPane(*this, 1);
+    st.documentPath.clear();
+    st.documentName.clear();
+    forgetDiskFile();
+    PutText(*this, 1, r.text.toStdU16String());
+    window->setWindowTitle(QStringLiteral("senza nome (da ") + QFileInfo(path).fileName() + QStringLiteral(")  -  ") +
+                           st.versionTitle);
+    SetUnchanged(*this, 1);
+    SetUnchanged(*this, 2);
+}
+
 bool DocumentCommands::fileSave() { return Save(*this); }
 
 bool DocumentCommands::fileSaveAs() { return SaveAs(*this); }
@@ -724,6 +760,23 @@ void DocumentCommands::fileSaveAsHtml()
     const std::u16string page =
         docs::BuildHtmlExport(QFileInfo(path).fileName().toStdU16String(), ToRows(PaneRows(unicodePane)));
     docs::FileResult r = docs::WriteHtmlPage(LocalPath(path), page);
+    if (!r.ok)
+        ReportSaveFailure(*this, path, r);
+}
+
+// ====================================================================== ODT document
+
+void DocumentCommands::fileExportOdt()
+{
+    if (st.activeWindow == 2)
+        return;
+    const QString path = dialogs_.saveFileName(window, st.dataDirectory,
+                                               QStringLiteral("Documenti ODT (*.odt)  (*.odt)"), QStringLiteral("odt"));
+    if (path.isEmpty() || !AskOverwrite(*this, path))
+        return;
+    WaitCursor wait(st);
+    const QString text = unicodePane->toPlainText();
+    docs::FileResult r = WriteOdtDocument(path, text, GreekDocumentFont(unicodePane->font(), text));
     if (!r.ok)
         ReportSaveFailure(*this, path, r);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "docs/AtomicFile.h"
+#include "docs/gui/ClassroomFiles.h"
 #include "editor/DialogService.h"
 #include "editor/Speaker.h"
 
@@ -61,6 +62,8 @@ public:
     bool fileSaveAs();
     DialogService::Answer askToSaveChanges();  // Cancel ends the command; "nothing asked" = No
     void fileSaveAsHtml();
+    // The Unicode pane as an ODT document, for word processors.
+    void fileExportOdt();
     void filePageSetup();
     void filePrint();
     void filePrintBrailleFile();
@@ -76,6 +79,9 @@ public:
     const punctilla::docs::FileStamp *diskFileStamp(const QString &path) const;
     QString diskFilePath() const { return diskFilePath_; }
 
+    // Opens teachers' files (web pages, .docx, .odt, .doc, .pdf) as new documents.
+    ClassroomImporter classroomImporter;
+
     // The chord table whose cells the braille files emboss.
     const BrailleTable *braille6 = nullptr;
     void editFind();
@@ -83,6 +89,7 @@ public:
 
 private:
     void loadDocument(const QString &path);
+    void importClassroomFile(const QString &path);
     void exportBrailleFile(bool pef);
 
     AppState &st;
