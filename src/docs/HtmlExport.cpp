@@ -29,39 +29,32 @@ std::u16string BuildHtmlExport(const std::u16string& pageFileName,
     static constexpr std::u16string_view kRowClose = u"</span><br>";
 
     std::u16string page;
-    page += u"<!DOCTYPE html>";
-    page += kCrLf;
-    page += u"<html lang=\"it-IT\" dir=\"ltr\">";
-    page += kCrLf;
-    page += u"<head>";
-    page += kCrLf;
-    page += u"<meta charset=\"utf-8\">";
-    page += kCrLf;
+    // Ends the line that `text` finishes.
+    auto endLine = [&page](std::u16string_view text) {
+        page += text;
+        page += kCrLf;
+    };
+    endLine(u"<!DOCTYPE html>");
+    endLine(u"<html lang=\"it-IT\" dir=\"ltr\">");
+    endLine(u"<head>");
+    endLine(u"<meta charset=\"utf-8\">");
     page += u"<title>PUNCTILLA - ";
     AppendText(page, pageFileName, false);
-    page += u"</title>";
-    page += kCrLf;
-    page += u"<style>.row { font-size: 16pt; }</style>";
-    page += kCrLf;
-    page += u"</head>";
-    page += kCrLf;
-    page += u"<body>";
-    page += kCrLf;
+    endLine(u"</title>");
+    endLine(u"<style>.row { font-size: 16pt; }</style>");
+    endLine(u"</head>");
+    endLine(u"<body>");
     page += kRowOpen;
     page += u" PUNCTILLA - ";
     AppendText(page, pageFileName, false);
-    page += kRowClose;
-    page += kCrLf;
+    endLine(kRowClose);
     for (const std::u16string& row : rows) {
         page += kRowOpen;
         AppendText(page, row, true);
-        page += kRowClose;
-        page += kCrLf;
+        endLine(kRowClose);
     }
-    page += u"</body>";
-    page += kCrLf;
-    page += u"</html>";
-    page += kCrLf;
+    endLine(u"</body>");
+    endLine(u"</html>");
     return page;
 }
 
