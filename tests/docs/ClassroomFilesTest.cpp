@@ -7,6 +7,7 @@
 #include "docs/ClassroomImport.h"
 #include "docs/gui/ClassroomFiles.h"
 #include "docs/gui/DocumentCommands.h"
+#include "editor/ParagraphLimit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +117,7 @@ private slots:
     void teachersFilesOpenAsNewDocuments_data();
     void teachersFilesOpenAsNewDocuments();
     void webPagesAsTheyAreShown();
+    void overlongParagraphIsRefused();
     void missingConverterNamesThePackage_data();
     void missingConverterNamesThePackage();
     void failingConverterGivesWayThenIsReported();
@@ -134,6 +136,7 @@ void ClassroomFilesTest::teachersFilesOpenAsNewDocuments_data()
     QTest::newRow("docx by pandoc") << "lezione.docx" << "pandoc" << QStringList{"pandoc"};
     QTest::newRow("odt by pandoc") << "compito.odt" << "pandoc" << QStringList{"pandoc"};
     QTest::newRow("docx by LibreOffice") << "lezione.docx" << "pandoc" << QStringList{"soffice"};
+    QTest::newRow("odt by LibreOffice") << "compito.odt" << "soffice" << QStringList{"soffice"};
     QTest::newRow("pdf by pdftotext") << "omero.pdf" << "soffice" << QStringList{"pdftotext"};
 }
 
@@ -142,7 +145,7 @@ void ClassroomFilesTest::teachersFilesOpenAsNewDocuments()
     QFETCH(QString, file);
     QFETCH(QString, maker);
     QFETCH(QStringList, readers);
-    // A PDF is printed from the plain text, the others have its title.
+    // LibreOffice writes from the plain text, pandoc from a page with a title.
     const QString title = maker == QLatin1String("pandoc") ? kTitle + u'\n' : QString();
     for (const QString &tool : QStringList{maker} + readers) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
@@ -154,10 +157,12 @@ void ClassroomFilesTest::teachersFilesOpenAsNewDocuments()
         WriteAll(teacher.filePath(QStringLiteral("source.html")), SourceAsHtml());
         QVERIFY(Make(QStringLiteral("pandoc"), {QStringLiteral("source.html"), QStringLiteral("-o"), path}, teacher.path()));
     } else {
-        WriteAll(teacher.filePath(QStringLiteral("omero.txt")), kSource.toUtf8());
+        // LibreOffice names what it writes after what it reads.
+        const QString source = teacher.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".txt"));
+        WriteAll(source, kSource.toUtf8());
         QVERIFY(Make(LibreOffice(), {QStringLiteral("-env:UserInstallation=file://") + teacher.filePath(QStringLiteral("lo")),
-                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                     QStringLiteral("--outdir"), teacher.path(), teacher.filePath(QStringLiteral("omero.txt"))},
+                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QFileInfo(path).suffix(),
+                                     QStringLiteral("--outdir"), teacher.path(), source},
                      teacher.path()));
         QDir(teacher.filePath(QStringLiteral("lo"))).removeRecursively();
     }
@@ -172,7 +177,7 @@ void ClassroomFilesTest::teachersFilesOpenAsNewDocuments()
     app.dialogs.openNames = {path};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12, Qt::ControlModifier);
 
-    QCOMPARE(app.dialogs.messages, QStringList());
+    QVERIFY2(app.dialogs.messages.isEmpty(), qPrintable(app.dialogs.messages.join(u'\n')));
     QCOMPARE(app.state().activeWindow, 1);
     QCOMPARE(app.unicodeText(), title + kSource);
     QVERIFY(app.spoken().contains(QStringLiteral("Conversione di ") + file + QStringLiteral(" in corso")));
@@ -220,6 +225,22 @@ void ClassroomFilesTest::webPagesAsTheyAreShown()
         QCOMPARE(app.unicodeText(), c.text);
         QCOMPARE(app.form().windowTitle(), Caption(app, QFileInfo(c.path).fileName()));
     }
+}
+
+// A paragraph longer than a pane takes: the user is told which, and the
+// document on screen stays.
+void ClassroomFilesTest::overlongParagraphIsRefused()
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("lunga.html"));
+    WriteAll(page, "<p>breve</p><p>" + QByteArray(MaxParagraphLength + 1, 'a') + "</p>");
+    AppFixture app;
+    app.show();
+    app.form().unicodePane->setPlainText(QStringLiteral("α"));
+    app.program->openFile(page);
+    QCOMPARE(app.dialogs.messages, QStringList{DocumentParagraphTooLongText(page, {2, MaxParagraphLength + 1})});
+    QCOMPARE(app.unicodeText(), QStringLiteral("α"));
+    QVERIFY(app.form().windowTitle().indexOf(QStringLiteral("lunga.html")) < 0);
 }
 
 // ---------------------------------------------------------------- converters

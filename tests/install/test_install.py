@@ -86,7 +86,7 @@ def install_into(root, prefix="/usr"):
 def need(*tools):
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
-        raise unittest.SkipTest("missing: " + " ".join(missing))
+        raise unittest.SkipTest("not installed: " + " ".join(missing) + " (./dev deps installs them)")
 
 
 class InstalledTree(unittest.TestCase):

@@ -726,13 +726,18 @@ void DocumentCommands::importClassroomFile(const QString &path)
         tell(r.message);
     if (r.status != ClassroomImporter::Result::Done)
         return;
+    const std::u16string text = r.text.toStdU16String();
+    if (const ParagraphLength longest = LongestParagraph(text); longest.length > MaxParagraphLength) {
+        dialogs_.message(window, DocumentParagraphTooLongText(path, longest));
+        return;
+    }
     if (st.activeWindow != 1)
         host_.activateUnicodePane();
     EmptyPane(*this, 1);
     st.documentPath.clear();
     st.documentName.clear();
     forgetDiskFile();
-    PutText(*this, 1, r.text.toStdU16String());
+    PutText(*this, 1, text);
     window->setWindowTitle(QStringLiteral("senza nome (da ") + QFileInfo(path).fileName() + QStringLiteral(")  -  ") +
                            st.versionTitle);
     SetUnchanged(*this, 1);
