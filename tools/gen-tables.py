@@ -67,9 +67,47 @@ SHORT = CELL_CHAR["56"]        # <
 FINAL_SIGMA = "\u00df"         # ß, cell 234 like σ but a character of its own
 ANO_TELEIA = CELL_CHAR["23"]   # ·
 ELISION = "\u2019"             # ’, cell 3 without being a delimiter
+ELISION_2019 = "\u2018"        # ‘, cell 3 too: the elision apostrophe U+2019, told from U+02BC
 QUESTION = "?"                 # cell 26; ";" is a delimiter of the 6-dot text
 
-# Rows the program reads from dittonghi.tab.
+# ---------------------------------------------------------------------------
+# Every character keeps a 6-dot form that comes back as it
+# ---------------------------------------------------------------------------
+#
+# A character of the Unicode text is written in the 6-dot text as
+#   - its row's text, when it has a row (the braille code's own cells);
+#   - itself, when it has no row and Windows-1252 holds it (Latin letters,
+#     digits and most punctuation, inside the passages between the two
+#     backslashes; typographic signs such as the dagger outside them);
+#   - otherwise an escape: "#" and the four hexadecimal digits of its UTF-16
+#     code in lower case ("#2e00" for the sign, "#0101" for a Latin a with
+#     macron; a character beyond the first 65536 is two escapes, one for each
+#     half of its surrogate pair). The conversion back turns every "#" with
+#     four such digits into the character, inside a passage and outside it.
+#     Inside a passage a real "#" and a backslash are written as escapes too,
+#     so that nothing there is misread. Escapes neither open nor close a
+#     passage, so a mark inside a word (the dot under an uncertain letter)
+#     leaves the word whole.
+# Escapes are also written where a row's text would not come back: a row
+# whose text an earlier row of another character already has (the one-way
+# variants and the koronis below get their escape as their text), a stand-
+# alone mark that would join the letter next to it, a medial sigma before a
+# delimiter (the conversion back would make it final).
+ESCAPE = "#"                   # cell 3456, the number sign
+#
+# One sign more: ">" (cell 45) before a vowel at the start of a word that has
+# no breathing where the conversion back would put the smooth breathing or
+# read a diphthong (Αββα, unaccented fragments). Texts with their breathings
+# never need it.
+NO_BREATHING = ">"
+
+
+def escape(ch):
+    assert ord(ch) <= 0xFFFF, ch
+    return ESCAPE + "%04x" % ord(ch)
+
+# Rows the program reads from grecunic.tab and dittonghi.tab.
+GREEK_CAPACITY = 401
 DIPHTHONG_CAPACITY = 301
 
 # Character of the chord keyboard that stands for the capital sign.
@@ -120,8 +158,8 @@ ARCHAIC = [
     ("\u03db", "\u03da", "#2", "1236", "stigma"),
     ("\u03d9", "\u03d8", "#3", "12345", "coppa arcaica"),
 ]
-# The variant forms ϲ Ϲ ϐ ϑ ϕ ϖ have no rows: the table is full (351 rows at
-# most), and rows for the punctuation below matter more.
+# The variant forms ϲ Ϲ ϐ ϑ ϕ ϖ have no rows: they are written with their
+# escapes (see above), which come back as they are.
 
 # The smooth breathing is left unwritten exactly on these characters: the
 # conversion back to Unicode puts it on a word-initial bare vowel by itself.
@@ -173,17 +211,32 @@ class Row:
 PUNCTUATION_CELLS = {"\u00ab": "236", "\u00bb": "356", "\u0022": "236",
                      "\u201c": "236", "\u201d": "356", "\u2026": "256-256-256",
                      "\u2014": "36-36"}
+# Signs of editions and of the notation itself, in the Italian table's cells:
+# the escape sign, the no-breathing sign, the dot below, the square brackets
+# and the sign before an angle or double square bracket.
+SIGN_CELLS = {ESCAPE: "3456", NO_BREATHING: "45", "|": "34", "[": "12356", "]": "23456", "@": "345"}
+
+
+# Digits as the Italian table shows them: the number sign before a run of
+# digits, then the cells of the letters a to j.
+DIGIT_CELLS = dict(zip("1234567890", "1 12 14 145 15 124 1245 125 24 245".split()))
 
 
 def cells_of(text):
     inverse = {c: d for d, c in CELL_CHAR.items()}
     inverse[FINAL_SIGMA] = "234"
     inverse[ELISION] = "3"
+    inverse[ELISION_2019] = "3"
     inverse[QUESTION] = "26"
     inverse.update(PUNCTUATION_CELLS)
+    inverse.update(SIGN_CELLS)
     out = []
-    for ch in text:
-        if ch in inverse:
+    for i, ch in enumerate(text):
+        if ch in DIGIT_CELLS:
+            if i == 0 or text[i - 1] not in DIGIT_CELLS:
+                out.append("3456")
+            out.append(DIGIT_CELLS[ch])
+        elif ch in inverse:
             out.append(inverse[ch])
         elif ch.isupper() and ch.lower() in inverse:
             out.append("46-" + inverse[ch.lower()])
@@ -281,9 +334,19 @@ STANDALONE = [
     ("\u003b", ";", QUESTION, "punto interrogativo greco"),
     ("\u00b7", ":", ANO_TELEIA, "punto in alto"),
     ("\u02bc", "'", ELISION, "apostrofo"),
-    ("\u2019", "'", ELISION, "apostrofo"),
+    ("\u2019", "'", ELISION_2019, "apostrofo"),
     ("\u1fbd", "'", ELISION, "coronide"),
     ("\u00af", "%26", LONG, "segno di lunga"),
+    ("\u02d8", "%27", SHORT, "segno di breve"),
+    # Signs of editions: brackets in the Italian table's cells, the dot under
+    # an uncertain letter, the angle and double square brackets.
+    ("\u005b", "[", "[", "parentesi quadra aperta"),
+    ("\u005d", "]", "]", "parentesi quadra chiusa"),
+    ("\u0323", "?", "|", "punto sotto, lettera incerta"),
+    ("\u3008", "[2", "@<", "parentesi angolare aperta"),
+    ("\u3009", "]2", "@>", "parentesi angolare chiusa"),
+    ("\u27e6", "[4", "@[", "doppia parentesi quadra aperta"),
+    ("\u27e7", "]4", "@]", "doppia parentesi quadra chiusa"),
     # Punctuation of Greek texts that the conversion back to Unicode would
     # drop without a row (it keeps only what a row or a delimiter gives).
     ("\u00ab", "\u00ab", "\u00ab", "virgolette basse aperte"),
@@ -357,6 +420,16 @@ def greek_rows():
         letter = r.text[len(CAPITAL):]
         if len(letter) == 1 and "a" <= letter <= "z":
             rows.append(Row(ch, r.name, r.key, letter.upper(), "maiuscola da accordo"))
+    # A text that an earlier row of another character has comes back as that
+    # character: such a row is written with its escape (the variants ϛ ϙ of
+    # digamma and koppa, the koronis beside the apostrophe). The vowels with
+    # an unwritten smooth breathing share their bare vowel's text on purpose.
+    first = {}
+    for r in rows:
+        first.setdefault(r.text, r.char)
+        if first[r.text] != r.char and r.char not in BARE_SMOOTH:
+            r.text = escape(r.char)
+            first.setdefault(r.text, r.char)
     for r in rows:
         r.cells = cells_of(r.text)
     return rows
@@ -529,6 +602,10 @@ def notation_chars(rows, diphthongs):
     chars = {" ": "0"}
     chars.update({ch: cell for cell, ch in CELL_CHAR.items()})
     chars.update({FINAL_SIGMA: "234", ELISION: "3", QUESTION: "26"})
+    # The escapes' characters and the no-breathing sign, written by the
+    # conversion where the text asks for them.
+    for ch in ESCAPE + NO_BREATHING + "0123456789abcdef":
+        chars.setdefault(ch, cells_of(ch))
     for text in [r.text for r in rows] + [d[0] for d in diphthongs]:
         for ch in text:
             chars.setdefault(ch, cells_of(ch))
@@ -552,6 +629,16 @@ def greek_one_cell(row):
     cells = row.cells.split("-")
     if len(cells) == 1 and row.char not in BARE_SMOOTH:
         return cells[0], "one cell"
+    if row.text.startswith(ESCAPE):
+        # A variant letter (stigma, archaic koppa) shows as the letter it is
+        # a form of; another sign as the number sign with dot 8.
+        for small, capital, _, cell, _ in ARCHAIC:
+            if row.char in (small, capital):
+                return (dots_sorted(cell + ("7" if row.char == capital else "")),
+                        "written as an escape: the letter it is a form of" + (", capital: dot 7" if row.char == capital else ""))
+        return dots_sorted(SIGN_CELLS[ESCAPE] + "8"), "written as an escape: the number sign with dot 8"
+    if row.text.startswith("@"):
+        return dots_sorted(cells[-1] + "7"), "angle or double square bracket: the bracket's cell with dot 7"
     if unicodedata.category(row.char) in ("Ll", "Lu", "Lt"):
         capital = row.text.startswith(CAPITAL)
         letter = main_cell(row)
@@ -622,6 +709,8 @@ def check_display_design(design):
                     continue            # a Greek and a Latin character
                 if a.kind == b.kind == "greek" and "8" in cell:
                     continue            # a letter with marks: which marks, the one cell cannot say
+                if a.kind == b.kind == "greek" and "form of" in a.rule + b.rule:
+                    continue            # a variant letter as the letter it is a form of
                 if "-" not in a.louis and "-" not in b.louis:
                     continue            # one cell in 6 dots too: as the Italian 6-dot table
                 raise AssertionError("%r and %r share the cell %s" % (a.char, b.char, cell))
@@ -814,7 +903,10 @@ def codes(text):
 
 
 def main_cell(row):
-    """Cell of the letter of a row (the last cell for a mark or punctuation)."""
+    """Cell of the letter of a row (the last cell for a mark or punctuation;
+    none for an escape)."""
+    if row.text.startswith(ESCAPE):
+        return ""
     cells = row.cells.split("-")
     if len(cells) > 1 and row.text.endswith(IOTA_SUB):
         cells.pop()
@@ -867,7 +959,7 @@ def generate(out, docs=None):
     diph = diphthong_rows(text_of)
     chords = chord_rows()
 
-    assert len(rows) <= 351, len(rows)
+    assert len(rows) <= GREEK_CAPACITY, len(rows)
     assert len(diph) <= DIPHTHONG_CAPACITY, len(diph)
     assert len(chords) <= 116, len(chords)
 

@@ -1,6 +1,7 @@
 #include "convert/Convert.h"
 
 #include "convert/NfcStable.h"
+#include "tables/CodePage.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +40,7 @@ bool IsCapitalBareVowel(char16_t c) {
     return c == 0x0391 || c == 0x0395 || c == 0x0399 || c == 0x039F || c == 0x03A9 || c == 0x0397;
 }
 
-inline bool IsFixed(char16_t c) {
+constexpr bool IsFixed(char16_t c) {
     return c <= u';' && (c == u' ' || c == u'\'' || c == u',' || c == u'.' || c == u';');
 }
 
@@ -56,13 +57,14 @@ inline bool EndsWordInSixDot(char16_t c) {
     }
 }
 
-inline bool IsDelimiterFast(char16_t c) { return c <= u';' && (IsFixed(c) || c == 0x000A || c == 0x000D); }
+constexpr bool IsDelimiterFast(char16_t c) { return c <= u';' && (IsFixed(c) || c == 0x000A || c == 0x000D); }
 
 constexpr bool IsNeutralFast(char16_t c) {
     if (c > 0x02BC) return false;
     switch (c) {
     case 0x000A: case 0x000D: case 0x0020: case 0x0022: case 0x0027: case 0x002C: case 0x002E: case 0x003B:
     case 0x00AB: case 0x00AE: case 0x00AF: case 0x00B7: case 0x00BB:
+    case 0x005B: case 0x005D:  // square brackets: signs of the braille code inside a Greek word
     case 0x02BC:  // modifier letter apostrophe: elision in digital editions
         return true;
     default:
@@ -70,26 +72,120 @@ constexpr bool IsNeutralFast(char16_t c) {
     }
 }
 
-// The 6-dot form of one character (the character itself when it is fixed or
-// has no row).
-inline std::u16string_view SixDotOf(const GreekCharTable& table, const char16_t& c) {
-    if (table.sixDotByUnicode.empty() || table.sixDotByUnicode[c].IsSelf()) return {&c, 1};
-    return table.sixDotByUnicode[c].Text(table.sixDotPool);
+// Whether Windows-1252 holds the code (the five bytes the code page leaves
+// undefined stand for the codes of the same value, as its decoder gives them).
+constexpr bool IsWindows1252Code(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return true;
+    switch (c) {
+    case 0x81: case 0x8D: case 0x8F: case 0x90: case 0x9D:
+    case 0x20AC: case 0x201A: case 0x0192: case 0x201E: case 0x2026: case 0x2020: case 0x2021: case 0x02C6:
+    case 0x2030: case 0x0160: case 0x2039: case 0x0152: case 0x017D: case 0x2018: case 0x2019: case 0x201C:
+    case 0x201D: case 0x2022: case 0x2013: case 0x2014: case 0x02DC: case 0x2122: case 0x0161: case 0x203A:
+    case 0x0153: case 0x017E: case 0x0178:
+        return true;
+    default:
+        return false;
+    }
 }
 
-void AppendSixDot(const GreekCharTable& table, char16_t c, std::u16string& out) { out += SixDotOf(table, c); }
+// Codes that cannot stand for themselves in a passage: what Windows-1252
+// lacks, and the backslash and the escape sign, which the conversion back
+// would read as a marker or an escape. A passage holds them as escapes.
+constexpr bool HasNoSelfForm(char16_t c) { return !IsWindows1252Code(c) || c == u'\\' || c == kEscapeSign; }
+
+// A code that opens a passage: below the threshold, not neutral, and held by
+// Windows-1252. The other codes below the threshold (combining marks, Latin
+// letters that Windows-1252 lacks) are written as escapes, which leave a word
+// whole and a passage as it was.
+constexpr bool OpensPassage(char16_t c) { return c < kGreekThreshold && !IsNeutralFast(c) && IsWindows1252Code(c); }
+constexpr bool IsPassageKeepingFast(char16_t c) { return c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x2026; }
+constexpr bool ClosesPassage(char16_t c) { return c > kGreekThreshold && !IsPassageKeepingFast(c); }
+
+// The vowels the conversion back may change at a word start: the 13 of
+// WordInitialSmoothBreathing take a smooth breathing, and these with υ Υ
+// start the diphthongs it reads there.
+constexpr bool IsBareVowel(char16_t c) {
+    switch (c) {
+    case 0x03B1: case 0x0391: case 0x03B5: case 0x0395: case 0x03B7: case 0x0397: case 0x03B9: case 0x0399:
+    case 0x03BF: case 0x039F: case 0x03C5: case 0x03A5: case 0x03C9: case 0x03A9:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Spacing marks that stand alone in a text (a breathing, an accent, a length
+// sign by itself): made of a mark's cells, their text may join the letter's
+// text after it, or the text before it, into another character.
+constexpr bool IsStandAloneMark(char16_t c) {
+    return c == 0x00AF || c == 0x02D8 || c == 0x0384 || c == 0x0385 || c == 0x037A || (c >= 0x1FBD && c <= 0x1FC1) ||
+           (c >= 0x1FCD && c <= 0x1FCF) || (c >= 0x1FDD && c <= 0x1FDF) || (c >= 0x1FED && c <= 0x1FEF) ||
+           c == 0x1FFD || c == 0x1FFE;
+}
+
+// The codes whose text the next character's text may extend into another
+// row's: the stand-alone marks, and rho (ρ before a vowel with the rough
+// breathing reads as ῥ).
+constexpr bool MayJoinTheNext(char16_t c) { return IsStandAloneMark(c) || c == 0x03C1 || c == 0x03A1; }
+
+// Whether a code without a row is written as an escape outside a passage:
+// Windows-1252 lacks it, or it is the whole text of a row (written as itself
+// it would come back as that row's character).
+bool EscapedWithoutRow(const GreekCharTable& table, char16_t c) {
+    return HasNoSelfForm(c) ||
+           std::binary_search(table.oneCharacterTexts.begin(), table.oneCharacterTexts.end(), c);
+}
+
+// The 6-dot form of one character outside a passage, before the context is
+// taken into account: its row's text, else itself or its escape. `escape`
+// holds an escape's text.
+std::u16string_view SixDotOf(const GreekCharTable& table, const char16_t& c, char16_t (&escape)[kEscapeLength]) {
+    const bool row = !table.rowByUnicode.empty() && table.rowByUnicode[c] >= 0;
+    if (!table.sixDotByUnicode.empty() && !table.sixDotByUnicode[c].IsSelf() && (row || IsWindows1252Code(c)))
+        return table.sixDotByUnicode[c].Text(table.sixDotPool);
+    if (c < 0x100 ? IsWindows1252Code(c) : !EscapedWithoutRow(table, c)) return {&c, 1};
+    WriteEscape(c, escape);
+    return {escape, kEscapeLength};
+}
+
+// The first unit of that form, 0 for an empty one.
+char16_t FirstSixDotUnit(const GreekCharTable& table, char16_t c) {
+    char16_t escape[kEscapeLength];
+    const std::u16string_view text = SixDotOf(table, c, escape);
+    return text.empty() ? 0 : text[0];
+}
+
+bool TextsJoin(const GreekCharTable& t, std::u16string_view before, std::u16string_view after);
+
+// What the conversion back reads right after the text of row[i] (outside a
+// passage): the first unit of the next character's text, a space when a
+// passage opens there (the marker's own), 0 at the end of the row. A rho
+// written as its escape (before a vowel with the rough breathing) begins with
+// the escape sign.
+char16_t UnitAfter(const GreekCharTable& table, std::u16string_view row, std::size_t i) {
+    if (i + 1 >= row.size()) return 0;
+    if (OpensPassage(row[i + 1])) return u' ';
+    if ((row[i + 1] == 0x03C1 || row[i + 1] == 0x03A1) && i + 2 < row.size() && !OpensPassage(row[i + 2])) {
+        char16_t e1[kEscapeLength], e2[kEscapeLength];
+        if (TextsJoin(table, SixDotOf(table, row[i + 1], e1), SixDotOf(table, row[i + 2], e2))) return kEscapeSign;
+    }
+    return FirstSixDotUnit(table, row[i + 1]);
+}
 
 // What a code does to the Unicode -> 6-dot conversion, one byte per code.
 // The low two bits tell the loop to look closer (bit 0 outside a passage, bit
 // 1 inside one); the next two whether the code opens a passage (outside) or
-// closes it (inside); the last one that NFC may change the row.
+// closes it (inside); then that NFC may change the row, that the code is a
+// vowel with an unwritten smooth breathing, and that it has no form of its
+// own in a passage.
 constexpr unsigned kLookOutside = 1;
 constexpr unsigned kLookInside = 2;
 constexpr unsigned kPassageShift = 2;
-constexpr unsigned kOpensPassage = 1 << kPassageShift;   // below the threshold and not neutral
-constexpr unsigned kClosesPassage = 2 << kPassageShift;  // above the threshold and not passage-keeping
+constexpr unsigned kOpensPassage = 1 << kPassageShift;   // OpensPassage
+constexpr unsigned kClosesPassage = 2 << kPassageShift;  // ClosesPassage
 constexpr unsigned kMayChangeUnderNfc = 16;              // not NFC-stable: the row needs a full NFC check
 constexpr unsigned kSmoothVowel = 32;                    // ἀ ... Ὠ: the smooth breathing may need writing out
+constexpr unsigned kNoSelfForm = 64;                     // HasNoSelfForm
 
 // Unit 3 of a slot read as one 64-bit number.
 inline std::size_t LengthOfSlotBits(std::uint64_t units) {
@@ -101,8 +197,6 @@ inline std::size_t LengthOfSlotBits(std::uint64_t units) {
     }
 }
 
-constexpr bool IsPassageKeepingFast(char16_t c) { return c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x2026; }
-
 // Constant data: a program started once per file finds it ready, and reads
 // only the pages of the codes its text holds.
 constexpr std::array<unsigned char, 0x10000> kCodeClasses = [] {
@@ -110,16 +204,32 @@ constexpr std::array<unsigned char, 0x10000> kCodeClasses = [] {
     for (std::uint32_t code = 0; code < 0x10000; ++code) {
         const auto c = static_cast<char16_t>(code);
         unsigned b = 0;
-        if (c < kGreekThreshold && !IsNeutralFast(c)) b |= kOpensPassage | kLookOutside;
-        if (c > kGreekThreshold && !IsPassageKeepingFast(c)) b |= kClosesPassage | kLookInside;
+        if (OpensPassage(c)) b |= kOpensPassage | kLookOutside;
+        if (ClosesPassage(c)) b |= kClosesPassage | kLookInside;
         if (!IsNfcStableCode(c)) b |= kMayChangeUnderNfc | kLookOutside | kLookInside;
         if (BareVowelOf(c)) b |= kSmoothVowel | kLookOutside | kLookInside;
+        if (HasNoSelfForm(c)) b |= kNoSelfForm;
+        // In a passage: the codes above U+00FF (written as themselves or as
+        // escapes) and those below without a form of their own.
+        if (c >= 0x100 || HasNoSelfForm(c)) b |= kLookInside;
+        // Outside: a delimiter (a medial σ before it, a word's first vowel
+        // after it), a text that may join its neighbour's, a code below
+        // U+0100 that Windows-1252 lacks (its slot holds it as itself).
+        if (IsDelimiterFast(c) || MayJoinTheNext(c) || (c < 0x100 && !IsWindows1252Code(c))) b |= kLookOutside;
         bits[code] = static_cast<unsigned char>(b);
     }
     return bits;
 }();
 
 const unsigned char* CodeClasses() { return kCodeClasses.data(); }
+
+// Every code below U+0100 as itself: what a passage holds for them (those
+// without a form of their own are looked at instead).
+constexpr std::array<SixDotSlot, 0x100> kSelfSlots = [] {
+    std::array<SixDotSlot, 0x100> slots{};
+    for (unsigned c = 0; c < 0x100; ++c) slots[c] = SixDotSlot::Self(static_cast<char16_t>(c));
+    return slots;
+}();
 
 // First diphthong row (in row order) whose sixDot starts s at i0; -1 none.
 int FindDiphthong(const DiphthongTable& d, std::u16string_view s, std::size_t i0) {
@@ -135,100 +245,162 @@ int FindDiphthong(const DiphthongTable& d, std::u16string_view s, std::size_t i0
     return best;
 }
 
-
-// Whether `written` (a row's 6-dot text so far, not trimmed) ends where the
-// conversion back sees a word start: nothing but blanks before, or a space.
 // A row whose last character is a hyphen: a word broken across two rows.
 bool EndsWithHyphen(std::u16string_view row) {
     const std::u16string_view t = TrimView(row);
     return !t.empty() && t.back() == u'-';
 }
 
-bool EndsAtWordStart(std::u16string_view written) {
-    if (written.empty() || written.back() == u' ') return true;
-    return written.back() <= u' ' && TrimView(written).empty();
+// Whether `written` (a row's 6-dot text so far, not trimmed) ends where the
+// conversion back sees a word start: at the start of a row that does not
+// carry on a word broken by a hyphen, after a space, or after a passage
+// whose last character is a blank (the closing marker and its space are the
+// conversion's own and leave a word whole: Ἰσθμί[ας, παθοῦσ-).
+bool EndsAtWordStart(std::u16string_view written, bool rowContinuesWord) {
+    const bool afterPassage = written.ends_with(kClosingMarker);
+    if (afterPassage) written.remove_suffix(kClosingMarker.size());
+    if (TrimView(written).empty()) return !rowContinuesWord;
+    return afterPassage ? written.back() <= u' ' : written.back() == u' ';
 }
 
-// The 6-dot text for row[i], a vowel with a bare smooth breathing (ἀ ... Ὠ),
-// given `written`, the row's 6-dot text before it. Its usual text is the
-// bare vowel's, which comes back with the breathing only where the conversion
-// back puts it by itself: on a word's first vowel that starts no diphthong,
-// is not the whole word and is not a capital followed by another capital, or
-// on the second vowel of a word-initial diphthong. Anywhere else the breathing is written out, with
-// the table's alternative text for the vowel.
-std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view written, std::u16string_view row,
-                                    std::size_t i, bool rowContinuesWord) {
-    const char16_t c = row[i];
-    const std::u16string_view usual = SixDotOf(t, row[i]);
-    const char16_t bare = BareVowelOf(c);
-    if (usual != SixDotOf(t, bare)) return usual;  // the table writes the breathing already
-    // Looked up only where the usual text will not do (seldom).
-    const auto alternative = [&]() -> std::u16string_view {
-        const auto a = t.alternativeSixDot.find(c);
-        return a == t.alternativeSixDot.end() ? usual : std::u16string_view(a->second);
-    };
+// How the conversion back reads a word start at row[first]: the first
+// diphthong row (in row order) whose text starts the 6-dot text made of the
+// texts of the row's characters from `first` on, as FindDiphthong finds it,
+// walking the texts only as far as the diphthongs' prefix tree goes (and no
+// further than the longest one); and whether that row gives back the two
+// characters themselves.
+struct WordStartReading {
+    const GreekCharTable& t;
+    std::u16string_view row;
 
-    const DiphthongTable& d = t.wordStartDiphthongs;
-    // What the conversion back reads at a word start: the 6-dot text from
-    // `from` on, made of the texts of the row's characters from `first` on.
-    // The first diphthong row (in row order) whose text starts there, as
-    // FindDiphthong finds it, walking the texts only as far as the
-    // diphthongs' prefix tree goes (and no further than the longest one).
-    constexpr std::size_t kMaxLook = 32;
-    const std::size_t look = std::min(kMaxLook, d.longestSixDot);
-    const SequenceTrie& trie = d.sixDotTrie;
-    const auto diphthongAt = [&](std::size_t first) -> int {
+    // `second`, when not empty, is the text written for row[first + 1].
+    int DiphthongAt(std::size_t first, std::u16string_view second = {}) const {
+        const DiphthongTable& d = t.wordStartDiphthongs;
+        const SequenceTrie& trie = d.sixDotTrie;
         if (trie.nodes.empty()) return -1;
+        constexpr std::size_t kMaxLook = 32;
+        const std::size_t look = std::min(kMaxLook, d.longestSixDot);
         int best = -1, node = 0;
         std::size_t n = 0;
-        for (std::size_t k = first; k < row.size(); ++k)
-            for (char16_t x : SixDotOf(t, row[k])) {
+        char16_t escape[kEscapeLength];
+        for (std::size_t k = first; k < row.size(); ++k) {
+            if (k > first && OpensPassage(row[k])) return best;  // the marker's space ends the walk
+            for (char16_t x : k == first + 1 && !second.empty() ? second : SixDotOf(t, row[k], escape)) {
                 if (n++ == look) return best;
                 node = trie.Child(node, x);
                 if (node < 0) return best;
                 const int r = trie.nodes[node].firstRow;
                 if (r >= 0 && (best < 0 || r < best)) best = r;
             }
-        return best;
-    };
-    const auto isPair = [&](int r, std::size_t first) {
-        if (r < 0) return false;
-        const DiphthongRow& row2 = d.rows[r];
-        return row2.pair.size() == 2 && row2.pair[0] == row[first] && row2.pair[1] == row[first + 1] &&
-               row2.sixDot.size() == SixDotOf(t, row[first]).size() + SixDotOf(t, row[first + 1]).size();
-    };
-
-    // A row that carries on a word broken by a hyphen does not start one.
-    const auto atWordStart = [&](std::u16string_view before) {
-        return EndsAtWordStart(before) && !(rowContinuesWord && TrimView(before).empty());
-    };
-    bool comesBack;
-    if (atWordStart(written)) {
-        // A word of one letter comes back without a breathing, so ἀ alone
-        // writes its breathing out.
-        // (A passage opening after it puts a space there.)
-        if (i + 1 == row.size()) return alternative();
-        if (row[i + 1] < kGreekThreshold && !IsNeutralFast(row[i + 1])) return alternative();
-        if (const std::u16string_view next = SixDotOf(t, row[i + 1]); !next.empty() && EndsWordInSixDot(next[0]))
-            return alternative();
-        if (IsCapitalBareVowel(bare) && i + 1 < row.size()) {
-            const std::u16string_view next = SixDotOf(t, row[i + 1]);
-            if (!next.empty() && next[0] == kCapitalSign) return alternative();
         }
-        const int r = diphthongAt(i);
-        comesBack = r < 0 || (i + 1 < row.size() && isPair(r, i));
+        return best;
+    }
+    bool GivesPair(int r, std::size_t first) const {
+        if (r < 0 || first + 1 >= row.size()) return false;
+        char16_t e1[kEscapeLength], e2[kEscapeLength];
+        const DiphthongRow& d = t.wordStartDiphthongs.rows[r];
+        return d.pair.size() == 2 && d.pair[0] == row[first] && d.pair[1] == row[first + 1] &&
+               d.sixDot.size() == SixDotOf(t, row[first], e1).size() + SixDotOf(t, row[first + 1], e2).size();
+    }
+    // The text of row[i + 1] where a diphthong read from row[i] on is not
+    // their own pair: a vowel with an unwritten smooth breathing writes it
+    // out then (SmoothVowelText). Empty where it is written as usual.
+    std::u16string_view SecondWrittenOut(std::size_t i) const {
+        if (i + 1 >= row.size() || !BareVowelOf(row[i + 1])) return {};
+        char16_t e1[kEscapeLength], e2[kEscapeLength];
+        if (SixDotOf(t, row[i + 1], e1) != SixDotOf(t, BareVowelOf(row[i + 1]), e2)) return {};
+        const auto a = t.alternativeSixDot.find(row[i + 1]);
+        return a == t.alternativeSixDot.end() ? std::u16string_view() : std::u16string_view(a->second);
+    }
+    // Whether the conversion back, at a word start on row[i], gives back
+    // what stands there: a diphthong it reads there is the row's own pair,
+    // or else a bare vowel takes no breathing (a capital before another
+    // capital, a vowel that is a word by itself).
+    bool KeepsWordStart(std::size_t i) const {
+        int r = DiphthongAt(i);
+        if (r >= 0) {
+            if (GivesPair(r, i)) return true;
+            if (const std::u16string_view second = SecondWrittenOut(i); !second.empty()) r = DiphthongAt(i, second);
+            if (r >= 0) return false;
+        }
+        if (!WordInitialSmoothBreathing(row[i])) return true;
+        const char16_t after = UnitAfter(t, row, i);
+        return (IsCapitalBareVowel(row[i]) && after == kCapitalSign) || after == 0 || EndsWordInSixDot(after);
+    }
+};
+
+// The 6-dot text for row[i], a vowel with a bare smooth breathing (ἀ ... Ὠ),
+// given `written`, the row's 6-dot text before it. Its usual text is the
+// bare vowel's, which comes back with the breathing only where the conversion
+// back puts it by itself: on a word's first vowel that starts no diphthong,
+// is not the whole word and is not a capital followed by another capital, or
+// on the second vowel of a word-initial diphthong. Anywhere else the
+// breathing is written out, with the table's alternative text for the vowel.
+std::u16string_view SmoothVowelText(const GreekCharTable& t, std::u16string_view written, std::u16string_view row,
+                                    std::size_t i, bool rowContinuesWord) {
+    const char16_t c = row[i];
+    char16_t e1[kEscapeLength], e2[kEscapeLength];
+    const std::u16string_view usual = SixDotOf(t, row[i], e1);
+    const char16_t bare = BareVowelOf(c);
+    if (usual != SixDotOf(t, bare, e2)) return usual;  // the table writes the breathing already
+    // Looked up only where the usual text will not do (seldom).
+    const auto alternative = [&]() -> std::u16string_view {
+        const auto a = t.alternativeSixDot.find(c);
+        return a == t.alternativeSixDot.end() ? usual : std::u16string_view(a->second);
+    };
+    const WordStartReading reading{t, row};
+    bool comesBack;
+    if (EndsAtWordStart(written, rowContinuesWord)) {
+        // A word of one letter comes back without a breathing, so ἀ alone
+        // writes its breathing out (a passage opening after it puts a space
+        // there).
+        const char16_t after = UnitAfter(t, row, i);
+        if (after == 0 || EndsWordInSixDot(after)) return alternative();
+        if (IsCapitalBareVowel(bare) && after == kCapitalSign) return alternative();
+        const int r = reading.DiphthongAt(i);
+        comesBack = r < 0 || reading.GivesPair(r, i);
     } else {
         // The second vowel of a diphthong that starts the word.
         comesBack = false;
         if (i > 0) {
-            const std::u16string_view previous = SixDotOf(t, row[i - 1]);
-            if (written.size() >= previous.size() && written.substr(written.size() - previous.size()) == previous &&
-                atWordStart(written.substr(0, written.size() - previous.size())))
-                comesBack = isPair(diphthongAt(i - 1), i - 1);
+            char16_t e3[kEscapeLength];
+            const std::u16string_view previous = SixDotOf(t, row[i - 1], e3);
+            if (written.ends_with(previous) &&
+                EndsAtWordStart(written.substr(0, written.size() - previous.size()), rowContinuesWord))
+                comesBack = reading.GivesPair(reading.DiphthongAt(i - 1), i - 1);
         }
     }
     return comesBack ? usual : alternative();
 }
+
+// Whether the text `before` and the text `after`, written one after the
+// other, would be read back otherwise: a longer row's text starts with
+// `before` and the first unit of `after`, or two grave cells make a marker.
+bool TextsJoin(const GreekCharTable& t, std::u16string_view before, std::u16string_view after) {
+    if (before.empty() || after.empty()) return false;
+    if (before.back() == u'\\' && after.front() == u'\\') return true;
+    const SequenceTrie& trie = t.sixDotTrie;
+    if (trie.nodes.empty()) return false;
+    int node = 0;
+    for (char16_t x : before) {
+        node = trie.Child(node, x);
+        if (node < 0) return false;
+    }
+    return trie.Child(node, after.front()) >= 0;
+}
+
+// Whether `text` written after `written` may join what stands before it: a
+// row's text starts with an end of `written` and the first unit of `text`
+// (where the match before it began is not looked for: at worst an escape is
+// written where the text would have done).
+bool JoinsWhatIsWritten(const GreekCharTable& t, std::u16string_view written, std::u16string_view text) {
+    if (text.empty()) return false;
+    const std::size_t longest = std::min(written.size(), static_cast<std::size_t>(t.longestSixDot));
+    for (std::size_t n = 1; n <= longest; ++n)
+        if (TextsJoin(t, written.substr(written.size() - n), text)) return true;
+    return false;
+}
+
 
 // Writes the 6-dot form of rows into a buffer that is reused row after row
 // (the caller's, so that it may outlive the writer). Needs the table's indexes.
@@ -241,14 +413,16 @@ public:
           pool_(table.sixDotPool.data()),
           classes_(CodeClasses()),
           perChar_(kOpeningMarker.size() +
-                   std::max<std::size_t>(table.longestSlot, static_cast<std::size_t>(table.longestSixDot))) {}
+                   std::max({table.longestSlot, static_cast<std::size_t>(table.longestSixDot), kEscapeLength + 1})) {}
 
     // Appends the 6-dot form of `row` (already NFC, or to be checked by the
     // caller), opening and closing passages as its codes ask; `inPassage`
     // runs through. Returns the classes of the row's codes, OR-ed.
     [[gnu::always_inline]] unsigned Convert(std::u16string_view row, bool& inPassage) {
         // Locals, so that the copies into the buffer need not reload them.
-        const SixDotSlot* const slots = slots_;
+        // In a passage every code that reaches copy() is below U+0100 and
+        // stands for itself.
+        const SixDotSlot* slots = inPassage ? kSelfSlots.data() : slots_;
         const char16_t* const pool = pool_;
         const unsigned char* const classes = classes_;
         unsigned seen = 0;
@@ -256,10 +430,23 @@ public:
         // kPassageShift it is the bit that opens or closes a passage.
         unsigned look = inPassage ? kLookInside : kLookOutside;
         char16_t* w = nullptr;
+        const auto written = [&] { return std::u16string_view(buffer_.data(), static_cast<std::size_t>(w - buffer_.data())); };
+        const auto put = [&](std::u16string_view text) {
+            std::copy(text.begin(), text.end(), w);
+            w += text.size();
+        };
+        const auto putEscape = [&](char16_t c) {
+            WriteEscape(c, w);
+            w += kEscapeLength;
+        };
         const auto copy = [&](char16_t c) {
             std::uint64_t units;  // the slot in one register
             std::memcpy(&units, slots[c].units, sizeof units);
-            if (units == 0) [[unlikely]] {  // the code stands for itself
+            if (units == 0) [[unlikely]] {  // no row: the code itself, or its escape
+                if (EscapedWithoutRow(table_, c)) {
+                    putEscape(c);
+                    return;
+                }
                 const SixDotSlot self = SixDotSlot::Self(c);
                 std::memcpy(&units, self.units, sizeof units);
             }
@@ -270,25 +457,77 @@ public:
             }
             w += len;
         };
+        // The sign before a word's first character where the conversion back
+        // would read a diphthong that is not there (ὁι), or give a bare vowel
+        // a breathing it has not (Αββα). A vowel with an unwritten smooth
+        // breathing writes it out instead (SmoothVowelText).
+        const auto markWordStart = [&](std::size_t i) {
+            if (i < row.size() && !(classes[row[i]] & (kSmoothVowel | kOpensPassage)) && !IsStandAloneMark(row[i]) &&
+                EndsAtWordStart(written(), rowContinuesWord_) && !WordStartReading{table_, row}.KeepsWordStart(i))
+                *w++ = kNoBreathingSign;
+        };
+        // A medial σ (its text just written) that the conversion back would
+        // make final, before a delimiter or the end of the row: its escape.
+        const auto keepMedialSigma = [&] {
+            const std::u16string_view sigma = slots_[kSigma].IsSelf() ? std::u16string_view() : slots_[kSigma].Text(table_.sixDotPool);
+            if (sigma.empty() || !written().ends_with(sigma)) return;
+            w -= sigma.size();
+            putEscape(kSigma);
+        };
         const auto step = [&](const char16_t* at) {
             const char16_t c = *at;
             const unsigned k = classes[c];
+            const std::size_t i = static_cast<std::size_t>(at - row.data());
             if (k & look) {  // a passage opens or closes, a vowel's breathing may need writing, or an NFC check is due
                 seen |= k;
                 if (k & (look << kPassageShift)) {
-                    const char16_t* m = look == kLookInside ? kClosingMarker.data() : kOpeningMarker.data();
-                    w[0] = m[0];
-                    w[1] = m[1];
-                    w[2] = m[2];
-                    w += 3;
+                    const bool opening = look == kLookOutside;
+                    put(opening ? kOpeningMarker : kClosingMarker);
                     look ^= kLookOutside | kLookInside;
+                    slots = opening ? kSelfSlots.data() : slots_;
+                    if (!opening) markWordStart(i);
+                }
+                if (look == kLookInside) {  // in a passage: itself or its escape
+                    if (k & kNoSelfForm) {
+                        putEscape(c);
+                    } else if (c >= 0x100) {
+                        *w++ = c;
+                    } else {
+                        copy(c);
+                    }
+                    return;
                 }
                 if (k & kSmoothVowel) [[unlikely]] {
-                    const std::u16string_view text =
-                        SmoothVowelText(table_, std::u16string_view(buffer_.data(), static_cast<std::size_t>(w - buffer_.data())),
-                                        row, static_cast<std::size_t>(at - row.data()), rowContinuesWord_);
-                    std::copy(text.begin(), text.end(), w);
-                    w += text.size();
+                    put(SmoothVowelText(table_, written(), row, i, rowContinuesWord_));
+                    return;
+                }
+                if (MayJoinTheNext(c)) [[unlikely]] {
+                    // A text that would join its neighbour's is an escape.
+                    char16_t e1[kEscapeLength], e2[kEscapeLength];
+                    const std::u16string_view text = SixDotOf(table_, c, e1);
+                    const std::u16string_view next = i + 1 < row.size() && !OpensPassage(row[i + 1])
+                                                         ? SixDotOf(table_, row[i + 1], e2)
+                                                         : std::u16string_view();
+                    // (A mark at a word start may also begin a diphthong's text there.)
+                    const bool joins =
+                        TextsJoin(table_, text, next) ||
+                        (IsStandAloneMark(c) &&
+                         (JoinsWhatIsWritten(table_, written(), text) ||
+                          (EndsAtWordStart(written(), rowContinuesWord_) && WordStartReading{table_, row}.DiphthongAt(i) >= 0)));
+                    if (joins)
+                        putEscape(c);
+                    else
+                        put(text);
+                    return;
+                }
+                if (c < 0x100 && !IsWindows1252Code(c)) [[unlikely]] {
+                    putEscape(c);
+                    return;
+                }
+                if (IsDelimiterFast(c)) {
+                    if (i > 0 && row[i - 1] == kSigma) keepMedialSigma();
+                    copy(c);
+                    if (c == u' ') markWordStart(i + 1);
                     return;
                 }
             }
@@ -296,6 +535,11 @@ public:
         };
         const char16_t* p = row.data();
         const char16_t* const rowEnd = p + row.size();
+        if (look == kLookOutside && p != rowEnd) {
+            w = Room(1);
+            markWordStart(0);
+            used_ = static_cast<std::size_t>(w - buffer_.data());
+        }
         while (p != rowEnd) {
             // Room is made a chunk at a time: a marker and the longest
             // sequence per code, and the whole slot copied for the last one.
@@ -315,6 +559,11 @@ public:
                 }
             }
             if (p != chunkEnd) step(p++);
+            used_ = static_cast<std::size_t>(w - buffer_.data());
+        }
+        if (look == kLookOutside && !row.empty() && row.back() == kSigma) {
+            w = buffer_.data() + used_;
+            keepMedialSigma();
             used_ = static_cast<std::size_t>(w - buffer_.data());
         }
         inPassage = look == kLookInside;
@@ -376,7 +625,6 @@ bool IsMarkerAt(std::u16string_view s, std::size_t i0) {  // 0-based
     return i0 + 1 < s.size() && s[i0] == u'\\' && s[i0 + 1] == u'\\';
 }
 
-bool IsWordStart(std::u16string_view s, std::size_t i0) { return i0 == 0 || s[i0 - 1] == u' '; }
 
 }  // namespace
 
@@ -386,10 +634,11 @@ bool IsNeutral(char16_t c) { return IsNeutralFast(c); }
 
 bool IsPassageKeeping(char16_t c) { return IsPassageKeepingFast(c); }
 
+bool OpensLatinPassage(char16_t c) { return OpensPassage(c); }
+
 std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c) {
-    std::u16string out;
-    AppendSixDot(table, c, out);
-    return out;
+    char16_t escape[kEscapeLength];
+    return std::u16string(SixDotOf(table, c, escape));
 }
 
 std::u16string SixDotRow(const GreekCharTable& table, std::u16string_view row,
@@ -560,7 +809,7 @@ SixDotMatch MatchSixDotAt(const CharacterTables& tables, std::u16string_view s, 
     const std::size_t i0 = static_cast<std::size_t>(pos - 1);
     const char16_t c = s[i0];
     if (IsSixDotDelimiter(c) || inLatinPassage) return {MatchKind::Delimiter, std::u16string(1, c), 1};
-    if (IsWordStart(s, i0)) {
+    if (i0 == 0 || s[i0 - 1] == u' ') {
         const int d = FindDiphthong(tables.diphthongs, s, i0);
         if (d >= 0) {
             const DiphthongRow& row = tables.diphthongs.rows[d];
@@ -591,12 +840,33 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
     std::u16string out;
     out.reserve(row.size());
 
-    // After a row ending with a hyphen the row's first word carries on the
-    // broken one: no diphthong and no breathing of a word start there.
-    const bool rowContinuesWord = state.previous == u'-';
-    const auto wordStartAt = [&](std::size_t i) {
-        return IsWordStart(s, i) && !(rowContinuesWord && TrimView(out).empty());
+    // The longest sequence of at most `limit` characters at i that a row
+    // has, the first row within one length: its row (-1 none) and length.
+    const auto longestMatch = [&](std::size_t i, int limit, int& length) {
+        int bestRow = -1;
+        length = 0;
+        if (trie.nodes.empty()) return bestRow;
+        int node = 0;
+        for (int k = 0; k < limit && i + k < len; ++k) {
+            node = trie.Child(node, s[i + k]);
+            if (node < 0) break;
+            const int r = trie.nodes[node].firstRow;
+            if (r >= 0 && r <= g.lastGreekRow) {
+                bestRow = r;
+                length = k + 1;
+            }
+        }
+        return bestRow;
     };
+    const auto characterOf = [&](int r, int length, char16_t first) {
+        return (length == 1 && first == u'h') ? kLoneRoughBreathing : g.rows[r].unicode;
+    };
+
+    // A word starts at the start of the row (unless the row carries on a word
+    // that a hyphen broke at the end of the row before), after a space, and
+    // after a passage whose last character is a blank. The markers and their
+    // own spaces leave a word whole.
+    bool wordStart = state.previous != u'-';
     std::size_t i0 = 0;  // pos - 1
     int tryLength = longest;
     while (i0 < len && tryLength >= 1) {
@@ -606,86 +876,89 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
             // back as it was.
             const bool opening = !state.inLatinPassage;
             state.inLatinPassage = opening;
-            if (opening && i0 > 0 && s[i0 - 1] == u' ' && !out.empty() && out.back() == u' ') out.pop_back();
             i0 += 2;
             if (!opening && i0 < len && s[i0] == u' ') ++i0;
             if (i0 >= len) break;
         }
         const char16_t c = s[i0];
-        char16_t x;
-        bool delimiter = false;
-        int advance = 1;
-        if (IsDelimiterFast(c) || state.inLatinPassage) {
-            x = c;
-            delimiter = true;
+        bool taken = true;  // the code at i0 is dealt with below
+        if (!state.inLatinPassage && c == u' ' && IsMarkerAt(s, i0 + 1)) {
+            ++i0;  // the opening marker's own space
+        } else if (const int code = c == kEscapeSign ? EscapeAt(s, i0) : -1; code >= 0) {
+            out += static_cast<char16_t>(code);
+            state.previous = 0;  // an escaped σ stays as it is
+            wordStart = false;
+            i0 += kEscapeLength;
+        } else if (state.inLatinPassage) {
+            out += c;
+            state.previous = c;
+            wordStart = c <= u' ';
+            ++i0;
+        } else if (IsDelimiterFast(c)) {
+            if (state.previous == kSigma && !out.empty()) out.back() = kFinalSigma;
+            out += c;
+            state.previous = c;
+            wordStart = c == u' ';
+            ++i0;
         } else {
-            if (wordStartAt(i0)) {
-                const int d = FindDiphthong(tables.diphthongs, s, i0);
-                if (d >= 0) {
-                    const DiphthongRow& drow = tables.diphthongs.rows[d];
-                    out += drow.pair;
-                    i0 += drow.sixDot.size();
-                    tryLength = longest;
-                    continue;
-                }
+            taken = false;
+        }
+        if (taken) {
+            tryLength = longest;
+            continue;
+        }
+
+        // The sign before a word's first character, where it keeps a
+        // diphthong from being read or a bare vowel from taking a breathing:
+        // what follows it is read as it stands. Anywhere else it is copied.
+        bool bare = false;
+        if (c == kNoBreathingSign && i0 + 1 < len) {
+            bare = FindDiphthong(tables.diphthongs, s, i0 + 1) >= 0;
+            if (!bare) {
+                int length;
+                const int r = longestMatch(i0 + 1, longest, length);
+                bare = r >= 0 && IsBareVowel(characterOf(r, length, s[i0 + 1]));
             }
-            // The longest sequence of at most tryLength characters that a row
-            // has, first row within one length.
-            int bestRow = -1, bestLen = 0;
-            if (!trie.nodes.empty()) {
-                int node = 0;
-                for (int k = 0; k < tryLength && i0 + k < len; ++k) {
-                    node = trie.Child(node, s[i0 + k]);
-                    if (node < 0) break;
-                    const int r = trie.nodes[node].firstRow;
-                    if (r >= 0 && r <= g.lastGreekRow) {
-                        bestRow = r;
-                        bestLen = k + 1;
-                    }
-                }
-            }
-            if (bestLen != tryLength) {
-                // No sequence of exactly tryLength characters here. The rules
-                // shorten tryLength one step at a time, testing for a marker at
-                // each step; a marker can stand here only right after another
-                // one was skipped, and then the steps are taken one by one.
-                bool unrowed = false;
-                if (IsMarkerAt(s, i0) || bestRow < 0) {
-                    const bool stepwise = IsMarkerAt(s, i0);
-                    if (stepwise) {
-                        --tryLength;
-                    } else {
-                        tryLength = 0;
-                    }
-                    if (tryLength == 0) {
-                        tryLength = longest;
-                        // The character matches nothing: a Greek one (or any
-                        // above the threshold) is copied as it is, as the
-                        // conversion to 6-dot copied it; any other is dropped.
-                        if (c <= kGreekThreshold) {
-                            ++i0;
-                            continue;
-                        }
-                        unrowed = true;
-                    } else {
-                        continue;
-                    }
-                } else {
-                    tryLength = bestLen;
-                }
-                if (unrowed) {
-                    x = c;
-                } else {
-                    x = (tryLength == 1 && c == u'h') ? kLoneRoughBreathing : g.rows[bestRow].unicode;
-                    advance = tryLength;
-                }
-            } else {
-                x = (tryLength == 1 && c == u'h') ? kLoneRoughBreathing : g.rows[bestRow].unicode;
-                advance = tryLength;
+            if (bare) {
+                ++i0;
+                tryLength = longest;
             }
         }
-        if (delimiter && state.previous == kSigma && !out.empty()) out.back() = kFinalSigma;
-        if (wordStartAt(i0)) {
+        const bool atWordStart = wordStart && !bare;
+        if (atWordStart) {
+            const int d = FindDiphthong(tables.diphthongs, s, i0);
+            if (d >= 0) {
+                const DiphthongRow& drow = tables.diphthongs.rows[d];
+                out += drow.pair;
+                wordStart = false;
+                i0 += drow.sixDot.size();
+                tryLength = longest;
+                continue;
+            }
+        }
+        // The longest sequence of at most tryLength characters that a row
+        // has, first row within one length.
+        int bestLen;
+        const int bestRow = longestMatch(i0, tryLength, bestLen);
+        char16_t x;
+        int advance = 1;
+        if (bestLen != tryLength && IsMarkerAt(s, i0)) {
+            // No sequence of exactly tryLength characters here. The rules
+            // shorten tryLength one step at a time, testing for a marker at
+            // each step; a marker can stand here only right after another one
+            // was skipped, and then the steps are taken one by one.
+            if (--tryLength > 0) continue;
+            tryLength = longest;
+            x = c;  // (matches nothing: copied)
+        } else if (bestRow < 0) {
+            // The character matches nothing: copied as it is, a Latin letter
+            // typed in the 6-dot pane as much as a Greek sign.
+            x = c;
+        } else {
+            x = characterOf(bestRow, bestLen, c);
+            advance = bestLen;
+        }
+        if (atWordStart) {
             // No breathing on a capital followed by another capital (a word
             // in capitals, ΑΘΗΝΑΙ, has none), nor on a vowel that is a word
             // by itself (a numeral or a letter's name: "Α", "τοῦ ι,").
@@ -696,6 +969,7 @@ std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row
         }
         out += x;
         state.previous = x;
+        wordStart = false;
         tryLength = longest;
         i0 += static_cast<std::size_t>(advance);
     }
@@ -710,6 +984,48 @@ Rows UnicodeBySixDot(const CharacterTables& tables, const Rows& rows, UnicodeMod
     UnicodeState state;
     for (const auto& r : rows) out.push_back(UnicodeRow(tables, r, state));
     return out;
+}
+
+// ------------------------------------------------------------------ what would not come back
+
+void RoundTripCheck::Add(std::u16string_view unicodeRow, std::u16string_view sixDotRow) {
+    ++rows_;
+    const std::u16string back = UnicodeRow(tables_, sixDotRow, state_);
+    const std::u16string_view expected = TrimView(unicodeRow);
+    if (back == expected || NormalizeNfc(back) == expected) return;
+    if (result_.count++ > 0) return;
+    result_.firstRow = rows_;
+    std::size_t k = 0;
+    while (k < back.size() && k < expected.size() && back[k] == expected[k]) ++k;
+    const std::u16string_view from = k < expected.size() ? expected : std::u16string_view(back);
+    if (k >= from.size()) return;
+    char32_t c = from[k];
+    if (c >= 0xD800 && c <= 0xDBFF && k + 1 < from.size() && from[k + 1] >= 0xDC00 && from[k + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (from[k + 1] - 0xDC00);
+    result_.firstCharacter = c;
+}
+
+UnkeptRows FindUnkeptRows(const CharacterTables& tables, const Rows& unicodeRows) {
+    RoundTripCheck check(tables);
+    const std::optional<Rows> sixDot = SixDotByUnicode(tables.greek, unicodeRows);
+    if (!sixDot) return {};
+    for (std::size_t j = 0; j < unicodeRows.size(); ++j) check.Add(NormalizeNfc(unicodeRows[j]), (*sixDot)[j]);
+    return check.Result();
+}
+
+std::u16string UnkeptRowsMessage(const UnkeptRows& unkept) {
+    if (unkept.count == 0) return {};
+    const auto number = [](std::size_t n) {
+        std::u16string out;
+        for (const char c : std::to_string(n)) out += static_cast<char16_t>(c);
+        return out;
+    };
+    std::u16string text = unkept.count == 1 ? u"1 riga non si pu\u00f2 trascrivere a 6 punti in modo che torni uguale; \u00e8 la riga "
+                                            : number(unkept.count) +
+                                                  u" righe non si possono trascrivere a 6 punti in modo che tornino uguali; la prima \u00e8 la riga ";
+    text += number(unkept.firstRow);
+    if (unkept.firstCharacter) text += u", al carattere " + CharacterInMessage(unkept.firstCharacter);
+    return text + u".";
 }
 
 // ------------------------------------------------------------------ rows and texts

@@ -30,10 +30,20 @@ using Rows = std::vector<std::u16string>;
 inline constexpr char16_t kGreekThreshold = 0x0384;
 
 // Below the threshold but never open a passage (U+02BC, the elision
-// apostrophe of digital editions, counts here like the apostrophe).
+// apostrophe of digital editions, counts here like the apostrophe; the square
+// brackets are signs of the braille code inside a Greek word).
 bool IsNeutral(char16_t c);
+// Opens a passage: below the threshold, not neutral and held by Windows-1252.
+// A code Windows-1252 lacks is written as an escape (kEscapeSign), inside a
+// passage or outside it, and opens none.
+bool OpensLatinPassage(char16_t c);
 // Above the threshold but never close a passage: ’ “ ” …
 bool IsPassageKeeping(char16_t c);
+
+// Written before a word's first character where the conversion back would
+// give a vowel the smooth breathing it has not (Αββα) or read a diphthong
+// that is not there (ὁι): what follows it is read as it stands.
+inline constexpr char16_t kNoBreathingSign = u'>';
 
 // Passage markers put around runs of non-Greek characters.
 inline constexpr std::u16string_view kOpeningMarker = u" \\\\";  // space, \, backslash
@@ -41,7 +51,8 @@ inline constexpr std::u16string_view kClosingMarker = u"\\\\ ";  // \, \, space
 
 // One character to its 6-dot form: space ' , . ; unchanged; else the first row
 // with that unicode gives its sixDot (a single space when sixDotCodes is
-// "null"); no row -> the character itself.
+// "null"); no row -> the character itself when Windows-1252 holds it and no
+// row has it as its whole text, else its escape ("#2e00").
 std::u16string SixDotByUnicode(const GreekCharTable& table, char16_t c);
 
 // State that runs from one row to the next.
@@ -129,11 +140,17 @@ struct UnicodeState {
 
 // Converts one 6-dot row (Greek language) and returns it trimmed. The space
 // on the outer side of a passage marker (before " \\", after "\\ ") is the
-// conversion's own and is dropped; a character above U+0384 that starts no
-// sequence is copied (others are dropped); a word-initial vowel takes the
-// smooth breathing unless it is a capital followed by another capital or the
-// whole word (a numeral, a letter's name), and the first word of a row after
-// one that ended with a hyphen carries that word on (no word start there).
+// conversion's own and is dropped, and leaves a word whole: a word starts at
+// the row's start, after a space, or after a passage whose last character is
+// a blank, not after a passage that ends otherwise (Ἰσθμί[ας). An escape
+// (kEscapeSign and four hexadecimal digits) gives its code, in a passage or
+// outside; a character that starts no sequence is copied as it is. A σ
+// becomes ς only before a delimiter outside a passage (παθοῦσ- stays). A
+// word-initial vowel takes the smooth breathing unless it is a capital
+// followed by another capital, the whole word (a numeral, a letter's name)
+// or follows kNoBreathingSign (which is dropped, and takes no diphthong
+// either); the first word of a row after one that ended with a hyphen
+// carries that word on (no word start there).
 std::u16string UnicodeRow(const CharacterTables& tables, std::u16string_view row,
                           UnicodeState& state);
 
@@ -144,6 +161,42 @@ enum class UnicodeMode { Greek, ItalianCopy };
 // The whole conversion: exactly one output row per input row (none for none).
 Rows UnicodeBySixDot(const CharacterTables& tables, const Rows& rows,
                       UnicodeMode mode = UnicodeMode::Greek);
+
+// ---------------------------------------------------------------- what would not come back
+
+// The rows of a Unicode text that their 6-dot form would not give back (none
+// is known with the program's tables; tables whose rows share a text leave
+// some).
+struct UnkeptRows {
+    std::size_t count = 0;        // rows that would not come back
+    std::size_t firstRow = 0;     // the first of them, counting from 1
+    char32_t firstCharacter = 0;  // its first character that would not
+};
+
+// Converts each 6-dot row back, in order (a row carries state into the
+// next), and compares it with the Unicode row it was made from.
+class RoundTripCheck {
+public:
+    explicit RoundTripCheck(const CharacterTables& tables) : tables_(tables) {}
+    // `unicodeRow` as the conversion saw it (NFC), `sixDotRow` its 6-dot text.
+    void Add(std::u16string_view unicodeRow, std::u16string_view sixDotRow);
+    const UnkeptRows& Result() const { return result_; }
+
+private:
+    const CharacterTables& tables_;
+    UnicodeState state_;
+    std::size_t rows_ = 0;
+    UnkeptRows result_;
+};
+
+// The Unicode rows (any normal form) that would not come back, converted as
+// SixDotByUnicode converts them.
+UnkeptRows FindUnkeptRows(const CharacterTables& tables, const Rows& unicodeRows);
+
+// The Italian words for it: "2 righe non si possono trascrivere a 6 punti in
+// modo che tornino uguali; la prima è la riga 7, al carattere "ἁ" (U+1F01)."
+// Empty when nothing is lost.
+std::u16string UnkeptRowsMessage(const UnkeptRows& unkept);
 
 // ---------------------------------------------------------------- rows and texts
 

@@ -57,6 +57,8 @@ constexpr FixedCells kFixed[] = {
     {u'`', "345"},     {u'{', "12356"},   {u'}', "23456"},   {u'~', "2346"},   {u'\u00ab', "236"},
     {u'\u00b0', "356"}, {u'\u00bb', "356"}, {u'\u00df', "234"}, {u'\u2014', "36 36"}, {u'\u2019', "3"},
     {u'\u201c', "236"}, {u'\u201d', "356"}, {u'\u2026', "256 256 256"},
+    {u'\u2018', "3"},    // the elision apostrophe U+2019 of the Unicode text
+    {u'\u00af', "456"},  // the macron sign, in a passage
 };
 constexpr BrailleCell kCapitalSign = CellOfDots("46");
 constexpr BrailleCell kNumberSign = CellOfDots("3456");

@@ -9,10 +9,11 @@
 // keyboard types and the braille display shows. Characters the chord table
 // does not list take the cells the braille display shows them with
 // (data/screenreader/it-it-comp6-grc.utb): the capital sign "$" 46, "?" 26,
-// "ß" 234, "’" 3, the quotation marks (the straight one 236), an upper-case
-// Latin letter as 46 and its letter, a run of digits as the number sign 3456
-// and the letters a to j. Any other character has no cell: it is embossed as the
-// full cell 123456 and counted.
+// "ß" 234, "’" and "‘" 3, "¯" 456, the quotation marks (the straight one
+// 236), an upper-case Latin letter as 46 and its letter, a run of digits as
+// the number sign 3456 and the letters a to j (so an escape, "#2e00", is the
+// number sign 3456 and its digits and letters). Any other character has no
+// cell: it is embossed as the full cell 123456 and counted.
 
 #include "tables/CharTables.h"
 

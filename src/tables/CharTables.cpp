@@ -156,6 +156,7 @@ void ResetTables(CharacterTables& t) {
     g.sixDotPool.clear();
     g.longestSlot = 0;
     g.alternativeSixDot.clear();
+    g.oneCharacterTexts.clear();
     ResetDiphthongs(g.wordStartDiphthongs);
     ResetBraille(t.braille6, kBraille6Capacity);
     ResetDiphthongs(t.diphthongs);
@@ -301,6 +302,12 @@ void GreekCharTable::BuildIndexes() {
         if (!row.sixDot.empty()) sixDotTrie.Insert(row.sixDot, r);
     }
 
+    oneCharacterTexts.clear();
+    for (int r = 0; r <= last; ++r)
+        if (rows[r].sixDot.size() == 1) oneCharacterTexts += rows[r].sixDot[0];
+    std::sort(oneCharacterTexts.begin(), oneCharacterTexts.end());
+    oneCharacterTexts.erase(std::unique(oneCharacterTexts.begin(), oneCharacterTexts.end()), oneCharacterTexts.end());
+
     alternativeSixDot.clear();
     for (int r = 0; r <= last; ++r) {
         const GreekCharRow& row = rows[r];
@@ -354,6 +361,30 @@ void GreekCharTable::BuildIndexes() {
     for (char16_t c = 0; c < 0x100; ++c) fill(c);
     for (int r = 0; r <= last; ++r)
         if (rows[r].unicode >= 0x100 && rowByUnicode[rows[r].unicode] == r) fill(rows[r].unicode);
+}
+
+void WriteEscape(char16_t code, char16_t* out) {
+    constexpr char16_t kDigits[] = u"0123456789abcdef";
+    out[0] = kEscapeSign;
+    for (int k = 0; k < 4; ++k) out[1 + k] = kDigits[(code >> (12 - 4 * k)) & 0xF];
+}
+
+std::u16string EscapeOf(char16_t code) {
+    std::u16string out(kEscapeLength, u' ');
+    WriteEscape(code, out.data());
+    return out;
+}
+
+int EscapeAt(std::u16string_view s, std::size_t i) {
+    if (i + kEscapeLength > s.size() || s[i] != kEscapeSign) return -1;
+    int code = 0;
+    for (std::size_t k = 1; k < kEscapeLength; ++k) {
+        const char16_t d = s[i + k];
+        const int value = d >= u'0' && d <= u'9' ? d - u'0' : d >= u'a' && d <= u'f' ? d - u'a' + 10 : -1;
+        if (value < 0) return -1;
+        code = code << 4 | value;
+    }
+    return code;
 }
 
 SixDotSlots& SixDotSlots::operator=(const SixDotSlots& other) {

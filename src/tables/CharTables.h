@@ -20,7 +20,7 @@
 #include "tables/CodeMap.h"
 
 // Capacities of the four tables.
-inline constexpr int kGreekCapacity = 351;       // grecunic.tab
+inline constexpr int kGreekCapacity = 401;       // grecunic.tab: the letters, marks and signs of editions
 inline constexpr int kBraille6Capacity = 117;    // braille6.tab
 inline constexpr int kBraille8Capacity = 257;    // braille8.tab
 inline constexpr int kDiphthongCapacity = 301;   // dittonghi.tab: every word-initial diphthong in both spellings
@@ -103,7 +103,7 @@ struct alignas(8) SixDotSlot {
     // A slot of zeros stands for its code itself (an empty text has a
     // non-zero unit 0); Self(c) is that text written out.
     bool IsSelf() const { return (units[0] | units[1] | units[2] | units[3]) == 0; }
-    static SixDotSlot Self(char16_t c) { return SixDotSlot{{c, 0, 0, 1}}; }
+    static constexpr SixDotSlot Self(char16_t c) { return SixDotSlot{{c, 0, 0, 1}}; }
 };
 
 // The 6-dot slots of all 65536 codes. The memory comes zeroed from the system
@@ -172,6 +172,10 @@ struct GreekCharTable {
     // text differs and reads back as the code (a smooth breathing written
     // out, as typed inside a word), for where the first text would not.
     std::unordered_map<char16_t, std::u16string> alternativeSixDot;
+    // The codes that are by themselves the whole 6-dot text of a row (a one-
+    // character text), sorted: such a code, written as itself, would come
+    // back as that row's character.
+    std::u16string oneCharacterTexts;
     // The diphthongs as the conversion back reads them at a word start, so
     // that the conversion to 6-dot knows which breathings come back by
     // themselves. Copied from the diphthong table by CharacterTables::
@@ -261,6 +265,17 @@ char16_t ReadTableNumber(std::u16string_view text);
 
 // Decodes field 9 ("#945#769" -> two characters; "null" -> one U+0000; "" -> "").
 std::u16string DecodeSixDotCodes(std::u16string_view field9);
+
+// --- Escapes: the 6-dot form of a code that has no cells of its own ---
+
+// "#" and the four lower-case hexadecimal digits of the UTF-16 code: "#2e00".
+inline constexpr char16_t kEscapeSign = u'#';
+inline constexpr std::size_t kEscapeLength = 5;
+// Writes the escape of `code` into `out` (kEscapeLength units).
+void WriteEscape(char16_t code, char16_t* out);
+std::u16string EscapeOf(char16_t code);
+// The code of the escape that starts at s[i]; -1 when none starts there.
+int EscapeAt(std::u16string_view s, std::size_t i);
 
 // --- Lookups (first matching row wins) ---
 

@@ -502,13 +502,16 @@ void AlignmentPatchTest::oneKeyAfterASwitchChangesLittle()
 
 void AlignmentPatchTest::rowsTheSixDotEditsDoNotReachKeepTheirText()
 {
-    // A typographic apostrophe comes back from the 6-dot form as U+02BC: an
-    // edit in the 6-dot pane rebuilds only the rows it reaches, so the
-    // student's other rows keep their own apostrophe; "Allinea" rebuilds all.
+    // A vowel and its combining accent come back from the 6-dot form as one
+    // composed character: an edit in the 6-dot pane rebuilds only the rows
+    // it reaches, so the student's other rows keep their own text; "Allinea"
+    // rebuilds all.
     AppFixture app;
     app.show();
     MainWindow &f = app.form();
-    const QString text = QStringLiteral("ἔρδον δ’ ἀθανάτοισι\nλόγος\nοὐδ’ ἔθελον");
+    const QString decomposed = QStringLiteral("\u03b1\u0301");
+    const QString composed = QStringLiteral("\u03ac");
+    const QString text = QStringLiteral("ἔρδον ") + decomposed + QStringLiteral("\nλόγος\nοὐδ ") + decomposed;
     f.unicodePane->setPlainText(text);
     QApplication::processEvents();
     QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
@@ -519,18 +522,18 @@ void AlignmentPatchTest::rowsTheSixDotEditsDoNotReachKeepTheirText()
     QTest::keyClick(f.sixDotPane, Qt::Key_A);
     QApplication::processEvents();
     const QStringList rows = f.alignment().unicodeRows();
-    QCOMPARE(rows.value(0), QStringLiteral("ἔρδον δ’ ἀθανάτοισι"));
+    QCOMPARE(rows.value(0), QStringLiteral("ἔρδον ") + decomposed);
     QCOMPARE(rows.value(1), QStringLiteral("λάογος"));
-    QCOMPARE(rows.value(2), QStringLiteral("οὐδ’ ἔθελον"));
-    // An edit on the apostrophe's own row rebuilds that row.
+    QCOMPARE(rows.value(2), QStringLiteral("οὐδ ") + decomposed);
+    // An edit on the row itself rebuilds that row.
     c.setPosition(f.sixDotPane->document()->findBlockByNumber(2).position());
     f.sixDotPane->setTextCursor(c);
     QTest::keyClick(f.sixDotPane, Qt::Key_Delete);
     QApplication::processEvents();
-    QCOMPARE(f.alignment().unicodeRows().value(2), QStringLiteral("ὐδʼ ἔθελον"));
-    QCOMPARE(f.alignment().unicodeRows().value(0), QStringLiteral("ἔρδον δ’ ἀθανάτοισι"));
+    QCOMPARE(f.alignment().unicodeRows().value(2), QStringLiteral("ὐδ ") + composed);
+    QCOMPARE(f.alignment().unicodeRows().value(0), QStringLiteral("ἔρδον ") + decomposed);
     f.alignPanes();  // "Allinea"
-    QCOMPARE(f.alignment().unicodeRows().value(0), QStringLiteral("ἔρδον δʼ ἀθανάτοισι"));
+    QCOMPARE(f.alignment().unicodeRows().value(0), QStringLiteral("ἔρδον ") + composed);
 }
 
 void AlignmentPatchTest::rowsChangedOnlyWhereEdited_data()

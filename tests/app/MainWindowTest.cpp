@@ -640,8 +640,10 @@ void MainWindowTest::samePlaceInTheOtherPane_data()
     QTest::addColumn<QString>("sixDotAtCaret");   // the 6-dot text from the caret there
 
     QTest::newRow("start of a word") << "1" << "kai logos pros" << "" << 4
-                                     << QStringLiteral("λογος προσ") << QStringLiteral("logo\u00df pros");
-    QTest::newRow("inside a word") << "1" << "kai logos pros" << "" << 6 << QStringLiteral("γος προσ") << QStringLiteral("go\u00df pros");
+                                     << QStringLiteral("λογος προσ") << QStringLiteral("logo\u00df pro#03c3");
+    // (a medial σ at the end of the row is written as its escape: the conversion back would make it final)
+    QTest::newRow("inside a word") << "1" << "kai logos pros" << "" << 6 << QStringLiteral("γος προσ")
+                                   << QStringLiteral("go\u00df pro#03c3");
     QTest::newRow("end of the line") << "1" << "kai logos" << "" << 9 << QString() << QString();
     QTest::newRow("second line") << "1" << "ab\ngd" << "" << 4 << QStringLiteral("δ") << "d";
     QTest::newRow("second line, double view") << "2" << "ab\ngd" << "" << 3 << QStringLiteral("γδ") << "gd";
@@ -707,21 +709,21 @@ void MainWindowTest::samePlaceAfterAnEditInTheOtherPane()
     AppFixture app;
     app.show();
     MainWindow &f = app.form();
-    typeText(f.unicodePane, QStringLiteral("ab\ngd"));
+    typeText(f.unicodePane, QStringLiteral("bg\ngd"));
     QTest::keyClick(f.unicodePane, Qt::Key_Home);
     QCOMPARE(f.unicodePane->textCursor().position(), 3);
     QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
     typeText(f.sixDotPane, QStringLiteral("xy"));
-    QCOMPARE(app.unicodeText(), QStringLiteral("ξψαβ\nγδ\n"));
+    QCOMPARE(app.unicodeText(), QStringLiteral("ξψβγ\nγδ\n"));
     QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
-    QCOMPARE(f.unicodePane->textCursor().position(), 3);  // now between α and β
+    QCOMPARE(f.unicodePane->textCursor().position(), 3);  // now between β and γ
 
     QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
-    QCOMPARE(f.sixDotPane->textCursor().position(), 2);  // on "a"
+    QCOMPARE(f.sixDotPane->textCursor().position(), 2);  // on "b"
     app.clearSpoken();
     QTest::keyClick(f.sixDotPane, Qt::Key_F12);
     QCOMPARE(app.spoken(), QStringList{"Attivata finestra Braille 8 punti"});
-    QCOMPARE(f.unicodePane->textCursor().position(), 2);  // on α
+    QCOMPARE(f.unicodePane->textCursor().position(), 2);  // on β
     QVERIFY(!f.samePlaceAction->text().isEmpty() && f.samePlaceAction->isEnabled());
 }
 
@@ -803,7 +805,7 @@ void MainWindowTest::alignmentOnCommand()
     f.alignOnCommandAction->trigger();
     QVERIFY(app.state().alignOnCommand);
     QVERIFY(f.alignAsYouTypeAction->isEnabled() && !f.alignOnCommandAction->isEnabled() && f.alignAction->isEnabled());
-    f.unicodePane->textCursor().insertText(QStringLiteral("\u03b1\u03b2"));
+    f.unicodePane->textCursor().insertText(QStringLiteral("\u03b2\u03b1"));
     QCOMPARE(app.sixDotText(), QString());
     // Ctrl+T still goes to "Trova".
     std::unique_ptr<QStringList> log(recordClicks(f));
@@ -812,7 +814,7 @@ void MainWindowTest::alignmentOnCommand()
     delete recordClicks(f);  // handlers stay recorders
     app.clearSpoken();
     f.alignPanes();
-    QCOMPARE(app.sixDotText(), QStringLiteral("ab\n"));
+    QCOMPARE(app.sixDotText(), QStringLiteral("ba\n"));
     QCOMPARE(f.sixDotPane->textCursor().position(), 3);
     QVERIFY(app.spoken().isEmpty());
 }

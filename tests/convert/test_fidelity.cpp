@@ -40,13 +40,6 @@ Rows ToSixDot(const Rows& rows) {
 }
 Rows ToUnicode(const Rows& rows) { return UnicodeBySixDot(Data(), rows); }
 
-// U+2019 and U+02BC share one 6-dot apostrophe, which comes back as U+02BC.
-std::u16string ApostropheAsModifier(std::u16string s) {
-    for (auto& c : s)
-        if (c == 0x2019) c = 0x02BC;
-    return s;
-}
-
 struct Case {
     const char* unicode;
     const char* sixDot;   // what the conversion writes
@@ -61,7 +54,7 @@ void CheckBothWays(const Case& c) {
     ASSERT_EQ(sixDot.size(), 1u) << c.unicode;
     EXPECT_EQ(S(sixDot[0]), c.sixDot) << c.unicode;
     const Rows back = ToUnicode(sixDot);
-    EXPECT_EQ(S(back[0]), c.back ? c.back : S(ApostropheAsModifier(unicode))) << c.unicode;
+    EXPECT_EQ(S(back[0]), c.back ? c.back : S(unicode)) << c.unicode;
     EXPECT_EQ(ToUnicode(ToSixDot(back)), back) << c.unicode << ": second round trip";
 }
 
@@ -81,7 +74,8 @@ TEST(Fidelity, SmoothBreathingInsideAWord) {
         {"—ἀλλά", "—)all´a", nullptr},
         // at a word start, where the conversion back restores it: unwritten
         {"ἀγαθός ἐγώ Ἀχιλλεύς", "agaô´oß eg´w $a&ille´uß", nullptr},
-        {"τὸ (ἀγαθόν)", "t\\o  \\\\(\\\\ agaô´on \\\\)\\\\", nullptr},
+        // after a passage that does not end with a blank the word goes on
+        {"τὸ (ἀγαθόν)", "t\\o  \\\\(\\\\ )agaô´on \\\\)\\\\", nullptr},
         // the second vowel of a word-initial diphthong: the diphthong gives it
         {"αὐτός εἰ Οὐρανός ηὐδα ωὐτός", "aut´oß ei $ouran´oß ûuda wut´oß", nullptr},
     };
@@ -125,7 +119,8 @@ TEST(Fidelity, LettersStandingAlone) {
         {"Κύρου Ἀναβάσεως Α", "$k´urou $anab´asewß $a", nullptr},
         {"διὰ τοῦ ι, ὡς", "di\\a to˜u i, hwß", nullptr},
         {"ε. Ἱ.", "e. $hi.", nullptr},
-        {"αʹ βʹ", "a \\\\ʹ \\\\ b \\\\ʹ\\\\", nullptr},
+        // with the numeral sign (an escape) α is no word by itself: the sign keeps its breathing off
+        {"αʹ βʹ", ">a#02b9 b#02b9", nullptr},
         {"ἀ ἐ", ")a )e", nullptr},
         {"εἰς ἀ-", "eiß )a \\\\-\\\\", nullptr},
         {"εἰς α-", "eiß a \\\\-\\\\", nullptr},
@@ -152,49 +147,93 @@ TEST(Fidelity, WordsBrokenAcrossRows) {
     for (const auto& c : cases) {
         const Rows sixDot = ToSixDot(c.unicode);
         EXPECT_EQ(sixDot, c.sixDot) << S(c.unicode[0]);
-        Rows expected;
-        for (const auto& r : c.unicode) expected.push_back(ApostropheAsModifier(r));
-        EXPECT_EQ(ToUnicode(sixDot), expected) << S(c.unicode[0]);
+        EXPECT_EQ(ToUnicode(sixDot), c.unicode) << S(c.unicode[0]);
     }
 }
 
 TEST(Fidelity, PassagesComeBackExactly) {
     const Case cases[] = {
-        {"τινάς (οὐ γὰρ", "tin´aß  \\\\(\\\\ ou g\\ar", nullptr},
+        {"τινάς (οὐ γὰρ", "tin´aß  \\\\(\\\\ o)u g\\ar", nullptr},
         {"ἔτος 12.", ")´etoß  \\\\12.\\\\", nullptr},
         {"λόγος (logos) ἐστί", "l´ogoß  \\\\(logos) \\\\ est´i", nullptr},
-        {"[ἀγαθός]", "\\\\[\\\\ agaô´oß \\\\]\\\\", nullptr},
-        {"βʹ 3, 4", "b \\\\ʹ 3, 4\\\\", nullptr},
+        {"βʹ 3, 4", "b#02b9  \\\\3, 4\\\\", nullptr},
+        // the passage keeps what Windows-1252 holds as it is, the rest as escapes
+        {"λόγος (¯ ʼ ā \\ #) ἐστί", "l´ogoß  \\\\(¯ #02bc #0101 #005c #0023) \\\\ est´i", nullptr},
         {"ἔλεγε· 5 (ἤ)", ")´elege·  \\\\5 (\\\\ )´û \\\\)\\\\", nullptr},
     };
     for (const auto& c : cases) CheckBothWays(c);
 }
 
-TEST(Fidelity, CharactersWithoutARow) {
+// Real lines of editions, one kind to a row: each is written as the table
+// says (the signs of the braille code, escapes "#" + four hexadecimal digits
+// for what has no cells, the sign ">" where a word's start would be read
+// otherwise) and comes back exactly. The lines are from the SBL Greek New
+// Testament (Mark 1:1-2, 7:34, 14:36), Bacchylides 1 and the P.Oxy. I 113
+// of the Duke Databank, the rest put together from the same signs.
+TEST(Fidelity, EveryKindOfSignComesBack) {
     const Case cases[] = {
-        {"⸀αὐτοῦ", "⸀a)uto˜u", nullptr},
-        {"⸂τοῦτο ἀπʼ ἐμοῦ⸃", "⸂to˜uto ap’ emo˜u⸃", nullptr},
-        {"⸄καὶ⸅ ἔφη", "⸄ka\\i⸅ )´efû", nullptr},
-        {"ἄνδρα ☧", ")´andra ☧", nullptr},
+        // apparatus sigla
+        {"⸀Καθὼς γέγραπται ἐν ⸂τῷ Ἠσαΐᾳ τῷ προφήτῃ⸃· ⸀Ἰδοὺ",
+         "#2e00$kaô\\wß g´egraptai en #2e02t˜w* $ûsa:´ia* t˜w* prof´ûtû*#2e03· #2e00$)ido\\u", nullptr},
+        {"⸄καὶ⸅ ἔφη ⟦καὶ⟧ 〈τὸν〉 †ἄνδρα†", "#2e04ka\\i#2e05 )´efû @[ka\\i@] @<t\\on@> †)´andra†", nullptr},
+        {"Mark 1:1\tἈρχὴ τοῦ εὐαγγελίου Ἰησοῦ ⸀χριστοῦ.",
+         "\\\\Mark 1:1\t\\\\ $ar&\\û to˜u euaggel´iou $iûso˜u #2e00&risto˜u.", nullptr},
+        // brackets inside a word: one word still, no breathing added, σ stays medial
+        {"Ἰσθμί[ας δ[ουλοσύ]ναν πίτνουσ]ιν", "$isôm´i[aß d[oulos´u]nan p´itnous]in", nullptr},
+        // σ before a line-end hyphen stays medial; so does σ before a delimiter, written as its escape
+        {"μᾶλλον παθοῦσ-", "m˜allon paôo˜us \\\\-\\\\", nullptr},
+        {"Διονυσ. ὁσ'", "$dionu#03c3. ho#03c3'", nullptr},
+        // uncertain letters (the dot below) and lacunae
+        {"κλυτοφόρμιγγες Δ̣[ιὸς ὑ-", "klutof´ormiggeß $d|[i\\oß hu \\\\-\\\\", nullptr},
+        {"Κορβόλων [Ἡρακλείδ(ῃ) τῶι] κ̣[υ]ρ̣ί̣ωι",
+         "$korb´olwn [$hûrakle´id \\\\(\\\\ û* \\\\) \\\\ t˜wi] k|[u]r|´i|wi", nullptr},
+        // metrical signs, also where they would join a letter
+        {"¯˘˘¯˘˘¯˘ ἢ", "_<<_<<_< )\\û", nullptr},
+        {"¯˘˘Πι]ε̣ρίδες ¯α ˘α ˘ε", "_<<$pi]e|r´ideß #00afa #02d8a <e", nullptr},
+        // marks standing alone, also next to a letter
+        {"ρ῾ ῾α ͺ ´ ̓Α", "#03c1h #1ffea *  \\\\´ #0313\\\\ $a", nullptr},
+        // words without a breathing: the sign before them, nowhere else
+        {"Αββα ὁ πατήρ", ">$abba ho pat´ûr", nullptr},
+        {"Εφφαθα, ὅ ἐστιν Διανοίχθητι", ">$effaôa, h´o estin $diano´i&ôûti", nullptr},
+        {"αυτος ὁι ἑυντὸ ἔτους ιβʹ", ">autoß >hoi >heunt\\o )´etouß >ib#02b9", nullptr},
+        // letters and signs without cells of their own, and the two apostrophes
+        {"ϛ ϙ Ϲ ϲ ͱ ᾽ ā", "#03db #03d9 #03f9 #03f2 #0371 #1fbd #0101", nullptr},
+        {"δ’ ἀλλά δʼ ἀλλά ‘τί’", "d‘ all´a d’ all´a #2018t´i‘", nullptr},
     };
     for (const auto& c : cases) CheckBothWays(c);
 }
 
-TEST(Fidelity, KnownLosses) {
+// A rho before a vowel with the rough breathing would read as ῥ, a mark at a
+// word start as a diphthong's: they are written as escapes.
+TEST(Fidelity, TextsThatWouldJoinTheirNeighbours) {
     const Case cases[] = {
-        // a word-initial vowel without a breathing: the conversion back adds it
-        {"Αββα", "$abba", "Ἀββα"},
-        {"αγαθος", "agaôoß", "ἀγαθος"},
-        // a rough breathing on the first vowel, then ι or υ: the typed form of
-        // the diphthong with the breathing on the second vowel
-        {"ὑιδοῦς", "huido˜uß", "υἱδοῦς"},
-        // one-way letters
-        {"ϛ ϙ", "v q", "ϝ ϟ"},
-        // a passage holds the 6-dot text of a character with a row
-        {"τͺτ", "t \\\\*\\\\ t", "τ*τ"},
-        {"λόγος (¯ ʼ) ἐστί", "l´ogoß  \\\\(_ ’) \\\\ est´i", "λόγος (_ ’) ἐστί"},
+        {"ρἁ Ρὅ ρὁ", "#03c1ha #03a1h´o #03c1ho", nullptr},
+        {"῟ου ῾ου", "#1fdfou #1ffeou", nullptr},
+        {"Ε Ρὅ", "$e #03a1h´o", nullptr},
     };
     for (const auto& c : cases) CheckBothWays(c);
+}
+
+// With the program's tables every text comes back; with tables whose rows
+// share a text (σ and ς are both S in the fixture) some cannot, and they are
+// found row by row, with the first character that would not come back.
+TEST(Fidelity, RowsThatWouldNotComeBackAreFound) {
+    const UnkeptRows none = FindUnkeptRows(Data(), {U("λόγος ⸀αὐτοῦ Δ̣[ιὸς ρἁ"), u"\u03b1\u0301"});
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_EQ(UnkeptRowsMessage(none), u"");
+
+    CharacterTables fixture;
+    CollectedTableMessages messages;
+    ASSERT_TRUE(LoadCharacterTables(std::filesystem::path(PUNCTILLA_SOURCE_DIR) / "tests/tables/fixtures/greek-small",
+                                    fixture, messages));
+    const UnkeptRows unkept = FindUnkeptRows(fixture, {u"\u03b2\u03b1\u03c2", u"\u03c2\u03b2", u"", u"\u03b2\u03c2\u03b2"});
+    EXPECT_EQ(unkept.count, 2u);
+    EXPECT_EQ(unkept.firstRow, 2u);
+    EXPECT_EQ(unkept.firstCharacter, U'ς');
+    EXPECT_EQ(S(UnkeptRowsMessage(unkept)), "2 righe non si possono trascrivere a 6 punti in modo che tornino uguali; "
+                                            "la prima è la riga 2, al carattere \"ς\" (U+03C2).");
+    EXPECT_EQ(S(UnkeptRowsMessage(FindUnkeptRows(fixture, {u"\u03c2\u03b2"}))),
+              "1 riga non si può trascrivere a 6 punti in modo che torni uguale; è la riga 1, al carattere \"ς\" (U+03C2).");
 }
 
 // The nine diphthongs, small and capitalised, at a word start, with a smooth or
@@ -218,8 +257,8 @@ TEST(Fidelity, EveryWordInitialDiphthong) {
             }
 }
 
-// The whole Iliad comes back line for line, but for U+2019 read as U+02BC; a
-// second round trip changes nothing.
+// The whole Iliad comes back line for line; a second round trip changes
+// nothing.
 TEST(Fidelity, WholeIliad) {
     const auto path = std::filesystem::path(PUNCTILLA_CORPUS_DIR) / "iliad-all.txt";
     ASSERT_TRUE(std::filesystem::exists(path)) << "corpus not found: " << path;
@@ -234,7 +273,7 @@ TEST(Fidelity, WholeIliad) {
     ASSERT_EQ(back.size(), source.size());
     std::size_t shown = 0;
     for (std::size_t i = 0; i < source.size(); ++i) {
-        const std::u16string expected = ApostropheAsModifier(NormalizeNfc(std::u16string(TrimView(source[i]))));
+        const std::u16string expected = NormalizeNfc(std::u16string(TrimView(source[i])));
         if (NormalizeNfc(back[i]) != expected && ++shown <= 10)
             ADD_FAILURE() << "line " << i + 1 << "\n  source " << S(source[i]) << "\n  back   " << S(back[i]);
     }

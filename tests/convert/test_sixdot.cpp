@@ -37,7 +37,10 @@ TEST(SixDotByUnicode, OneCharacter) {
         {u'\u03b1', u"A"},         // first of the two α rows
         {u'\u1f66', u")\u02dcW"},  // several characters
         {u'\u03f3', u" "},         // sixDotCodes "null"
-        {u'\u03c6', u"\u03c6"},    // no row: unchanged
+        {u'\u03c6', u"#03c6"},     // no row, and Windows-1252 lacks it: its escape
+        {u'\u2020', u"\u2020"},    // no row, held by Windows-1252: itself
+        {u'\u2019', u"#2019"},     // itself it would come back as U+02BC, whose text it is: its escape
+        {u'\u0085', u"#0085"},     // a control Windows-1252 lacks
         {u'1', u"1"},
         {u' ', u" "}, {u'\'', u"'"}, {u',', u","}, {u'.', u"."}, {u';', u";"},
     };
@@ -54,8 +57,9 @@ TEST(SixDotByUnicode, OneCharacter) {
 TEST(SixDotByUnicode, WorkedExampleAndPassages) {
     const GreekCharTable& g = SmallTables().greek;
     const ConversionCase cases[] = {
-        {"worked example: two spaces before the opening marker, one before the closing one",
-         {u"\u03b1\u03b2 12 \u03b3"}, {u"AB  \\\\12 \\\\ G"}},
+        {"worked example: two spaces before the opening marker, one before the closing one (the first α has no "
+         "breathing, which the sign before it keeps)",
+         {u"\u03b1\u03b2 12 \u03b3"}, {u">AB  \\\\12 \\\\ G"}},
         {"passage at the end of the text is closed; the closing space is trimmed",
          {u"\u03b1 abc"}, {u"A  \\\\abc\\\\"}},
         {"passage running into a line that starts with a Latin letter",
@@ -65,18 +69,21 @@ TEST(SixDotByUnicode, WorkedExampleAndPassages) {
         {"passage closed before an empty line, reopened after it",
          {u"a", u"", u"b"}, {u"\\\\a\\\\", u"", u"\\\\b\\\\"}},
         {"a line that starts above U+0384 closes the passage even when it is a passage-keeping character",
-         {u"a", u"\u2019b"}, {u"\\\\a\\\\", u"\u2019 \\\\b\\\\"}},
+         {u"a", u"\u201cb"}, {u"\\\\a\\\\", u"\u201c \\\\b\\\\"}},
         {"passage-keeping characters inside a passage leave it open",
          {u"a\u2019b\u201cc\u201dd\u2026e \u03b3"}, {u"\\\\a\u2019b\u201cc\u201dd\u2026e \\\\ G"}},
         {"passage-keeping characters outside a passage open nothing",
-         {u"\u03b1\u2019\u201c\u03b2\u201d\u2026"}, {u"A\u2019\u201cB\u201d\u2026"}},
-        {"U+0384 neither opens nor closes",
-         {u"\u03b1\u0384\u03b2", u"a\u0384b"}, {u"A\u0384B", u"\\\\a\u0384b\\\\"}},
-        {"a combining accent opens a passage", {u"\u03b2\u0301"}, {u"B \\\\\u0301\\\\"}},
-        {"U+0100 opens a passage", {u"\u0100"}, {u"\\\\\u0100\\\\"}},
-        {"U+0383 opens a passage", {u"\u0383\u03b2"}, {u"\\\\\u0383\\\\ B"}},
+         {u"\u03b2\u201c\u03b2\u201d\u2026"}, {u"B\u201cB\u201d\u2026"}},
+        {"U+0384 (no row here) neither opens nor closes: its escape, in a passage too",
+         {u"\u03b2\u0384\u03b2", u"a\u0384b"}, {u"B#0384B", u"\\\\a#0384b\\\\"}},
+        {"a combining accent that composes with nothing is an escape and opens no passage",
+         {u"\u03b2\u0301"}, {u"B#0301"}},
+        {"a Latin letter that Windows-1252 lacks is an escape and opens no passage", {u"\u0100"}, {u"#0100"}},
+        {"U+0383 likewise", {u"\u0383\u03b2"}, {u"#0383B"}},
+        {"in a passage Windows-1252's characters stay, the others, the backslash and the escape sign are escapes",
+         {u"a\u00e9\u0101\\#\u0152"}, {u"\\\\a\u00e9#0101#005c#0023\u0152\\\\"}},
         {"leading and trailing spaces do not reach the 6-dot pane",
-         {u"   \u03b1\u03b2  ", u"\t\u03b3"}, {u"AB", u"\\\\\t\\\\ G"}},
+         {u"   \u03b2\u03b3  ", u"\t\u03b3"}, {u"BG", u"\\\\\t\\\\ G"}},
         {"three lines give three lines", {u"\u03b1", u"\u03b2", u"\u03b3"}, {u"A", u"B", u"G"}},
         {"an empty row stays an empty row", {u""}, {u""}},
         {"elision apostrophe U+02BC is neutral and converted through the table",
@@ -88,12 +95,15 @@ TEST(SixDotByUnicode, WorkedExampleAndPassages) {
 
 TEST(SixDotByUnicode, WhichCharactersOpenAPassage) {
     const GreekCharTable& g = SmallTables().greek;
-    for (char16_t c : std::u16string(u"0123456789azAZ?!:()-[]/*&\u00e8\u00b4\u02dc")) {
+    for (char16_t c : std::u16string(u"0123456789azAZ?!:()-/*&#\\\u00e8\u00b4\u02dc\u0152")) {
         const std::u16string out = (*SixDotByUnicode(g, Rows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
-        EXPECT_EQ(out, (std::u16string{u'A', u' ', u'\\', u'\\', c, u'\\', u'\\', u' ', u'B'})) << int(c);
+        // (in the passage the backslash and the escape sign are written as escapes)
+        const std::u16string inside = c == u'#' || c == u'\\' ? EscapeOf(c) : std::u16string(1, c);
+        EXPECT_EQ(out, u"A \\\\" + inside + u"\\\\ B") << int(c);
     }
-    // Neutral: no passage (the quotation mark and the guillemets have no row, so they are copied).
-    for (char16_t c : std::u16string(u",.;'\" \u00ab\u00bb\u00b7\u00ae\u00af\u02bc")) {
+    // Neutral: no passage (the quotation mark and the guillemets have no row, so they are copied); the square
+    // brackets, signs inside a Greek word; and what Windows-1252 lacks, written as escapes.
+    for (char16_t c : std::u16string(u",.;'\" \u00ab\u00bb\u00b7\u00ae\u00af\u02bc[]\u0100\u0301\u0323\u0370")) {
         const std::u16string out = (*SixDotByUnicode(g, Rows{std::u16string{u'\u03b1', c, u'\u03b2'}}))[0];
         EXPECT_EQ(out.find(u'\\'), std::u16string::npos) << int(c);
     }
@@ -101,17 +111,17 @@ TEST(SixDotByUnicode, WhichCharactersOpenAPassage) {
 
 TEST(SixDotByUnicode, EmptyPaneAndEmptyTable) {
     EXPECT_FALSE(SixDotByUnicode(SmallTables().greek, Rows{}).has_value());
-    // Without rows every character is copied; the markers still go in.
+    // Without rows every character is itself or its escape; the markers still go in.
     const GreekCharTable empty = MakeGreekTable({});
-    EXPECT_EQ(*SixDotByUnicode(empty, Rows{u"\u03b1 1", u"\u03b2"}), (Rows{u"\u03b1  \\\\1\\\\", u"\u03b2"}));
+    EXPECT_EQ(*SixDotByUnicode(empty, Rows{u"\u03b1 1", u"\u03b2\u2020"}), (Rows{u"#03b1  \\\\1\\\\", u"#03b2\u2020"}));
 }
 
 TEST(SixDotByUnicode, InputIsNormalisedToNfc) {
     const GreekCharTable& g = SmallTables().greek;
-    // α + combining acute is ά, which has a row; ε + combining comma above is ἐ (no row: copied, no passage).
-    EXPECT_EQ(*SixDotByUnicode(g, Rows{u"\u03b1\u0301\u03b2", u"\u03b5\u0313"}), (Rows{u"\u00b4AB", u"\u1f10"}));
-    // A combining mark that composes with nothing still opens a passage.
-    EXPECT_EQ(*SixDotByUnicode(g, Rows{u"\u03b2\u0301"}), (Rows{u"B \\\\\u0301\\\\"}));
+    // α + combining acute is ά, which has a row; ε + combining comma above is ἐ (no row: its escape, no passage).
+    EXPECT_EQ(*SixDotByUnicode(g, Rows{u"\u03b1\u0301\u03b2", u"\u03b5\u0313"}), (Rows{u"\u00b4AB", u"#1f10"}));
+    // A combining mark that composes with nothing is its escape.
+    EXPECT_EQ(*SixDotByUnicode(g, Rows{u"\u03b2\u0301"}), (Rows{u"B#0301"}));
 }
 
 TEST(SixDotByUnicode, RowByRowStepsMatchTheWholeConversion) {
@@ -168,7 +178,7 @@ TEST(SixDotByUnicode, PassageAtRowEndSeesTheNextRowAsNfc) {
         {"U+1FEF (above) becomes the grave accent (below): the passage stays open",
          {u"a", u"\u1fef\u03b2"}, {u"\\\\a", u"`\\\\ B"}},
         {"a + combining ring below (below) becomes U+1E01 (above): the passage is closed",
-         {u"\u03b1 a", u"a\u0325\u03b2"}, {u"A  \\\\a\\\\", u"\u1e01B"}},
+         {u"\u03b1 a", u"a\u0325\u03b2"}, {u"A  \\\\a\\\\", u"#1e01B"}},
         {"the normalised row that was looked ahead at is the one converted next",
          {u"a", u"\u03b1\u0301x", u"\u03b2"}, {u"\\\\a\\\\", u"\u00b4A \\\\x\\\\", u"B"}},
         {"an empty row between closes the passage", {u"a", u"", u"\u0387"}, {u"\\\\a\\\\", u"", u"\u00b7"}},

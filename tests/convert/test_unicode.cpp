@@ -33,8 +33,10 @@ TEST(UnicodeBySixDot, FinalSigma) {
         {"before an apostrophe", {u"BAS'B"}, {u"\u03b2\u03b1\u03c2'\u03b2"}},
         {"before a space", {u"BAS B"}, {u"\u03b2\u03b1\u03c2 \u03b2"}},
         {"before a letter it stays", {u"BASB"}, {u"\u03b2\u03b1\u03c3\u03b2"}},
-        {"directly before a passage marker", {u"BAS\\\\x\\\\ B"}, {u"\u03b2\u03b1\u03c2x\u03b2"}},
-        {"a dropped character does not end the word", {u"BS?B"}, {u"\u03b2\u03c3\u03b2"}},
+        {"before a passage it stays: the passage carries the word on (\u03c0\u03b1\u03b8\u03bf\u1fe6\u03c3-)",
+         {u"BAS \\\\-\\\\", u"BAS\\\\x\\\\ B"}, {u"\u03b2\u03b1\u03c3-", u"\u03b2\u03b1\u03c3x\u03b2"}},
+        {"a character that matches nothing is copied and does not end the word", {u"BS?B"}, {u"\u03b2\u03c3?\u03b2"}},
+        {"an escaped \u03c3 stays as it is", {u"BA#03c3 B"}, {u"\u03b2\u03b1\u03c3 \u03b2"}},
         {"the first of two rows with the same sequence wins (σ, not ς)", {u"SB"}, {u"\u03c3\u03b2"}},
     };
     for (const auto& c : cases) Check(SmallTables(), c);
@@ -47,7 +49,7 @@ TEST(UnicodeBySixDot, WordStarts) {
          {u"\u1f00\u03b2 \u1f10\u03b2 \u1f30\u03b2 \u1f40\u03b2 \u1f60\u03b2 \u1f20\u03b2 \u1f50\u03b2 \u1f08\u03b2"}},
         {"a vowel that is a word by itself takes none", {u"A E, I. $A", u"B A"}, {u"\u03b1 \u03b5, \u03b9. \u0391", u"\u03b2 \u03b1"}},
         {"capital Υ takes none", {u"$U"}, {u"\u03a5"}},
-        {"inside a word or after a hyphen α stays α", {u"BA -A"}, {u"\u03b2\u03b1 \u03b1"}},
+        {"inside a word or after a hyphen α stays α", {u"BA -A"}, {u"\u03b2\u03b1 -\u03b1"}},
         {"only after a space: not after a comma", {u"B,A"}, {u"\u03b2,\u03b1"}},
         {"a diphthong at the start of a word", {u"AIS EU B OU"}, {u"\u03b1\u1f30\u03c2 \u03b5\u1f50 \u03b2 \u03bf\u1f50"}},
         {"a diphthong inside a word goes through the character table", {u"BAI"}, {u"\u03b2\u03b1\u03b9"}},
@@ -62,8 +64,9 @@ TEST(UnicodeBySixDot, MatchingAndDropping) {
         {"a longer sequence starting with h wins", {u"hAB"}, {u"\u1f01\u03b2"}},
         {"three characters before one", {u")\u02dcW"}, {u"\u1f66"}},
         {"a single backslash is not a marker", {u"\\A B\\A"}, {u"\u1f70 \u03b2\u1f70"}},
-        {"an unknown character disappears and the word goes on", {u"BxAL"}, {u"\u03b2\u03b1\u03bb"}},
-        {"a prefix of a longer sequence that is no sequence itself is dropped", {u")B"}, {u"\u03b2"}},
+        {"a character that matches nothing (a Latin letter typed in the 6-dot pane) is copied and the word goes on",
+         {u"BxAL"}, {u"\u03b2x\u03b1\u03bb"}},
+        {"a prefix of a longer sequence that is no sequence itself is copied", {u")B"}, {u")\u03b2"}},
         {"the second row of a sequence gives its character", {u"BZ"}, {u"\u03b2\u03b1"}},
     };
     for (const auto& c : cases) Check(SmallTables(), c);
@@ -93,7 +96,9 @@ TEST(UnicodeBySixDot, MarkerSpaces) {
         {"only one space on each side is the marker's", {u"B  \\\\x\\\\  B"}, {u"\u03b2 x \u03b2"}},
         {"spaces inside the passage stay", {u"B\\\\ x \\\\B"}, {u"\u03b2 x \u03b2"}},
         {"a passage at the start of the line", {u"\\\\1\\\\ B"}, {u"1\u03b2"}},
-        {"a word after a closing marker still starts a word", {u"\\\\(\\\\ AL"}, {u"(\u1f00\u03bb"}},
+        {"after a passage a word starts only where the passage ends with a blank (the markers leave a word whole)",
+         {u"\\\\(\\\\ AL", u"\\\\( \\\\ AL", u"\\\\(\t\\\\ AL"}, {u"(\u03b1\u03bb", u"( \u1f00\u03bb", u"(\t\u1f00\u03bb"}},
+        {"the space before an opening marker is no delimiter: \u03c3 stays", {u"BS \\\\1\\\\"}, {u"\u03b2\u03c31"}},
         {"a passage running over lines keeps its marker spaces out",
          {u"B  \\\\x", u"y\\\\ B"}, {u"\u03b2 x", u"y\u03b2"}},
     };
@@ -105,8 +110,11 @@ TEST(UnicodeBySixDot, CharactersWithoutASequence) {
         {"above U+0384 copied back: critical signs", {u"\u2e00B \u2e02BA\u2e03"}, {u"\u2e00\u03b2 \u2e02\u03b2\u03b1\u2e03"}},
         {"a Greek letter without a sequence", {u"B\u03c6A"}, {u"\u03b2\u03c6\u03b1"}},
         {"copied, it starts no word", {u"\u2e00A"}, {u"\u2e00\u03b1"}},
-        {"below it still dropped", {u"BxA \u00e9A"}, {u"\u03b2\u03b1 \u03b1"}},
-        {"U+0384 itself is not above", {u"B\u0384B"}, {u"\u03b2\u03b2"}},
+        {"below it too: a Latin letter typed in the 6-dot pane stays", {u"BxA \u00e9A c"}, {u"\u03b2x\u03b1 \u00e9\u03b1 c"}},
+        {"U+0384 itself", {u"B\u0384B"}, {u"\u03b2\u0384\u03b2"}},
+        {"an escape gives its code, in a passage too, and starts no word", {u"#2e00A  \\\\a#0101 \\\\ #1f00B"},
+         {u"\u2e00\u03b1 a\u0101 \u1f00\u03b2"}},
+        {"what is not quite an escape is copied", {u"#2e0 #2e0g"}, {u"#2e0 #2e0g"}},
     };
     for (const auto& c : cases) Check(SmallTables(), c);
 }
@@ -166,9 +174,22 @@ TEST(UnicodeBySixDot, MatchSixDotAt) {
 TEST(UnicodeBySixDot, RoundTripOfTheWorkedExample) {
     const Rows unicode{u"\u03b1\u03b2 12 \u03b3"};
     const Rows sixDot = *SixDotByUnicode(SmallTables().greek, unicode);
-    // The spaces the markers brought are dropped again, and a second round
-    // trip changes nothing.
+    // The spaces the markers brought are dropped again, the sign keeps α
+    // without a breathing, and a second round trip changes nothing.
     const Rows back = UnicodeBySixDot(SmallTables(), sixDot);
-    EXPECT_EQ(back, (Rows{u"\u1f00\u03b2 12 \u03b3"}));
+    EXPECT_EQ(back, unicode);
     EXPECT_EQ(UnicodeBySixDot(SmallTables(), *SixDotByUnicode(SmallTables().greek, back)), back);
+}
+
+// The sign before a word's first character: what follows is read as it
+// stands, where a diphthong would be read or a bare vowel take a breathing;
+// anywhere else it is copied as the character it is.
+TEST(UnicodeBySixDot, NoBreathingSign) {
+    const ConversionCase cases[] = {
+        {"a bare vowel takes no breathing", {u">AB >$AB", u">O#1f50L"}, {u"\u03b1\u03b2 \u0391\u03b2", u"\u03bf\u1f50\u03bb"}},
+        {"no diphthong is read after it", {u">AIS >OU"}, {u"\u03b1\u03b9\u03c2 \u03bf\u03c5"}},
+        {"before anything else it stays", {u">B A>B >", u">h"}, {u">\u03b2 \u1f00>\u03b2 >", u">\u1ffe"}},
+        {"inside a passage it is Latin", {u"\\\\>A\\\\"}, {u">A"}},
+    };
+    for (const auto& c : cases) Check(SmallTables(), c);
 }

@@ -1,19 +1,16 @@
 // Round trips of the real table files through the program's own loader and
 // conversions: Unicode -> 6-dot -> Unicode, and 6-dot -> Unicode -> 6-dot.
 //
-// What cannot come back is known and listed here as rules (a word-initial
-// bare vowel, the one-way rows, the 6-dot text inside Latin-alphabet
-// passages); everything else must come back unchanged.
+// Everything must come back unchanged, whatever the character and wherever
+// it stands.
 
 #include "convert/Convert.h"
 #include "tables/CodePage.h"
 
 #include <gtest/gtest.h>
-#include <unicode/unorm2.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -58,90 +55,7 @@ const std::map<char16_t, char16_t> kBareVowelOf = {
     {u'ἀ', u'α'}, {u'ἐ', u'ε'}, {u'ἠ', u'η'}, {u'ἰ', u'ι'}, {u'ὀ', u'ο'}, {u'ὐ', u'υ'}, {u'ὠ', u'ω'},
     {u'Ἀ', u'Α'}, {u'Ἐ', u'Ε'}, {u'Ἠ', u'Η'}, {u'Ἰ', u'Ι'}, {u'Ὀ', u'Ο'}, {u'Ὠ', u'Ω'}};
 
-// Rows whose character shares its 6-dot text with an earlier row.
-const std::map<char16_t, char16_t> kOneWay = {
-    {u'\u2019', u'\u02BC'}, {u'\u1FBD', u'\u02BC'},  // ’ ᾽ -> ʼ
-    {u'ϛ', u'ϝ'}, {u'Ϛ', u'Ϝ'}, {u'ϙ', u'ϟ'}, {u'Ϙ', u'Ϟ'}};
-
-// Canonical decomposition (NFD) of one character, through ICU.
-std::u16string DecomposeForTest(char16_t c) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
-    UChar in[1] = {c};
-    UChar out[8];
-    const int32_t n = unorm2_normalize(nfd, in, 1, out, 8, &status);
-    if (U_FAILURE(status)) return {};
-    return std::u16string(reinterpret_cast<const char16_t*>(out), n);
-}
-
-// The word-initial diphthongs that the diphthong table gives back, stated
-// independently of the file: αι αυ ει ευ οι ου υι ηυ ωυ, small or capitalised,
-// the second vowel with a breathing and any accent or none.
-bool IsDiphthongPair(char16_t a, char16_t b) {
-    const std::u16string second = DecomposeForTest(b);
-    if (second.empty()) return false;
-    const char16_t base = second[0];
-    const std::u16string marks = second.substr(1);
-    auto has = [&](char16_t m) { return marks.find(m) != std::u16string::npos; };
-    const bool smooth = has(u'\u0313'), rough = has(u'\u0314');
-    const bool acute = has(u'\u0301'), grave = has(u'\u0300'), circumflex = has(u'\u0342');
-    if (!(smooth || rough) || has(u'\u0308') || has(u'\u0345') || has(u'\u0304') || has(u'\u0306'))
-        return false;
-    if (smooth && !(acute || grave || circumflex) && !kBareVowelOf.count(b)) return false;
-    const std::u16string small = u"αεο", capital = u"ΑΕΟ";
-    if (small.find(a) != std::u16string::npos || capital.find(a) != std::u16string::npos)
-        return base == u'ι' || base == u'υ';
-    if (a == u'υ' || a == u'Υ') return base == u'ι';
-    if (a == u'η' || a == u'Η' || a == u'ω' || a == u'Ω') return base == u'υ';
-    return false;
-}
-
 std::u16string TrimmedCopy(const std::u16string& s) { return std::u16string(TrimView(s)); }
-
-// What the round trip gives for a text, by the known rules.
-Rows ExpectedRoundTrip(const Rows& rows) {
-    Rows result;
-    bool latin = false;
-    for (size_t j = 0; j < rows.size(); ++j) {
-        const std::u16string row = NormalizeNfc(rows[j]);
-        std::u16string out;
-        std::vector<bool> inPassage;
-        auto put = [&](char16_t c, bool passage) { out += c; inPassage.push_back(passage); };
-        for (size_t i = 0; i < row.size(); ++i) {
-            char16_t c = row[i];
-            if (!latin && c < kGreekThreshold && !IsNeutral(c)) latin = true;
-            if (latin && c > kGreekThreshold && !IsPassageKeeping(c)) latin = false;
-            if (!latin) {
-                auto one = kOneWay.find(c);
-                if (one != kOneWay.end()) c = one->second;
-                put(c, false);
-            } else {
-                // a passage is copied back as the conversion wrote it, and the
-                // conversion writes a character of the table as its 6-dot text
-                for (char16_t x : SixDotByUnicode(Data().greek, c)) put(x, true);
-            }
-            if (i + 1 == row.size() && latin) {
-                const bool last = j + 1 == rows.size();
-                if (last || rows[j + 1].empty() || rows[j + 1][0] > kGreekThreshold) latin = false;
-            }
-        }
-        const std::u16string capitals = u"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ";
-        for (size_t k = 0; k < out.size(); ++k) {
-            if (inPassage[k]) continue;
-            const bool wordStart = k == 0 || out[k - 1] == u' ' || inPassage[k - 1];
-            const char16_t c = out[k];
-            const bool capitalFollows = c >= u'Α' && c <= u'Ω' && k + 1 < out.size() &&
-                                        capitals.find(out[k + 1]) != std::u16string::npos;
-            if (wordStart && k + 1 < out.size() && IsDiphthongPair(c, out[k + 1])) {
-                ++k;  // the diphthong table gives both vowels back as they were
-            } else if (wordStart && WordInitialSmoothBreathing(c) != 0 && !capitalFollows) {
-                out[k] = WordInitialSmoothBreathing(c);  // ΑΘΗΝΑΙ stays as it is
-            }
-        }
-        result.push_back(TrimmedCopy(out));
-    }
-    return result;
-}
 
 std::vector<const GreekCharRow*> FirstRowPerCharacter() {
     std::vector<const GreekCharRow*> out;
@@ -215,33 +129,16 @@ TEST(DataTables, Lookups) {
     }
 }
 
-// Every character that a conversion writes: alone (a word of its own), at
-// the start of a word and inside a word, Unicode -> 6-dot -> Unicode.
+// Every character of the table comes back as it is (its NFC form): alone (a
+// word of its own), at the start of a word, inside a word, and after a
+// bracket or a passage inside a word.
 TEST(DataRoundTrip, EveryCharacterAloneAndInsideAWord) {
     int checked = 0;
     for (const GreekCharRow* row : FirstRowPerCharacter()) {
-        const char16_t c = row->unicode;
-        const char16_t stays = kOneWay.count(c) ? kOneWay.at(c) : c;
-        char16_t alone = stays, inside = stays;
-        if (c == u'σ') alone = u'ς';  // final sigma
-        std::u16string aloneText(1, alone), insideText = u"τ" + std::u16string(1, inside) + u"τ";
-        // a word's first vowel gets the smooth breathing back: α -> ἀ
-        std::u16string startText(1, WordInitialSmoothBreathing(stays) ? WordInitialSmoothBreathing(stays) : stays);
-        startText += u"τ";
-        const char16_t n = NormalizeNfc(std::u16string(1, c)).front();
-        if (n < kGreekThreshold && !IsNeutral(n)) {
-            // below U+0384 and not neutral (ͺ, and the lone grave U+1FEF, which
-            // normalises to U+0060): a Latin-alphabet passage of its own, which
-            // comes back as the 6-dot text written into it
-            aloneText = SixDotByUnicode(Data().greek, n);
-            insideText = u"τ" + aloneText + u"τ";
-            startText = aloneText + u"τ";
-        }
-        EXPECT_EQ(S(RoundTrip(std::u16string(1, c))), S(NormalizeNfc(aloneText))) << S(row->name) << " alone";
-        EXPECT_EQ(S(RoundTrip(u"τ" + std::u16string(1, c) + u"τ")), S(NormalizeNfc(insideText)))
-            << S(row->name) << " inside a word";
-        EXPECT_EQ(S(RoundTrip(std::u16string(1, c) + u"τ")), S(NormalizeNfc(startText)))
-            << S(row->name) << " at the start of a word";
+        const std::u16string c = NormalizeNfc(std::u16string(1, row->unicode));
+        for (const std::u16string& text : {c, c + u"τ", u"τ" + c + u"τ", u"λόγος " + c + u"τος", u"τ[" + c + u"τ",
+                                           u"τ(" + c + u"τ", u"τ" + c})
+            EXPECT_EQ(S(RoundTrip(text)), S(text)) << S(row->name);
         ++checked;
     }
     EXPECT_GT(checked, 300);
@@ -292,7 +189,7 @@ TEST(DataRoundTrip, EveryDiphthongAtTheStartOfAWord) {
     EXPECT_GT(conversionForms, 0);
 }
 
-TEST(DataRoundTrip, SentencesAndKnownLosses) {
+TEST(DataRoundTrip, Sentences) {
     struct { const char* in; const char* out; } cases[] = {
         // come back unchanged
         {"μῆνιν ἄειδε θεὰ Πηληϊάδεω Ἀχιλῆος", nullptr},
@@ -308,17 +205,16 @@ TEST(DataRoundTrip, SentencesAndKnownLosses) {
         {"«ἀγαθός» “ἐγώ”", nullptr},                   // a word that does not follow a space
         {"Ἅιδης", nullptr},
         {"λόγος (logos) ἐστί τινάς (οὐ γὰρ 12)", nullptr},  // Latin-alphabet passages
-        {"⸀αὐτοῦ ⸂τοῦτο⸃ ⸄καὶ⸅", nullptr},             // characters without a row
-        {"ͺ", "*"},                                    // below U+0384: a passage, written *
-        // the known losses
-        {"Αββα αγαθος", "Ἀββα ἀγαθος"},                // word-initial bare vowel
-        {"ὑιδοῦς", "υἱδοῦς"},                          // read as the typed form of υἱ
-        {"ρἁ", "ῥα"},
-        {"ὅσ' ἔφη", "ὅς' ἔφη"},                        // ASCII apostrophe is a word end
-        {"τ’ ᾽", "τʼ ʼ"},                              // one text for three apostrophes
-        {"ϛ ϙ", "ϝ ϟ"},                                // one-way letters
-        {"τͺτ", "τ*τ"},
-        {"λόγος (¯ ʼ) ἐστί", "λόγος (_ ’) ἐστί"},      // inside a passage: the 6-dot text
+        {"⸀αὐτοῦ ⸂τοῦτο⸃ ⸄καὶ⸅", nullptr},             // characters without a row: escapes
+        {"ͺ τͺτ", nullptr},                              // a mark standing alone
+        {"Αββα αγαθος", nullptr},                      // words without a breathing
+        {"ὑιδοῦς ὁι", nullptr},                         // no diphthong where the text has none
+        {"ὅσ' ἔφη", nullptr},                          // a medial σ before the ASCII apostrophe
+        {"τ’ ᾽ τʼ", nullptr},                           // three apostrophes
+        {"ϛ ϙ Ϛ Ϙ ϲ", nullptr},                         // variant letters
+        {"λόγος (¯ ʼ ā) ἐστί", nullptr},               // inside a passage
+        {"Ἰσθμί[ας παθοῦσ- πίτνουσ]ιν Δ̣[ιὸς", nullptr},  // brackets and a dot below inside a word
+        {"ρἁ Ρὅ ῟ου", nullptr},                          // texts that would join: escapes
     };
     for (const auto& c : cases) {
         const std::u16string in = U(c.in);
@@ -334,20 +230,16 @@ TEST(DataRoundTrip, Iliad) {
     ASSERT_EQ(sixDot.size(), source.size());
     const Rows back = ToUnicode(sixDot);
     ASSERT_EQ(back.size(), source.size());
-    const Rows expected = ExpectedRoundTrip(source);
 
-    size_t differ = 0, mismatches = 0;
+    size_t differ = 0;
     for (size_t i = 0; i < source.size(); ++i) {
         EXPECT_TRUE(IsWindows1252Representable(sixDot[i])) << "line " << i + 1;
         const std::u16string got = NormalizeNfc(back[i]);
-        if (got != NormalizeNfc(source[i])) ++differ;
-        if (got != NormalizeNfc(expected[i]) && ++mismatches <= 10)
+        const std::u16string expected = TrimmedCopy(NormalizeNfc(source[i]));
+        if (got != expected && ++differ <= 10)
             ADD_FAILURE() << "line " << i + 1 << "\n  source   " << S(source[i]) << "\n  6-dot    " << S(sixDot[i])
-                          << "\n  back     " << S(got) << "\n  expected " << S(expected[i]);
+                          << "\n  back     " << S(got);
     }
-    EXPECT_EQ(mismatches, 0u);
-    std::cout << "Iliad: " << source.size() << " lines, " << differ << " differ after the round trip, "
-              << mismatches << " of them otherwise than the known rules say\n";
+    EXPECT_EQ(differ, 0u);
     RecordProperty("lines", int(source.size()));
-    RecordProperty("differ", int(differ));
 }

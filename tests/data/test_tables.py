@@ -39,7 +39,7 @@ def first_row_by_text(text):
 class GreekTableStructure(unittest.TestCase):
 
     def test_capacity_and_codes(self):
-        self.assertLessEqual(len(GREEK), 351)
+        self.assertLessEqual(len(GREEK), 401)
         for r in GREEK:
             with self.subTest(r=r):
                 self.assertTrue(0 < r.code <= 0xFFFF and not 0xD800 <= r.code <= 0xDFFF)
@@ -70,8 +70,7 @@ class GreekTableStructure(unittest.TestCase):
             "a": "\u03b1", "e": "\u03b5", "û": "\u03b7", "i": "\u03b9", "o": "\u03bf",
             "u": "\u03c5", "w": "\u03c9", "$a": "\u0391", "$e": "\u0395", "$û": "\u0397",
             "$i": "\u0399", "$o": "\u039f", "$w": "\u03a9", "ô": "\u03b8", "$ô": "\u0398",
-            "&": "\u03c7", "v": "\u03dd", "$v": "\u03dc", "q": "\u03df", "$q": "\u03de",
-            "’": "\u02bc",
+            "&": "\u03c7",
         }
         groups = {}
         for r in GREEK:
@@ -87,7 +86,8 @@ class GreekTableStructure(unittest.TestCase):
         other_keys = {")", "(", "/", "\\", "=", "|", "+\\", "+=", "+/", ")\\", ")/", ")=",
                       "(\\", "(/", "(=", ";", ":", "'", "%26", "#1", "*#1", "#2", "*#2",
                       "#3", "*#3", "#5", "*#5", "û", "ô", "&", "Û", "Ô",
-                      "«", "»", '"', "“", "”", "…", "_"}
+                      "«", "»", '"', "“", "”", "…", "_",
+                      "%27", "[", "]", "?", "[2", "]2", "[4", "]4"}
         for r in GREEK:
             with self.subTest(r=r):
                 self.assertTrue(letter_key.match(r.key) or r.key in other_keys, r.key)
@@ -125,7 +125,9 @@ class GreekTableStructure(unittest.TestCase):
             ("\u003b", "punto interrogativo greco", ";", "?"),
             ("\u00b7", "punto in alto", ":", "·"),
             ("\u02bc", "apostrofo", "'", "’"),
-            ("\u1fbd", "coronide", "'", "’"),
+            ("\u1fbd", "coronide", "'", "#1fbd"),   # ’ is the apostrophe's
+            ("\u2019", "apostrofo", "'", "‘"),      # ’ is U+02BC's
+            ("\u03db", "stigma", "#2", "#03db"),     # v is digamma's
             ("\u00af", "segno di lunga", "%26", "_"),
             ("\u03df", "coppa", "#1", "q"),
             ("\u03e0", "sampi maiuscola", "*#5", "$^"),
@@ -295,8 +297,10 @@ class ChordTables(unittest.TestCase):
         chorded = {chr(k) for c, d, w, k in CHORDS6 if k != 19}
         # ß comes from the σ -> ς rule, ’ is the chord of ', ? types as itself,
         # upper-case letters through the capital sign, $ is the capital sign
-        exempt = {"ß", "’", "?", "$"} | set('«»"“”…—')   # punctuation is typed
+        exempt = {"ß", "’", "‘", "?", "$"} | set('«»"“”…—')   # punctuation is typed
         for r in GREEK:
+            if r.text.startswith("#"):   # an escape: typed as it is
+                continue
             for ch in r.text:
                 if ch in exempt or ch.isupper():
                     continue
@@ -333,7 +337,8 @@ class BrailleCells(unittest.TestCase):
             self.assertEqual(got, cell, what)
 
     def test_cell_characters_keep_their_cell_in_every_context(self):
-        chars = sorted({ch for r in GREEK for ch in r.text if not ch.isupper() and ch != '"'}
+        chars = sorted({ch for r in GREEK if not r.text.startswith("#") for ch in r.text
+                        if not ch.isupper() and ch != '"'}
                        | {chr(c[3]) for c in CHORDS6 if c[3] != 19} - {"'", ",", ".", ";"})
         own = dict(zip(chars, tf.with_supplement(chars)))
         known = {"a": "1", "$": "46", "h": "125", ")": "356", "´": "4", "*": "35",
@@ -376,8 +381,14 @@ class AgreesWithLiblouisGreek(unittest.TestCase):
                                 "\u00b7\u02bc\u00ab\u00bb\u2026\u03dc\u03de\u03e0\u03db\u03da\u03d9\u03d8"
                                 )
 
+    # signs of editions, which this code writes with the Italian table's cells
+    # (square brackets) or its own (@ before a bracket, | for the dot below,
+    # < for the breve), and rows written as escapes
+    OWN_SIGNS = set("[]\u0323\u3008\u3009\u27e6\u27e7\u02d8")
+
     def test_first_rows(self):
-        rows = list(first_rows_by_char().values())
+        rows = [r for r in first_rows_by_char().values()
+                if r.char not in self.OWN_SIGNS and not r.text.startswith("#")]
         ours = tf.with_supplement([r.text for r in rows])
         theirs = tf.lou_translate("grc-international-en.utb", [r.char for r in rows])
         for r, a, b in zip(rows, ours, theirs):
@@ -467,12 +478,14 @@ class ScreenReaderTables(unittest.TestCase):
         letters = [r for r in first_rows_by_char().values() if unicodedata.category(r.char) in ("Ll", "Lu", "Lt")]
         for r, cells in zip(letters, tf.with_supplement([r.char for r in letters])):
             parts = cells.split("-")
-            capital = parts[0] == "46"
+            escaped = r.text.startswith("#")   # a variant letter, shown as the letter it is a form of
+            capital = r.char.isupper() if escaped else parts[0] == "46"
             with self.subTest(r=r):
                 one = ttb.cell[r.char]
                 self.assertEqual("7" in one, capital)
                 self.assertEqual("8" in one, len(unicodedata.normalize("NFD", r.char)) > 1)
-                self.assertIn(one.replace("7", "").replace("8", ""), parts)
+                if not escaped:
+                    self.assertIn(one.replace("7", "").replace("8", ""), parts)
         # Each letter is told from every other by dots 1-6, capital or not.
         base = {}
         for r in letters:

@@ -96,6 +96,10 @@ TEST(BrailleExport, CellsOfEachKindOfCharacter) {
         {"ellipsis and dash", u"\u2026\u2014", {"256", "256", "256", "36", "36"}, 0},
         {"a capital letter", u"Ab", {"46", "1", "12"}, 0},
         {"a run of digits has one number sign", u"10 2a3", {"3456", "1", "245", "", "3456", "12", "1", "3456", "14"}, 0},
+        {"signs of editions: brackets, dot below, angle brackets, no-breathing sign",
+         u"[]|@<@>>", {"12356", "23456", "34", "345", "56", "345", "45", "45"}, 0},
+        {"an escape: the number sign, its digits and letters", u"#2e00", {"3456", "3456", "12", "15", "3456", "245", "245"}, 0},
+        {"the apostrophe U+2019 of the text, the macron in a passage", u"\u2018\u00af", {"3", "456"}, 0},
         {"no cell: the full cell", u"a\u03c6\U0001D11E", {"1", "123456", "123456"}, 2},
     };
     for (const auto& c : cases) {

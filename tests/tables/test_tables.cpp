@@ -273,9 +273,11 @@ TEST(TableLoader, MissingGreekTableActsAsOneEmptyRow) {
         EXPECT_EQ(zero.name, std::u16string());
     }
     EXPECT_EQ(UnicodeByBetaCode(t.greek, u"a").composedChars, u"");
-    // Unicode -> 6-dot copies every character (the code 0 row has an empty sixDot).
+    // Unicode -> 6-dot writes every character as itself or its escape (the
+    // code 0 row has an empty sixDot); the word-initial α without a breathing
+    // has the sign before it.
     const Rows unicode{u"\u03b1\u03b2 x"};
-    const Rows sixDot{u"\u03b1\u03b2  \\\\x\\\\"};
+    const Rows sixDot{u">#03b1#03b2  \\\\x\\\\"};
     EXPECT_EQ(*SixDotByUnicode(t.greek, unicode), sixDot);
     EXPECT_EQ(*reference::SixDotRows(t.greek, unicode), sixDot);
     // 6-dot -> Unicode: longestSixDot is 0, so even a diphthong gives nothing.
@@ -331,7 +333,7 @@ TEST(TableLoader, TableFileProblemNamesWhyAFileCannotServe) {
 TEST(TableLoader, ExcessRowsAreIgnored) {
     TempFolder dir;
     std::string greek, b6, d, b8;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 450; ++i) {
         const std::string n = std::to_string(i);
         // Appended piece by piece: "literal" + std::string trips a false
         // -Wrestrict of GCC 12 in optimised builds.
@@ -346,8 +348,8 @@ TEST(TableLoader, ExcessRowsAreIgnored) {
     WriteTables(dir, &greek, &b6, &d, &b8);
     auto l = Load(dir.path());
     EXPECT_TRUE(l->ok);
-    EXPECT_EQ(l->tables.greek.lastGreekRow, 350);
-    EXPECT_EQ(l->tables.greek.rows.back().name, u"c350");
+    EXPECT_EQ(l->tables.greek.lastGreekRow, kGreekCapacity - 1);
+    EXPECT_EQ(l->tables.greek.rows.back().name, u"c" + U(std::to_string(kGreekCapacity - 1)));
     EXPECT_EQ(l->tables.braille6.loadedRows, 117);
     EXPECT_EQ(l->tables.braille6.rows.size(), 117u);
     EXPECT_EQ(l->tables.diphthongs.loadedRows, kDiphthongCapacity);
@@ -375,7 +377,7 @@ TEST(TableLoader, HostileFilesLoadWithoutHarm) {
     WriteTables(dir, &greek, &noise, &huge, &noise);
     auto l = Load(dir.path());
     EXPECT_TRUE(l->ok);
-    EXPECT_LE(l->tables.greek.lastGreekRow, 350);
+    EXPECT_LE(l->tables.greek.lastGreekRow, kGreekCapacity - 1);
     EXPECT_EQ(l->tables.diphthongs.loadedRows, kDiphthongCapacity);
     EXPECT_LE(l->tables.braille6.loadedRows, 117);
     EXPECT_LE(l->tables.braille8.loadedRows, 257);
@@ -383,7 +385,7 @@ TEST(TableLoader, HostileFilesLoadWithoutHarm) {
     // Noise as grecunic.tab: either loads some rows or reports the table as malformed.
     WriteTables(dir, &noise, &noise, &noise, &noise);
     auto l2 = Load(dir.path());
-    EXPECT_LE(l2->tables.greek.lastGreekRow, 350);
+    EXPECT_LE(l2->tables.greek.lastGreekRow, kGreekCapacity - 1);
     EXPECT_EQ(l2->ok, l2->messages.messages.empty());
     // Lookups on whatever was loaded stay in bounds.
     for (char16_t c = 1; c < 0x3000; c += 7) {
