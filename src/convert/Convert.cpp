@@ -988,13 +988,15 @@ Rows UnicodeBySixDot(const CharacterTables& tables, const Rows& rows, UnicodeMod
 
 // ------------------------------------------------------------------ what would not come back
 
-void RoundTripCheck::Add(std::u16string_view unicodeRow, std::u16string_view sixDotRow) {
-    ++rows_;
+void RoundTripCheck::Add(std::u16string_view unicodeRow, std::u16string_view sixDotRow, bool endsRow) {
+    const std::size_t row = rows_ + 1;
+    if (endsRow) ++rows_;
     const std::u16string back = UnicodeRow(tables_, sixDotRow, state_);
     const std::u16string_view expected = TrimView(unicodeRow);
-    if (back == expected || NormalizeNfc(back) == expected) return;
+    if (back == expected || NormalizeNfc(back) == expected || lastUnkept_ == row) return;
+    lastUnkept_ = row;
     if (result_.count++ > 0) return;
-    result_.firstRow = rows_;
+    result_.firstRow = row;
     std::size_t k = 0;
     while (k < back.size() && k < expected.size() && back[k] == expected[k]) ++k;
     const std::u16string_view from = k < expected.size() ? expected : std::u16string_view(back);

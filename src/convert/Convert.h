@@ -179,13 +179,16 @@ class RoundTripCheck {
 public:
     explicit RoundTripCheck(const CharacterTables& tables) : tables_(tables) {}
     // `unicodeRow` as the conversion saw it (NFC), `sixDotRow` its 6-dot text.
-    void Add(std::u16string_view unicodeRow, std::u16string_view sixDotRow);
+    // A row too long to be held whole comes in pieces, each but the last
+    // with `endsRow` false.
+    void Add(std::u16string_view unicodeRow, std::u16string_view sixDotRow, bool endsRow = true);
     const UnkeptRows& Result() const { return result_; }
 
 private:
     const CharacterTables& tables_;
     UnicodeState state_;
-    std::size_t rows_ = 0;
+    std::size_t rows_ = 0;         // the rows before the one being added
+    std::size_t lastUnkept_ = 0;   // the last row counted as not coming back
     UnkeptRows result_;
 };
 

@@ -23,8 +23,8 @@ std::string Utf16Doc(std::u16string_view text) { return EncodeUtf16Le(text, true
 
 TEST(ConvertCli, ToSixDotFromEachUnicodeForm) {
     TempFolder dir;
-    const std::u16string text = u"\u03b1\u03b2 12 \u03b3\r\n\u03bb\u03b1\u03c3\r\n";
-    const std::string expected = "AB  \\\\12 \\\\ G\r\nLAS\r\n";
+    const std::u16string text = u"\u03b2\u03b1 12 \u03b3\r\n\u03bb\u03b1\u03c2\r\n";
+    const std::string expected = "BA  \\\\12 \\\\ G\r\nLAS\r\n";
     const struct {
         const char* what;
         std::string bytes;
@@ -36,15 +36,15 @@ TEST(ConvertCli, ToSixDotFromEachUnicodeForm) {
              return s;
          }()},
         {"UTF-8 with mark", "\xef\xbb\xbf" + EncodeUtf8(text)},
-        {"UTF-8 without mark, LF line ends", EncodeUtf8(u"\u03b1\u03b2 12 \u03b3\n\u03bb\u03b1\u03c3")},
-        {"decomposed UTF-8", EncodeUtf8(u"\u03b1\u0301\u03b2 12 \u03b3\n\u03bb\u03b1\u03c3\n")},
+        {"UTF-8 without mark, LF line ends", EncodeUtf8(u"\u03b2\u03b1 12 \u03b3\n\u03bb\u03b1\u03c2")},
+        {"decomposed UTF-8", EncodeUtf8(u"\u03b2\u03b1\u0301 12 \u03b3\n\u03bb\u03b1\u03c2\n")},
     };
     for (const auto& f : forms) {
         dir.Write("in.txt", f.bytes);
         const ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
         EXPECT_EQ(r.exitCode, 0) << f.what << r.err;
         std::string want = expected;
-        if (std::string(f.what) == "decomposed UTF-8") want = "\xb4" "AB  \\\\12 \\\\ G\r\nLAS\r\n";
+        if (std::string(f.what) == "decomposed UTF-8") want = "B\xb4" "A  \\\\12 \\\\ G\r\nLAS\r\n";
         EXPECT_EQ(dir.Read("out.6xt"), want) << f.what;
     }
 }
@@ -101,7 +101,7 @@ TEST(ConvertCli, ToUnicodeReadsTheSixDotTextInEitherEncoding) {
     // Told the encoding, it is taken as told.
     // (û is the eta of these tables: its bytes C3 BB in UTF-8 are Ã » in Windows-1252, which have no rows.)
     r = RunConverter(dir, "--to-unicode --utf8 --input-encoding windows-1252 " + t + "- -", "A\xfb \xc3\xbb");
-    EXPECT_EQ(r.out, EncodeUtf8(u"\u1f00\u03b7\r\n")) << r.err;
+    EXPECT_EQ(r.out, EncodeUtf8(u"\u1f00\u03b7 \u00c3\u00bb\r\n")) << r.err;
     r = RunConverter(dir, "--to-unicode --utf8 " + t + "- -", "A\xc3\xbb");
     EXPECT_EQ(r.out, EncodeUtf8(u"\u1f00\u03b7\r\n")) << r.err;
     r = RunConverter(dir, "--to-unicode --utf8 --input-encoding utf8 " + t + "- -", "$A\xb4" "A");
@@ -220,27 +220,55 @@ TEST(ConvertCli, BadOrIncompleteTablesStopTheConversion) {
     EXPECT_EQ(dir.Read("out.6xt"), "old content");
 }
 
-TEST(ConvertCli, CharactersTheSixDotDocumentCannotHoldAreReported) {
+// A character without cells is written as its escape in either encoding and
+// comes back; what truly cannot be kept (a row whose 6-dot text would not
+// give it back, a character that a hand-made table writes outside
+// Windows-1252) is said, and the status is 3 unless --accept-losses.
+TEST(ConvertCli, WhatCannotBeKeptIsReported) {
     TempFolder dir;
-    // φ has no row in the fixture, so it is copied, and Windows-1252 has no φ.
+    const std::string fixture = "--tables '" + kFixture + "' ";
+    // φ has no row in the fixture: its escape, in both encodings; nothing said.
     dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03c6\u03b2"));
-    ConverterRun r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(dir.Read("out.6xt"), "B?B\r\n");
-    // In the words the program uses for the same loss.
-    const std::string said = EncodeUtf8(Windows1252LossMessage(FindWindows1252Loss(u"B\u03c6B")));
+    for (const char* form : {"", "--utf8 "}) {
+        ConverterRun r = RunConverter(dir, std::string("--to-sixdot ") + form + fixture + "in.txt out.6xt");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(dir.Read("out.6xt"), "B#03c6B\r\n") << form;
+        r = RunConverter(dir, "--to-unicode --utf8 " + fixture + "out.6xt -");
+        EXPECT_EQ(r.out, EncodeUtf8(u"\u03b2\u03c6\u03b2\r\n")) << form;
+    }
+
+    // In the fixture σ and ς are both S: a final sigma inside a word reads
+    // back as σ, in rows 2 and 3.
+    dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03b1\u03c2\n\u03c2\u03b2\n\u03c2\u03b2\n"));
+    ConverterRun r = RunConverter(dir, "--to-sixdot " + fixture + "in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 3);
+    const std::string said = EncodeUtf8(UnkeptRowsMessage({2, 2, 0x03C2}));
     EXPECT_NE(r.err.find("punctilla-convert: attenzione: " + said), std::string::npos) << r.err;
-    EXPECT_NE(said.find("\u03c6"), std::string::npos) << said;
+    EXPECT_NE(said.find("riga 2"), std::string::npos) << said;
+    EXPECT_EQ(dir.Read("out.6xt"), "BAS\r\nSB\r\nSB\r\n");  // written all the same
+    r = RunConverter(dir, "--to-sixdot --accept-losses " + fixture + "in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+
+    // A hand-made table that writes φ as itself: Windows-1252 cannot hold it.
+    std::filesystem::create_directory(dir / "phi");
+    for (const char* name : {"grecunic.tab", "braille6.tab", "dittonghi.tab", "braille8.tab"})
+        std::filesystem::copy_file(std::filesystem::path(kFixture) / name, dir / "phi" / name);
+    dir.Write("phi/grecunic.tab", dir.Read("phi/grecunic.tab") + "phi&f\t\t\t\t0\t0\t966\t\t#966\r\n");
+    dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03c6\u03b2"));
+    r = RunConverter(dir, "--to-sixdot --tables phi in.txt out.6xt");
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(dir.Read("out.6xt"), "B?B\r\n");
+    const std::string lossSaid = EncodeUtf8(Windows1252LossMessage(FindWindows1252Loss(u"B\u03c6B")));
+    EXPECT_NE(r.err.find("punctilla-convert: attenzione: " + lossSaid), std::string::npos) << r.err;
     // With --utf8 every character is kept, and nothing is said.
-    r = RunConverter(dir, "--to-sixdot --utf8 --tables '" + kFixture + "' in.txt out.txt");
+    r = RunConverter(dir, "--to-sixdot --utf8 --tables phi in.txt out.txt");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(dir.Read("out.txt"), EncodeUtf8(u"B\u03c6B\r\n"));
     EXPECT_EQ(r.err, "");
-    // Nothing is said when every character fits.
-    dir.Write("in.txt", EncodeUtf8(u"\u03b2\u03b1\u03c2 \u00ab1\u00bb"));
-    r = RunConverter(dir, "--to-sixdot --tables '" + kFixture + "' in.txt out.6xt");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // The option belongs to --to-sixdot.
+    EXPECT_EQ(RunConverter(dir, "--to-unicode --accept-losses " + fixture + "in.txt out.txt").exitCode, 2);
 }
 
 TEST(ConvertCli, EmptyInputGivesEmptyOutput) {

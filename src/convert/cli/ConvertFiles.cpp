@@ -1,6 +1,7 @@
 #include "ConvertFiles.h"
 
 #include "convert/RowCuts.h"
+#include "convert/Nfc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,20 +54,24 @@ std::string_view JoinAfter(PieceEnd end) {
 }
 
 // Runs the Unicode -> 6-dot conversion over the lines of `in`, piece by
-// piece, handing each converted piece and how it ends to `take` (a view,
-// valid during the call).
+// piece, handing each converted piece, how it ends and the piece it was
+// made from, as NFC, to `take` (views, valid during the call).
 template <class Take>
 bool EachSixDotPiece(const CharacterTables& tables, LineReader& in, Take take) {
     const LineCut cut = LineCut::InUnicodeRows(tables);
     SixDotRowStream rows(tables.greek);
     std::u16string_view piece;
     PieceEnd end = PieceEnd::Line, pendingEnd = PieceEnd::Line;
+    std::u16string source[2];  // the piece awaiting its 6-dot text, and the one being read
+    int pending = 0;
     while (in.NextPiece(piece, end, cut)) {
-        if (const auto done = rows.Push(piece)) take(*done, pendingEnd);
+        source[1 - pending] = IsNfc(piece) ? std::u16string(piece) : NormalizeNfc(piece);
+        if (const auto done = rows.Push(piece)) take(*done, pendingEnd, std::u16string_view(source[pending]));
         pendingEnd = end;
+        pending = 1 - pending;
     }
     if (in.Failed()) return false;
-    if (const auto last = rows.Finish()) take(*last, pendingEnd);
+    if (const auto last = rows.Finish()) take(*last, pendingEnd, std::u16string_view(source[pending]));
     return true;
 }
 
@@ -543,7 +548,9 @@ ConvertResult ConvertToSixDot(const CharacterTables& tables, LineReader& in, Ato
     ConvertResult result;
     std::string bytes;
     bool writeFailed = false;
-    const bool ok = EachSixDotPiece(tables, in, [&](std::u16string_view text, PieceEnd end) {
+    RoundTripCheck check(tables);
+    const bool ok = EachSixDotPiece(tables, in, [&](std::u16string_view text, PieceEnd end, std::u16string_view source) {
+        check.Add(source, text, end == PieceEnd::Line);
         if (writeFailed) return;
         if (form == SixDotOutputForm::Utf8) {
             bytes += EncodeUtf8(text);
@@ -558,6 +565,7 @@ ConvertResult ConvertToSixDot(const CharacterTables& tables, LineReader& in, Ato
             bytes.clear();
         }
     });
+    result.unkept = check.Result();
     if (!ok) {
         result.ok = false;
         result.error = in.Error();
@@ -570,7 +578,7 @@ ConvertResult ConvertToSixDot(const CharacterTables& tables, LineReader& in, Ato
 std::optional<Rows> ReadSixDotRows(const CharacterTables& tables, LineReader& in, std::string& error) {
     Rows rows;
     bool lineEnded = true;
-    const bool ok = EachSixDotPiece(tables, in, [&](std::u16string_view text, PieceEnd end) {
+    const bool ok = EachSixDotPiece(tables, in, [&](std::u16string_view text, PieceEnd end, std::u16string_view) {
         if (lineEnded) rows.emplace_back();
         rows.back() += text;
         if (end == PieceEnd::Space) rows.back() += u' ';

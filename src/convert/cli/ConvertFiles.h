@@ -197,11 +197,14 @@ struct ConvertResult {
     bool ok = true;
     std::string error;      // Italian, when !ok
     Windows1252Loss loss;   // what the 6-dot document could not hold
+    UnkeptRows unkept;      // the rows their 6-dot text would not give back
 };
 
 // Unicode text -> 6-dot text, line by line (each line normalised to NFC
-// first), CR LF after every line.
-ConvertResult ConvertToSixDot(const CharacterTables& tables, LineReader& in, AtomicOutput& out, SixDotOutputForm form);
+// first), CR LF after every line; each row's 6-dot text is converted back
+// to tell what would not come back.
+ConvertResult ConvertToSixDot(const CharacterTables& tables, LineReader& in, AtomicOutput& out,
+                              SixDotOutputForm form);
 
 // The 6-dot rows of a Unicode text, whole (for the paginated braille files).
 std::optional<Rows> ReadSixDotRows(const CharacterTables& tables, LineReader& in, std::string& error);

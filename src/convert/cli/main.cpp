@@ -1,7 +1,7 @@
 // punctilla-convert: converts whole files between Unicode Greek and 6-dot
 // braille with the program's tables, and writes braille files for embossers.
 //
-//   punctilla-convert --to-sixdot [--utf8] IN OUT
+//   punctilla-convert --to-sixdot [--utf8] [--accept-losses] IN OUT
 //   punctilla-convert --to-unicode [--utf8] [--italian] IN OUT
 //   punctilla-convert --to-brf | --to-pef [--from-sixdot] [--chars-per-line N] [--lines-per-page N] IN OUT
 //   options: --tables DIR (table files; default: the program's data folder),
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "uso: punctilla-convert --to-sixdot [--utf8] [--tables CARTELLA] INGRESSO USCITA\n"
+    "uso: punctilla-convert --to-sixdot [--utf8] [--accept-losses] [--tables CARTELLA] INGRESSO USCITA\n"
     "     punctilla-convert --to-unicode [--utf8] [--italian] [--tables CARTELLA] INGRESSO USCITA\n"
     "     punctilla-convert --to-brf|--to-pef [--from-sixdot] [--chars-per-line N] [--lines-per-page N]\n"
     "                       [--tables CARTELLA] INGRESSO USCITA\n"
@@ -35,6 +35,8 @@ constexpr const char* kUsage =
     "  --to-brf      file braille BRF (North American Braille ASCII) per stampanti braille\n"
     "  --to-pef      file braille PEF (Portable Embosser Format)\n"
     "  --utf8        scrive UTF-8 invece di UTF-16 (--to-unicode) o di Windows-1252 (--to-sixdot)\n"
+    "  --accept-losses  termina con successo (0) anche quando qualcosa del testo non si può conservare;\n"
+    "                senza, il file è scritto, la perdita è detta e lo stato di uscita è 3\n"
     "  --italian     copia il testo senza convertirlo, come la lingua italiana\n"
     "  --from-sixdot l'ingresso di --to-brf e --to-pef è un documento a 6 punti, non testo Unicode\n"
     "  --chars-per-line  caratteri per riga, da 10 a 250 (predefinito 100)\n"
@@ -47,6 +49,7 @@ constexpr const char* kUsage =
 
 constexpr int kExitFile = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitLoss = 3;  // written, but something of the text could not be kept
 
 int UsageError(const std::string& message) {
     std::cerr << "punctilla-convert: " << message << "\n" << kUsage;
@@ -76,7 +79,7 @@ enum class Direction { None, ToSixDot, ToUnicode, ToBrf, ToPef };
 
 struct Options {
     Direction direction = Direction::None;
-    bool utf8 = false, italian = false, fromSixDot = false;
+    bool utf8 = false, italian = false, fromSixDot = false, acceptLosses = false;
     int charsPerLine = punctilla::docs::kDefaultCharsPerLine, linesPerPage = punctilla::docs::kDefaultLinesPerPage;
     std::string tablesDir;
     TextEncoding inputEncoding = TextEncoding::Detected;
@@ -110,6 +113,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.direction = d;
         } else if (a == "--utf8") {
             o.utf8 = true;
+        } else if (a == "--accept-losses") {
+            o.acceptLosses = true;
         } else if (a == "--italian") {
             o.italian = true;
         } else if (a == "--from-sixdot") {
@@ -148,6 +153,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     if (o.italian && o.direction != Direction::ToUnicode) return UsageError("--italian vale solo con --to-unicode");
     if (o.utf8 && o.direction != Direction::ToUnicode && o.direction != Direction::ToSixDot)
         return UsageError("--utf8 vale solo con --to-sixdot e --to-unicode");
+    if (o.acceptLosses && o.direction != Direction::ToSixDot) return UsageError("--accept-losses vale solo con --to-sixdot");
     if (o.fromSixDot && o.direction != Direction::ToBrf && o.direction != Direction::ToPef)
         return UsageError("--from-sixdot vale solo con --to-brf e --to-pef");
     return std::nullopt;
@@ -253,9 +259,25 @@ int Run(int argc, char** argv) {
                                   o.utf8 ? UnicodeOutputForm::Utf8 : UnicodeOutputForm::Utf16Document);
     }
     if (!result.ok) return FileError(result.error);
-    // A 6-dot document holds only what Windows-1252 can: say what had to become "?".
-    if (result.loss.count)
+    // What cannot be kept is said, and ends the program with kExitLoss
+    // unless the user accepts it: a 6-dot document holds only what
+    // Windows-1252 can (what the tables write always fits), and a row whose
+    // 6-dot text would not give it back.
+    bool lost = false;
+    if (result.loss.count) {
         Warn(EncodeUtf8(Windows1252LossMessage(result.loss)) + " Con --utf8 si conservano tutti i caratteri.");
+        lost = true;
+    }
+    if (result.unkept.count) {
+        Warn(EncodeUtf8(UnkeptRowsMessage(result.unkept)));
+        lost = true;
+    }
+    if (lost && !o.acceptLosses) {
+        std::cerr << "punctilla-convert: il file è stato scritto; con --accept-losses il programma termina con "
+                     "successo anche così\n";
+        std::cerr.flush();
+        std::_Exit(kExitLoss);
+    }
     ExitAfterSuccess();
 }
 
