@@ -54,6 +54,12 @@ QString KeyEcho::sixDotCodeEcho(QChar c)
         f.typingState.currentCharName = Q(*name);
         return f.typingState.currentCharName;
     }
+    // A Latin letter that no Greek code has (c): it stays in both panes as a
+    // Latin letter, and is said to be one.
+    if (c.unicode() < 0x80 && c.isLetter()) {
+        f.typingState.currentCharName = QString(c) + QStringLiteral(" lettera latina");
+        return f.typingState.currentCharName;
+    }
     return punctuationOrSelf(c);
 }
 

@@ -22,8 +22,9 @@ public:
     // the current name) or the character itself.
     QString punctuationOrSelf(QChar c);
     // Echo of a character of the 6-dot pane in Greek: the name of the Greek
-    // character whose whole code it is, else its punctuation name, else the
-    // character itself; the name is kept as the current name.
+    // character whose whole code it is, else a Latin letter as "c lettera
+    // latina", else its punctuation name, else the character itself; the
+    // name is kept as the current name.
     QString sixDotCodeEcho(QChar c);
     // The echo of a key that is not typed (one that ends a reading): its
     // punctuation name, "a capo" or the character; nothing for the others.

@@ -104,6 +104,7 @@ private slots:
     void samePlaceAfterAnEditInTheOtherPane();
     void contextualAlignmentFollowsEveryChange();
     void sixDotPaneIsTheSourceWhenActive();
+    void latinLetterTypedInTheSixDotPaneStaysInBothPanes();
     void alignmentOnCommand();
     void languageCommandsPutMarksInSixDotPane();
     void insertionEcho();
@@ -795,6 +796,27 @@ void MainWindowTest::sixDotPaneIsTheSourceWhenActive()
     f.sixDotPane->selectAll();
     QTest::keyClick(f.sixDotPane, Qt::Key_Backspace);
     QCOMPARE(app.unicodeText(), QString());
+}
+
+void MainWindowTest::latinLetterTypedInTheSixDotPaneStaysInBothPanes()
+{
+    AppFixture app;
+    app.show();
+    MainWindow &f = app.form();
+    QTest::keyClick(f.unicodePane, Qt::Key_6, Qt::ControlModifier);
+    app.clearSpoken();
+    QTest::keyClicks(f.sixDotPane, QStringLiteral("bcb"));
+    QCOMPARE(app.spoken(), (QStringList{"beta", "c lettera latina", "beta"}));
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u03b2c\u03b2\n"));
+    // A key in the Unicode pane rebuilds the 6-dot row: the c is still there,
+    // in a passage of its own, and comes back as it is.
+    QTest::keyClick(f.sixDotPane, Qt::Key_8, Qt::ControlModifier);
+    QTest::keyClick(f.unicodePane, Qt::Key_End);
+    QTest::keyClicks(f.unicodePane, QStringLiteral("a"));
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u03b2c\u03b2\u03b1\n"));
+    QVERIFY2(app.sixDotText().contains(u'c'), qPrintable(app.sixDotText()));
+    f.alignPanes();  // "Allinea", from the Unicode pane
+    QCOMPARE(app.unicodeText(), QStringLiteral("\u03b2c\u03b2\u03b1\n"));
 }
 
 void MainWindowTest::alignmentOnCommand()

@@ -863,6 +863,7 @@ void TypingTest::sixDotTypingEcho_data()
     QTest::newRow("space and enter") << 1 << " \n" << QStringList{"spazio", "a capo"};
     QTest::newRow("full stop") << 1 << "." << QStringList{"punto"};
     QTest::newRow("no row, no name") << 1 << "9" << QStringList{"9"};
+    QTest::newRow("a Latin letter no Greek code has") << 1 << "cb" << QStringList{"c lettera latina", "beta"};
     // Italian, outside any Latin passage: no code is looked up.
     QTest::newRow("italian letter is itself") << 0 << "ah" << QStringList{"a", "h"};
     QTest::newRow("italian punctuation by name") << 0 << ", " << QStringList{"virgola", "spazio"};
