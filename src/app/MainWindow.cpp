@@ -451,6 +451,7 @@ void MainWindow::buildDocumentCommands()
     documents_ = new DocumentCommands(this, unicodePane, sixDotPane, st, dialogs_, *this, this);
     documents_->searchFieldTyping = new FieldTyping(*typist_, this);
     documents_->braille6 = &tables_.braille6;
+    documents_->tables = &tables_;
     documents_->speaker = &speaker_;
     if (!places_.recoveryFolder.isEmpty())
         recovery_ = new DocumentRecovery(*documents_, places_.recoveryFolder, QCoreApplication::applicationPid(), this);

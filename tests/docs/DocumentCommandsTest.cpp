@@ -9,6 +9,7 @@
 #include "docs/BraillePrint.h"
 #include "docs/DocumentFiles.h"
 #include "tables/CodePage.h"
+#include "convert/Convert.h"
 #include "docs/gui/FindReplaceDialogs.h"
 
 #include <QAccessible>
@@ -197,6 +198,7 @@ private slots:
     void brailleFilesOnlyFromTheSixDotWindow();
     void eightBitFilesAskBeforeLosingCharacters_data();
     void eightBitFilesAskBeforeLosingCharacters();
+    void sixDotSaveSaysWhichRowsWouldNotComeBack();
     // ------------------------------------------------------------ printing
     void printUnicodePaneToPdf();
     void printSixDotPaneWhenTheUnicodePaneIsEmpty();
@@ -1450,6 +1452,45 @@ void DocumentCommandsTest::eightBitFilesAskBeforeLosingCharacters()
                                         : punctilla::docs::SixDotDocumentBytes(rows);
     QCOMPARE(ReadAll(path), QByteArray::fromStdString(bytes));
     QCOMPARE(ReadAll(path).count('?'), qsizetype(loss.count));
+}
+
+// Rows of the Unicode pane that the 6-dot text would not give back (here a
+// hand-edited table writes the lunate sigma as the sigma's "s") are said
+// before the 6-dot pane is written: No writes nothing, Yes writes it. With
+// the program's own tables nothing is asked.
+void DocumentCommandsTest::sixDotSaveSaysWhichRowsWouldNotComeBack()
+{
+    for (const bool edited : {true, false}) {
+        AppFixtureOptions options;
+        if (edited)
+            options.prepare = [](const QString &folder) {
+                QFile table(folder + QStringLiteral("grecunic.tab"));
+                QVERIFY(table.open(QIODevice::Append));
+                table.write("sigma lunata&s\tU+03F2\t234\tminuscola\t011100\t0\t1010\t0\t#115\r\n");
+            };
+        AppFixture app(options);
+        app.show();
+        app.form().unicodePane->setPlainText(QStringLiteral("λόγος\n\u03f2οφία ἀγαθή\n\u03f2ῶμα"));
+        QApplication::processEvents();
+        app.form().activateSixDotPane();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("canto.6xt"));
+        app.dialogs.saveNames = {path, path};
+        app.dialogs.answers = {DialogService::No, DialogService::Yes};
+        app.form().saveAsAction->click();
+        if (!edited) {
+            QVERIFY(app.dialogs.questions.isEmpty());
+            QVERIFY(QFileInfo::exists(path));
+            continue;
+        }
+        const QString said = QString::fromStdU16String(UnkeptRowsMessage({2, 2, 0x03F2}));
+        QVERIFY2(said.contains(QStringLiteral("riga 2")), qPrintable(said));
+        QCOMPARE(app.dialogs.questions, QStringList{said + QStringLiteral("\nContinuo ?")});
+        QVERIFY(!QFileInfo::exists(path));
+        app.form().saveAsAction->click();
+        QCOMPARE(app.dialogs.questions.size(), 2);
+        QVERIFY(QFileInfo::exists(path));
+    }
 }
 
 // ====================================================================== printing

@@ -165,9 +165,12 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// An 8-bit file turns what Windows-1252 cannot hold into "?": the user is
-// told what (how many, the first) and decides whether it is written so.
-bool AcceptWindows1252Loss(DocumentCommands &f, const std::vector<std::u16string> &rows)
+// What writing the 6-dot text would lose is said before it is written (how
+// many, the first) and the user decides whether it is written so: an 8-bit
+// file turns what Windows-1252 cannot hold into "?", and rows of the Unicode
+// pane that their 6-dot form would not give back are lost with it (with the
+// program's tables none is; a hand-edited table may leave some).
+bool AcceptLosses(DocumentCommands &f, const std::vector<std::u16string> &rows)
 {
     Windows1252Loss loss;
     for (const std::u16string &row : rows) {
@@ -176,12 +179,16 @@ bool AcceptWindows1252Loss(DocumentCommands &f, const std::vector<std::u16string
             loss.first = l.first;
         loss.count += l.count;
     }
-    if (loss.count == 0)
+    const UnkeptRows unkept =
+        f.tables ? FindUnkeptRows(*f.tables, ToRows(PaneRows(f.unicodePane))) : UnkeptRows{};
+    if (loss.count == 0 && unkept.count == 0)
         return true;
-    return f.dialogs().question(f.window,
-                                QString::fromStdU16String(Windows1252LossMessage(loss)) + QLatin1Char('\n') +
-                                    QStringLiteral("Continuo ?"),
-                                false) == DialogService::Yes;
+    QString text;
+    if (loss.count)
+        text += QString::fromStdU16String(Windows1252LossMessage(loss)) + QLatin1Char('\n');
+    if (unkept.count)
+        text += QString::fromStdU16String(UnkeptRowsMessage(unkept)) + QLatin1Char('\n');
+    return f.dialogs().question(f.window, text + QStringLiteral("Continuo ?"), false) == DialogService::Yes;
 }
 
 QString PaneName(int window)
@@ -202,7 +209,7 @@ DialogService::Answer AskAloud(DocumentCommands &f, const QString &text, bool wi
 bool WriteActivePane(DocumentCommands &f, const QString &path)
 {
     AppState &st = f.state();
-    if (st.activeWindow == 2 && !AcceptWindows1252Loss(f, ToRows(PaneRows(f.sixDotPane))))
+    if (st.activeWindow == 2 && !AcceptLosses(f, ToRows(PaneRows(f.sixDotPane))))
         return false;
     docs::FileStamp written;
     docs::FileResult r =
@@ -832,7 +839,7 @@ void DocumentCommands::filePrintBrailleFile()
         return;
     const std::vector<std::u16string> lines =
         docs::BuildBraillePrintLines(ToRows(PaneRows(sixDotPane)), counts->first, counts->second);
-    if (!AcceptWindows1252Loss(*this, lines))
+    if (!AcceptLosses(*this, lines))
         return;
     docs::FileResult r = docs::WriteBraillePrintFile(LocalPath(path), lines);
     if (!r.ok)

@@ -14,6 +14,7 @@
 
 class QWidget;
 struct BrailleTable;
+struct CharacterTables;
 class UnicodePane;
 class SixDotPane;
 struct AppState;
@@ -84,6 +85,9 @@ public:
 
     // The chord table whose cells the braille files emboss.
     const BrailleTable *braille6 = nullptr;
+    // The tables the panes convert with: saving the 6-dot text says which
+    // rows of the Unicode pane it would not give back.
+    const CharacterTables *tables = nullptr;
     void editFind();
     void editReplace();
 
