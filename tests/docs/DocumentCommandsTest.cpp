@@ -1456,8 +1456,8 @@ void DocumentCommandsTest::eightBitFilesAskBeforeLosingCharacters()
 
 // Rows of the Unicode pane that the 6-dot text would not give back (here a
 // hand-edited table writes the lunate sigma as the sigma's "s") are said
-// before the 6-dot pane is written: No writes nothing, Yes writes it. With
-// the program's own tables nothing is asked.
+// (spoken, and in a box) before the 6-dot pane is written: No writes
+// nothing, Yes writes it. With the program's own tables nothing is asked.
 void DocumentCommandsTest::sixDotSaveSaysWhichRowsWouldNotComeBack()
 {
     for (const bool edited : {true, false}) {
@@ -1486,6 +1486,7 @@ void DocumentCommandsTest::sixDotSaveSaysWhichRowsWouldNotComeBack()
         const QString said = QString::fromStdU16String(UnkeptRowsMessage({2, 2, 0x03F2}));
         QVERIFY2(said.contains(QStringLiteral("riga 2")), qPrintable(said));
         QCOMPARE(app.dialogs.questions, QStringList{said + QStringLiteral("\nContinuo ?")});
+        QVERIFY2(app.spoken().join(u' ').contains(said), qPrintable(app.spoken().join(u'|')));
         QVERIFY(!QFileInfo::exists(path));
         app.form().saveAsAction->click();
         QCOMPARE(app.dialogs.questions.size(), 2);

@@ -165,11 +165,20 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// What writing the 6-dot text would lose is said before it is written (how
-// many, the first) and the user decides whether it is written so: an 8-bit
-// file turns what Windows-1252 cannot hold into "?", and rows of the Unicode
-// pane that their 6-dot form would not give back are lost with it (with the
-// program's tables none is; a hand-edited table may leave some).
+// A question the user must not miss: spoken, then asked in a box.
+DialogService::Answer AskAloud(DocumentCommands &f, const QString &text, bool withCancel)
+{
+    if (f.speaker)
+        f.speaker->speak(text);
+    return f.dialogs().question(f.window, text, withCancel);
+}
+
+// What writing the 6-dot text would lose is said, spoken and in a box,
+// before it is written (how many, the first), and the user decides whether
+// it is written so: an 8-bit file turns what Windows-1252 cannot hold into
+// "?", and rows of the Unicode pane that their 6-dot form would not give
+// back are lost with it (with the program's tables none is; a hand-edited
+// table may leave some).
 bool AcceptLosses(DocumentCommands &f, const std::vector<std::u16string> &rows)
 {
     Windows1252Loss loss;
@@ -188,20 +197,12 @@ bool AcceptLosses(DocumentCommands &f, const std::vector<std::u16string> &rows)
         text += QString::fromStdU16String(Windows1252LossMessage(loss)) + QLatin1Char('\n');
     if (unkept.count)
         text += QString::fromStdU16String(UnkeptRowsMessage(unkept)) + QLatin1Char('\n');
-    return f.dialogs().question(f.window, text + QStringLiteral("Continuo ?"), false) == DialogService::Yes;
+    return AskAloud(f, text + QStringLiteral("Continuo ?"), false) == DialogService::Yes;
 }
 
 QString PaneName(int window)
 {
     return window == 1 ? QStringLiteral("Braille 8 punti") : QStringLiteral("Braille 6 punti");
-}
-
-// A question the user must not miss: spoken, then asked in a box.
-DialogService::Answer AskAloud(DocumentCommands &f, const QString &text, bool withCancel)
-{
-    if (f.speaker)
-        f.speaker->speak(text);
-    return f.dialogs().question(f.window, text, withCancel);
 }
 
 // Writes the active pane to `path`; false (the reason shown) when it could
