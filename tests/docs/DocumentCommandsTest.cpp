@@ -1486,7 +1486,9 @@ void DocumentCommandsTest::sixDotSaveSaysWhichRowsWouldNotComeBack()
         const QString said = QString::fromStdU16String(UnkeptRowsMessage({2, 2, 0x03F2}));
         QVERIFY2(said.contains(QStringLiteral("riga 2")), qPrintable(said));
         QCOMPARE(app.dialogs.questions, QStringList{said + QStringLiteral("\nContinuo ?")});
-        QVERIFY2(app.spoken().join(u' ').contains(said), qPrintable(app.spoken().join(u'|')));
+        // (the voice gets the text as Windows-1252, the lunate sigma as "?")
+        const QString spokenStart = said.left(said.indexOf(QStringLiteral("al carattere")));
+        QVERIFY2(app.spoken().join(u' ').contains(spokenStart), qPrintable(app.spoken().join(u'|')));
         QVERIFY(!QFileInfo::exists(path));
         app.form().saveAsAction->click();
         QCOMPARE(app.dialogs.questions.size(), 2);
