@@ -544,8 +544,9 @@ def chord_rows():
 #   braille8.tab gives the 8-dot chord keyboard the same cells.
 
 # The character a 6-dot cell types: the 6-dot text's own, with the elision
-# apostrophe for 3 (inside Greek words the apostrophe is no delimiter).
-TYPED_CHAR = dict(CELL_CHAR, **{"3": ELISION})
+# apostrophe for 3 (inside Greek words the apostrophe is no delimiter), and
+# the signs of editions and of the notation (SIGN_CELLS).
+TYPED_CHAR = dict(CELL_CHAR, **{"3": ELISION}, **{cell: ch for ch, cell in SIGN_CELLS.items()})
 
 # Lowered digits: the letters a to j moved down to dots 2-3-5-6 (1 = 2,
 # 2 = 23 ... 0 = 356); with dot 8 they are the one-cell digits.

@@ -43,7 +43,7 @@ std::u16string DecodeEightDotChord(const BrailleTable& braille8, std::u16string_
 }
 
 bool EndsGreekWord(char16_t c) {
-    static constexpr std::u16string_view kEnds = u" \r\n,.;'\u00b7?!\"\u00ab\u00bb\u201c\u201d\u2026\u2014";
+    static constexpr std::u16string_view kEnds = u" \r\n,.;'\u00b7?!\"\u00ab\u00bb\u201c\u201d\u2026\u2014]";
     return kEnds.find(c) != std::u16string_view::npos;
 }
 

@@ -37,9 +37,9 @@ ChordResult DecodeChord(const BrailleTable& braille6, std::u16string_view chordK
 std::u16string DecodeEightDotChord(const BrailleTable& braille8, std::u16string_view chordKeys);
 
 // Whether a character typed after "s" in a Greek word of the 6-dot text ends
-// the word, so that the "s" is the final sigma "ß": a space, a line break or
-// a punctuation mark. The elision apostrophe "’" does not: an elided word
-// keeps its σ. A mark of the notation ("´", ")", "\\" ...) stands before
+// the word, so that the "s" is the final sigma "ß": a space, a line break,
+// a punctuation mark or the closing square bracket of an edition. The
+// elision apostrophe "’" does not: an elided word keeps its σ. A mark of the notation ("´", ")", "\\" ...) stands before
 // the next letter of the same word.
 bool EndsGreekWord(char16_t c);
 

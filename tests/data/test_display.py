@@ -17,6 +17,7 @@ python3 -m unittest test_display
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -45,8 +46,13 @@ def iliad():
 
 def without_passage_markers(six):
     """The 6-dot line as the Unicode pane's characters stand: the markers the
-    conversion puts around non-Greek characters taken out."""
-    return six.replace(" " + PASSAGE, "").replace(PASSAGE + " ", "").replace(PASSAGE, "")
+    conversion puts around non-Greek characters taken out, and the smooth
+    breathing that it writes out only by context (on the second vowel of a
+    diphthong right after an opening square bracket, where the conversion
+    back starts no word) shown as the vowel's usual cells, as the pane shows
+    the character by itself."""
+    six = six.replace(" " + PASSAGE, "").replace(PASSAGE + " ", "").replace(PASSAGE, "")
+    return re.sub(r"\[(\$?[aeoiu\u00fbw])\)([iu])", r"[\1\2", six)
 
 
 def count_wrong(got, want):
@@ -78,7 +84,9 @@ class LiblouisIliad(unittest.TestCase):
         for line, cells in zip(six, shown):
             self.assertNotIn("3-12567-1346-", cells, line)   # no escape of an undefined character
         back = tf.lou_back([tf.braille_of_cells(c) for c in shown])
-        wrong = [(s, b) for s, b in zip(six, back) if s != b]
+        # (the apostrophe U+2019 of the text, written "‘", shares cell 3 with
+        # "’": it reads back as "’")
+        wrong = [(s, b) for s, b in zip(six, back) if s.replace("\u2018", "\u2019") != b]
         print("liblouis, 6-dot pane: %d of %d lines read back as themselves" % (len(six) - len(wrong), len(six)))
         self.assertEqual(wrong, [])
 
@@ -86,7 +94,7 @@ class LiblouisIliad(unittest.TestCase):
         uni, six = iliad()
         back = tf.lou_back([tf.braille_of_cells(c) for c in tf.with_supplement(uni)])
         want = [without_passage_markers(s) for s in six]
-        wrong = [(w, b) for w, b in zip(want, back) if w != b]
+        wrong = [(w, b) for w, b in zip(want, back) if w.replace("\u2018", "\u2019") != b]
         self.assertEqual(wrong, [])
 
 
@@ -155,7 +163,7 @@ class BrlttyIliad(unittest.TestCase):
         _, six = iliad()
         cells = [tf.braille_of_cells("-".join(table.cell[c] for c in line)) for line in six]
         typed = tf.brltty_translate(cells, typed=True)
-        wrong = [(s, t) for s, t in zip(six, typed) if s.replace("\u00df", "s") != t]
+        wrong = [(s, t) for s, t in zip(six, typed) if s.replace("\u00df", "s").replace("\u2018", "\u2019") != t]
         self.assertEqual(wrong, [])
 
 

@@ -10,7 +10,9 @@
 
 #include "convert/Convert.h"
 #include "input/KeyRules.h"
+#include "tables/CodePage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -132,10 +134,15 @@ TEST_F(DisplayTyping, TheSixDotPaneGetsTheWholeIliadBack) {
     bool latin = false;
     for (const std::u16string& line : iliad.sixDot) {
         const std::u16string typed = TypeSixDotLine(table, line, latin);
-        if (typed == line)
+        // The apostrophe U+2019 of the text, written "‘", shares cell 3
+        // with "’", which the cell types.
+        std::u16string want = line;
+        std::replace(want.begin(), want.end(), u'\u2018', u'\u2019');
+        if (typed == want)
             ++right;
         else
-            ADD_FAILURE() << "line " << (&line - iliad.sixDot.data()) + 1 << " typed back otherwise";
+            ADD_FAILURE() << "line " << (&line - iliad.sixDot.data()) + 1 << " typed back otherwise:\n  "
+                          << EncodeUtf8(want) << "\n  " << EncodeUtf8(typed);
         if (right + 5 < std::size_t(&line - iliad.sixDot.data()))
             break;  // enough said
     }

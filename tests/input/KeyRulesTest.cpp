@@ -114,11 +114,13 @@ TEST(DecodeChord, RealEightDotTable) {
 }
 
 TEST(EndsGreekWord, WhatMakesTheFinalSigma) {
-    for (char16_t c : std::u16string(u" \r\n,.;'\u00b7?!\"\u00ab\u00bb\u201c\u201d\u2026\u2014"))
+    // (and the closing square bracket of an edition: ἑκατόμβας])
+    for (char16_t c : std::u16string(u" \r\n,.;'\u00b7?!\"\u00ab\u00bb\u201c\u201d\u2026\u2014]"))
         EXPECT_TRUE(EndsGreekWord(c)) << int(c);
     // letters, the marks before a letter, the iota subscript after it, the
-    // elision apostrophe and the passage marker's backslash
-    for (char16_t c : std::u16string(u"ae\u00fb\u00b4\u02dc\\)h:*_<$\u2019-"))
+    // elision apostrophe, the passage marker's backslash and the opening
+    // square bracket, which stands inside a word as often as before one
+    for (char16_t c : std::u16string(u"ae\u00fb\u00b4\u02dc\\)h:*_<$\u2019-["))
         EXPECT_FALSE(EndsGreekWord(c)) << int(c);
 }
 
