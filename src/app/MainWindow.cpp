@@ -529,7 +529,7 @@ bool MainWindow::dispatchMenuShortcut(QKeyEvent *event)
     // still hears which pane has the keyboard. Its caret stays where it is.
     if ((target == activateSixDotAction || target == activateUnicodeAction) && !target->isEnabled()) {
         const bool sixDot = st.activeWindow == 2;
-        speak(sixDot ? QStringLiteral("Attivata finestra Braille 6 punti") : QStringLiteral("Attivata finestra Braille 8 punti"));
+        announceActivePane(sixDot);
         (sixDot ? static_cast<QWidget *>(sixDotPane) : unicodePane)->setFocus();
         return true;
     }
@@ -539,7 +539,7 @@ bool MainWindow::dispatchMenuShortcut(QKeyEvent *event)
     if (target == readGreekAction) {
         if (event->isAutoRepeat())
             return true;
-        keyEndingReading_ = event->key();
+        readingKey_ = event->key();
     }
     RunShortcutWalk(target);
     return true;
@@ -579,7 +579,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (focus && w != focus && w->isAncestorOf(focus))
             break;
         auto *ke = static_cast<QKeyEvent *>(event);
-        if (keyEndingReading_ && ke->isAutoRepeat() && ke->key() == keyEndingReading_)
+        if (readingKey_ && ke->isAutoRepeat() && ke->key() == readingKey_)
             return true;
         // A key during a reading is taken as "stop", never as typing over
         // the selection read (undo is off); its echo follows the silence.
@@ -587,7 +587,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // pressed a moment before A is the stop given by Ctrl+A. A repeat is
         // a key held since before the reading, not one pressed during it.
         if (!ke->isAutoRepeat() && !isModifierKey(ke->key()) && onStopReading && onStopReading()) {
-            keyEndingReading_ = ke->key();
+            readingKey_ = ke->key();
             typist_->speakKeyName(typedChar(ke));
             return true;
         }
@@ -616,8 +616,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         auto *ke = static_cast<QKeyEvent *>(event);
         if (ke->isAutoRepeat())
             break;
-        if (keyEndingReading_ && ke->key() == keyEndingReading_) {
-            keyEndingReading_ = 0;
+        if (readingKey_ && ke->key() == readingKey_) {
+            readingKey_ = 0;
             return true;
         }
         if (watched == unicodePane || watched == sixDotPane)

@@ -178,6 +178,7 @@ public:
     // Active window and alignment.
     void activateUnicodePane() override;
     void activateSixDotPane() override;
+    void announceActivePane(bool sixDot);  // "Attivata finestra Braille 6/8 punti"
     // Activates the other pane with its caret where this pane's caret is.
     void activateOtherPaneAtSamePlace();
     void setAlignAsYouType();
@@ -285,6 +286,7 @@ private:
     bool tablesOk_ = true;
     bool settingsRead_ = false;         // the settings file was read or made this session
     PaneAlignment *alignment_ = nullptr;
-    int keyEndingReading_ = 0;           // its release is not typing either
+    int readingKey_ = 0;                 // the key that started or ends a reading: its repeats
+                                         // and its release are not typing
 
 };

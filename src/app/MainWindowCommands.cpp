@@ -316,7 +316,7 @@ void MainWindow::activateSixDotPane()
     readGreekAction->setVisible(false);
     characterListMenu->setEnabled(false);
     activePaneMenu->setText(QStringLiteral("Testo attivo: Braille 6 punti"));
-    speak(QStringLiteral("Attivata finestra Braille 6 punti"));
+    announceActivePane(true);
     if (st.viewMode == QLatin1String("1")) {
         unicodePane->hide();
         sixDotPane->show();
@@ -326,6 +326,11 @@ void MainWindow::activateSixDotPane()
     printBrailleFileAction->setEnabled(true);
     if (recovery_)
         recovery_->keepNow();
+}
+
+void MainWindow::announceActivePane(bool sixDot)
+{
+    speak(sixDot ? QStringLiteral("Attivata finestra Braille 6 punti") : QStringLiteral("Attivata finestra Braille 8 punti"));
 }
 
 void MainWindow::activateUnicodePane()
@@ -343,7 +348,7 @@ void MainWindow::activateUnicodePane()
     underlineAction->setVisible(true);
     readGreekAction->setVisible(true);
     characterListMenu->setEnabled(true);
-    speak(QStringLiteral("Attivata finestra Braille 8 punti"));
+    announceActivePane(false);
     activePaneMenu->setText(QStringLiteral("Testo attivo: Braille 8 punti"));
     if (st.viewMode == QLatin1String("1")) {
         sixDotPane->hide();
